@@ -1,0 +1,73 @@
+#pragma once
+// DOS key codes as the programs see them: an ordinary key is its character
+// code (1-255), an extended key is minus its keyboard scan code, 0 is no key.
+
+namespace lumora::key {
+
+constexpr int kNone = 0;
+
+// Ordinary keys.
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
+constexpr int kCtrlC = 3;
+
+// Extended keys: minus the scan code.
+constexpr int Extended(int scan) { return -scan; }
+constexpr bool IsExtended(int code) { return code < 0; }
+constexpr int ScanCode(int code) { return -code; }
+
+constexpr int kShiftTab = -15;
+constexpr int kF1 = -59;
+constexpr int kF2 = -60;
+constexpr int kF3 = -61;
+constexpr int kF4 = -62;
+constexpr int kF5 = -63;
+constexpr int kF6 = -64;
+constexpr int kF7 = -65;
+constexpr int kF8 = -66;
+constexpr int kF9 = -67;
+constexpr int kF10 = -68;
+constexpr int kHome = -71;
+constexpr int kUp = -72;
+constexpr int kPgUp = -73;
+constexpr int kLeft = -75;
+constexpr int kRight = -77;
+constexpr int kEnd = -79;
+constexpr int kDown = -80;
+constexpr int kPgDn = -81;
+constexpr int kIns = -82;
+constexpr int kDel = -83;
+constexpr int kShiftF1 = -84;  // Shift-F1..F10 are -84..-93
+constexpr int kCtrlF1 = -94;   // Ctrl-F1..F10 are -94..-103
+constexpr int kAltF1 = -104;   // Alt-F1..F10 are -104..-113
+constexpr int kCtrlLeft = -115;
+constexpr int kCtrlRight = -116;
+constexpr int kCtrlEnd = -117;
+constexpr int kCtrlPgDn = -118;
+constexpr int kCtrlHome = -119;
+constexpr int kCtrlPgUp = -132;
+constexpr int kF11 = -133;
+constexpr int kF12 = -134;
+
+// Alt with a letter: the scan code of the letter's key.
+constexpr int AltLetterScan(char upper) {
+  constexpr int kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  return (upper >= 'A' && upper <= 'Z') ? kScans[upper - 'A'] : 0;
+}
+constexpr int Alt(char upper) { return -AltLetterScan(upper); }
+
+constexpr int kAltA = Alt('A');
+constexpr int kAltB = Alt('B');
+constexpr int kAltC = Alt('C');
+constexpr int kAltD = Alt('D');
+constexpr int kAltI = Alt('I');
+constexpr int kAltL = Alt('L');
+constexpr int kAltM = Alt('M');
+constexpr int kAltR = Alt('R');
+constexpr int kAltS = Alt('S');
+constexpr int kAltT = Alt('T');
+
+}  // namespace lumora::key
