@@ -1,0 +1,57 @@
+#pragma once
+// A file kept open through the DOS services, for the files the programs hold
+// for a whole run (the conference data file, the help files, the user
+// files) and for sequential text reading and writing. Every open is shared.
+// Failures set the error state of the services, as the other file services do.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+class Dos;
+
+enum class OpenMode {
+  kRead,       // existing file, read only
+  kReadWrite,  // read and write; created when missing
+  kAppend,     // writes go to the end; created when missing
+  kCreate,     // created or truncated, read and write
+};
+
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+
+  bool Open(Dos& dos, std::string_view name, OpenMode mode);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  std::int64_t Size() const;
+  // Reads up to area.size() bytes at the offset; returns the count read.
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> area);
+  // Writes all bytes at the offset; false on a short write.
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  bool SetSize(std::int64_t size);
+
+  // Sequential text access from the current position: a line ends at CR LF
+  // (or LF); false at the end of the file.
+  bool ReadLine(std::string& line);
+  bool Write(std::string_view bytes);
+  bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
+
+ private:
+  int fd_ = -1;
+  std::int64_t position_ = 0;
+  Dos* dos_ = nullptr;
+  std::string readBuffer_;
+  std::size_t readPos_ = 0;
+};
+
+}  // namespace lumora

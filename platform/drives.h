@@ -1,0 +1,63 @@
+#pragma once
+// DOS drives on a POSIX host. Each drive letter maps to a host directory
+// (LUMORA_DRIVES="C=/srv/bbs;D=/mnt/cd"); without a mapping for C:, drive C:
+// is the host root. A letter without a mapping is a drive that is not ready.
+// Like DOS, the layer keeps a current drive and one current directory per
+// drive; relative names resolve against them. Path components match the
+// host directory case-insensitively, the exact spelling first; a new file or
+// directory gets the spelling the program uses.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+class Drives {
+ public:
+  // Only C: mapped, to the host root; current drive C:, directory "\".
+  Drives();
+
+  // Replaces the mappings with those of a LUMORA_DRIVES value. An empty
+  // value keeps the default. Returns false and describes the fault in
+  // *error for a malformed value (the mappings are then unchanged).
+  bool Configure(std::string_view spec, std::string* error);
+  // Maps one letter (either case) to an absolute host directory.
+  void Map(char letter, std::string hostDir);
+  bool IsMapped(char letter) const;
+  std::optional<std::string> HostRoot(char letter) const;
+
+  // Sets the current drive and its directory from a host directory: the
+  // mapped drive whose root contains it most closely. False when no mapped
+  // drive contains it.
+  bool StartIn(const std::string& hostDir);
+
+  // The current drive letter (upper case) and the current directory of a
+  // drive as "\" + path without drive ("\" at the root); drive 0 means the
+  // current drive. Empty for an unmapped drive.
+  char CurrentDrive() const { return current_; }
+  std::string CurrentDir(char drive = 0) const;
+  bool ChangeDrive(char letter);
+  // Makes an existing directory current on its drive (DOS CHDIR semantics:
+  // the drive itself does not become current).
+  bool ChangeDir(std::string_view dosPath);
+
+  // The full DOS form of a name: drive, colon, absolute path, "." and ".."
+  // folded. Empty for an unmapped drive or a name that climbs above the root.
+  std::string FullDosPath(std::string_view dosPath) const;
+  // The host path of a DOS name. Existing components are found
+  // case-insensitively (exact spelling first); missing ones keep the
+  // spelling given. nullopt for an unmapped drive or an invalid name.
+  std::optional<std::string> ToHost(std::string_view dosPath) const;
+
+  // Keeps the process's working directory on the current drive's current
+  // directory, so that a started program inherits it.
+  void SyncHostWorkingDirectory() const;
+
+ private:
+  std::array<std::optional<std::string>, 26> roots_;
+  std::array<std::string, 26> currentDirs_;  // "\" or "\BBS\NODE1"
+  char current_ = 'C';
+};
+
+}  // namespace lumora
