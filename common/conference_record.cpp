@@ -195,6 +195,8 @@ double LeadingNumber(std::string_view text) {
     }
   }
 
+  if (!significant) return 0;  // only zeros, whatever the exponent
+
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                       std::chars_format::general);
