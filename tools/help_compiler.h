@@ -32,7 +32,9 @@
 // longer than 60 characters, a topic of more than 24 body lines (the most the
 // viewer's two pages hold), a topic number defined twice, a topic number out
 // of 1-32767, bytes that are not printable ASCII, text outside a topic, a
-// topic without heading, and unused topic numbers without a @default topic.
+// topic without heading, unused topic numbers without a @default topic, and a
+// @page outside a topic body, after more than 10 body lines or twice in one
+// topic.
 // Nothing is produced when any diagnostic was given.
 
 #include <algorithm>
