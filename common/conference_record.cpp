@@ -12,7 +12,7 @@ namespace cf = conference_field;
 
 // Which member holds which field; encoder and decoder walk the same lists.
 struct TextBinding {
-  TextField field;
+  FixedTextField field;
   std::string ConferenceRecord::*member;
 };
 struct ByteBinding {

@@ -61,7 +61,7 @@ struct TypedField {
   constexpr std::size_t end() const { return offset + width; }
 };
 
-using TextField = TypedField<FieldEncoding::kText>;
+using FixedTextField = TypedField<FieldEncoding::kText>;
 using UInt8Field = TypedField<FieldEncoding::kUInt8>;
 using Int16Field = TypedField<FieldEncoding::kInt16>;
 using Int32Field = TypedField<FieldEncoding::kInt32>;
@@ -173,10 +173,10 @@ inline void OverlayText(std::span<std::uint8_t> bytes, std::size_t offset, std::
 
 // ---- Typed access through a field of the offset table -------------------
 
-inline std::string Get(std::span<const std::uint8_t> bytes, const TextField& f) {
+inline std::string Get(std::span<const std::uint8_t> bytes, const FixedTextField& f) {
   return ReadText(bytes, f.offset, f.width);
 }
-inline void Put(std::span<std::uint8_t> bytes, const TextField& f, std::string_view text) {
+inline void Put(std::span<std::uint8_t> bytes, const FixedTextField& f, std::string_view text) {
   WriteText(bytes, f.offset, f.width, text);
 }
 inline std::uint8_t Get(std::span<const std::uint8_t> bytes, const UInt8Field& f) {

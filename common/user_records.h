@@ -63,17 +63,17 @@ constexpr std::array<std::size_t, 3> kUserFlagSetOffsets = {
 // Fields named "Kept..." are not interpreted by these programs: they are
 // carried byte for byte and only the board gives them meaning.
 namespace user_field {
-constexpr TextField kName{"Name", 0, 25};
-constexpr TextField kCityState{"CityState", 25, 24};
-constexpr TextField kPassword{"Password", 49, 12};
-constexpr TextField kDataPhone{"DataPhone", 61, 13};
-constexpr TextField kVoicePhone{"VoicePhone", 74, 13};
-constexpr TextField kLastCalled{"LastCalled", 87, 6};  // "YYMMDD"
+constexpr FixedTextField kName{"Name", 0, 25};
+constexpr FixedTextField kCityState{"CityState", 25, 24};
+constexpr FixedTextField kPassword{"Password", 49, 12};
+constexpr FixedTextField kDataPhone{"DataPhone", 61, 13};
+constexpr FixedTextField kVoicePhone{"VoicePhone", 74, 13};
+constexpr FixedTextField kLastCalled{"LastCalled", 87, 6};  // "YYMMDD"
 constexpr KeptField kKept93{"Kept93", 93, 5};
-constexpr TextField kKept98{"Kept98", 98, 1};  // one character, written back unchanged
-constexpr TextField kProtocol{"Protocol", 99, 1};
+constexpr FixedTextField kKept98{"Kept98", 98, 1};  // one character, written back unchanged
+constexpr FixedTextField kProtocol{"Protocol", 99, 1};
 constexpr UInt8Field kKept100{"Kept100", 100, 1};  // one byte, written back unchanged
-constexpr TextField kKept101{"Kept101", 101, 6};   // six characters, written back unchanged
+constexpr FixedTextField kKept101{"Kept101", 101, 6};   // six characters, written back unchanged
 constexpr UInt8Field kSecurityLevel{"SecurityLevel", 107, 1};
 constexpr Int16Field kTimesCalled{"TimesCalled", 108, 2};
 constexpr UInt8Field kScreenLines{"ScreenLines", 110, 1};
@@ -83,14 +83,14 @@ constexpr MbfField kDownloadedToday{"DownloadedToday", 115, 8};
 constexpr KeptField kKept123{"Kept123", 123, 59};
 constexpr UInt8Field kFileFlags{"FileFlags", 182, 1};
 constexpr Int16Field kTimeUsed{"TimeUsed", 183, 2};
-constexpr TextField kExpireDate{"ExpireDate", 185, 6};  // "YYMMDD"
+constexpr FixedTextField kExpireDate{"ExpireDate", 185, 6};  // "YYMMDD"
 constexpr KeptField kKept191{"Kept191", 191, 2};
 constexpr BitSetField kRegistrationFlags{"RegistrationFlags", kUserFlagSet1Offset, kUserFlagSetWidth};
 constexpr BitSetField kFlagSet2{"FlagSet2", kUserFlagSet2Offset, kUserFlagSetWidth};
 constexpr BitSetField kFlagSet3{"FlagSet3", kUserFlagSet3Offset, kUserFlagSetWidth};
 constexpr MbfField kTotalDownloaded{"TotalDownloaded", 208, 8};
 constexpr MbfField kTotalUploaded{"TotalUploaded", 216, 8};
-constexpr TextField kDeleted{"Deleted", 224, 1};  // "Y" = deleted
+constexpr FixedTextField kDeleted{"Deleted", 224, 1};  // "Y" = deleted
 constexpr KeptField kRemainder{"Remainder", 225, 175};
 }  // namespace user_field
 
@@ -124,18 +124,18 @@ class UserRecord {
   std::span<const std::uint8_t, kUserRecordLength> bytes() const { return bytes_; }
   std::span<std::uint8_t, kUserRecordLength> mutable_bytes() { return bytes_; }
 
-  std::string Get(const TextField& f) const { return lumora::Get(bytes_, f); }
+  std::string Get(const FixedTextField& f) const { return lumora::Get(bytes_, f); }
   std::uint8_t Get(const UInt8Field& f) const { return lumora::Get(bytes_, f); }
   std::int16_t Get(const Int16Field& f) const { return lumora::Get(bytes_, f); }
   std::int32_t Get(const MbfField& f) const { return MbfToLong(FieldBytes(bytes_, f)); }
 
   // Texts are cut to the field and padded with blanks.
-  void Set(const TextField& f, std::string_view text) { Put(bytes_, f, text); }
+  void Set(const FixedTextField& f, std::string_view text) { Put(bytes_, f, text); }
   void Set(const UInt8Field& f, std::uint8_t value) { Put(bytes_, f, value); }
   void Set(const Int16Field& f, std::int16_t value) { Put(bytes_, f, value); }
   void Set(const MbfField& f, std::int32_t value);
   // Replaces only the first min(width, length) characters of the field.
-  void Overlay(const TextField& f, std::string_view text) {
+  void Overlay(const FixedTextField& f, std::string_view text) {
     OverlayText(bytes_, f.offset, f.width, text);
   }
 

@@ -59,22 +59,40 @@ FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& 
   return spec;
 }
 
-FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
-                     std::int16_t yesValue, std::int16_t noValue) {
+namespace {
+
+bool ShownAsYes(int setting, YesWhen shownYes) {
+  switch (shownYes) {
+    case YesWhen::kOne: return setting == 1;
+    case YesWhen::kNonZero: return setting != 0;
+    case YesWhen::kZero: return setting == 0;
+  }
+  return false;
+}
+
+template <typename Integer>
+FieldSpec IntegerYesNoField(int row, int column, int helpTopic, Integer& setting, YesWhen shownYes,
+                            Integer yesValue, Integer noValue) {
   FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kYesNo);
   spec.load = [&setting, shownYes] {
-    bool yes = false;
-    switch (shownYes) {
-      case YesWhen::kOne: yes = setting == 1; break;
-      case YesWhen::kNonZero: yes = setting != 0; break;
-      case YesWhen::kZero: yes = setting == 0; break;
-    }
-    return FieldValue{yes ? "Y" : "N", 0};
+    return FieldValue{ShownAsYes(setting, shownYes) ? "Y" : "N", 0};
   };
   spec.store = [&setting, yesValue, noValue](const FieldValue& v) {
     setting = IsYes(v) ? yesValue : noValue;
   };
   return spec;
+}
+
+}  // namespace
+
+FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
+                     std::int16_t yesValue, std::int16_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+
+FieldSpec YesNoField(int row, int column, int helpTopic, std::uint8_t& setting, YesWhen shownYes) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, std::uint8_t{1},
+                           std::uint8_t{0});
 }
 
 FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting) {
@@ -87,6 +105,9 @@ FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16
   return IntegerField(row, column, helpTopic, digits, setting);
 }
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting) {
   return IntegerField(row, column, helpTopic, digits, setting);
 }
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting) {

@@ -160,6 +160,9 @@ enum class YesWhen {
 FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
                      YesWhen shownYes = YesWhen::kOne, std::int16_t yesValue = 1,
                      std::int16_t noValue = 0);
+// The same over a one-byte record field: "Y" stores 1, anything else 0.
+FieldSpec YesNoField(int row, int column, int helpTopic, std::uint8_t& setting,
+                     YesWhen shownYes = YesWhen::kOne);
 // A yes/no field edited directly on a text setting ("Y", "N" or empty).
 FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting);
 
@@ -168,6 +171,8 @@ FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& settin
 // before it is narrowed.
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
+// A one-byte record field (0-255).
+FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting);
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting);
 
 // The answer "Y" of a yes/no field.

@@ -561,7 +561,7 @@ TEST(UserRecord, LoadAndSaveOfEveryFieldKeepsTheRecord) {
     std::copy(mbf.begin(), mbf.end(), raw.begin() + static_cast<std::ptrdiff_t>(f.offset));
   }
   UserRecord user(raw);
-  for (const TextField& f : {user_field::kName, user_field::kCityState, user_field::kPassword,
+  for (const FixedTextField& f : {user_field::kName, user_field::kCityState, user_field::kPassword,
                              user_field::kDataPhone, user_field::kVoicePhone, user_field::kLastCalled,
                              user_field::kKept98, user_field::kProtocol, user_field::kKept101,
                              user_field::kExpireDate, user_field::kDeleted}) {

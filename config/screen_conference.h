@@ -1,0 +1,44 @@
+#pragma once
+// The conference configuration screen: one conference record's name,
+// message base, security levels, upload files and locations, the menu and
+// list files of its bulletins, doors and file directories, the download
+// path list, the directory index file and four options.
+#include <string>
+
+#include "common/conference_record.h"
+#include "common/services.h"
+#include "config/edit_context.h"
+
+namespace lumora {
+
+// What the screen keeps between calls: the labels are drawn once per visit
+// of the conference part of the menu and saved (rows 2-25); while the sysop
+// pages through conferences they are restored instead of redrawn.
+struct ConferenceScreenMemory {
+  bool labelsShown = false;
+  ScreenArea labels;
+};
+
+// The list-file prompts of the four list fields, and the kind of list
+// editor F2 opens on each (FieldEditState::ListKind).
+inline constexpr int kDirectoryListKind = 1;
+inline constexpr int kDownloadPathListKind = 2;
+inline constexpr int kBulletinListKind = 3;
+inline constexpr int kDoorListKind = 4;
+
+// Shows the labels (or restores them), the title "Editing Conference
+// Configuration # n" and the values of `record`, then edits its fields in
+// their circular chain until one returns exit code 2;
+// FieldEditState::ExitCommand then tells where to go ("up", "dn" or
+// another value). The values are stored into `record` as each field is
+// left. A message path whose directory is refused (a root directory, or no
+// directory at all) keeps the sysop in that field; an accepted message base
+// directory is created at once.
+void EditConference(EditContext& ctx, ConferenceScreenMemory& memory, ConferenceRecord& record,
+                    int conferenceNumber);
+
+// The part of a message base path after its last backslash (the whole path
+// when there is none).
+std::string FileNamePart(const std::string& path);
+
+}  // namespace lumora
