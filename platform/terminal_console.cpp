@@ -288,7 +288,6 @@ void TerminalConsole::Impl::SetUpModes() {
   raw();
   noecho();
   nonl();
-  meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   // Keypad transmit mode, so the terminal sends the key strings terminfo
   // lists; ncurses never reads the keys itself.
@@ -300,7 +299,8 @@ void TerminalConsole::Impl::SetUpModes() {
   typeahead(-1);
 
   // Exactly the bytes typed: no CR/NL translation, no flow control, eight
-  // bits, no signals from the keyboard.
+  // bits, no signals from the keyboard. (Not meta(): its smm string makes
+  // xterm send Alt as a high bit instead of an ESC prefix.)
   termios modes{};
   if (tcgetattr(ttyFd, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT |
