@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+
 namespace lumora {
 namespace {
 
@@ -50,20 +53,23 @@ bool Exists(const std::string& hostPath) {
   return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
-// The host spelling of `name` inside `dir`: the exact spelling when it
-// exists, otherwise the first case-insensitive match in byte order (so the
-// choice does not depend on the order of the directory).
-std::optional<std::string> FindEntry(const std::string& dir, const std::string& name) {
-  if (Exists(JoinHost(dir, name))) return name;
+// The host name of the DOS component `dosName` inside `dir`: the exact
+// spelling when it exists, otherwise the first case-insensitive match in
+// byte order (so the choice does not depend on the order of the directory).
+// A host name that CP437 cannot spell is matched by its raw bytes.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& dosName) {
+  const std::string hostName = HostSpelling(dosName);
+  if (Exists(JoinHost(dir, hostName))) return hostName;
+  if (hostName != dosName && Exists(JoinHost(dir, dosName))) return dosName;
   DIR* stream = ::opendir(dir.c_str());
   if (stream == nullptr) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
-    if (SameIgnoringCase(candidate, name) && (!best || candidate < *best)) {
-      best = std::string(candidate);
-    }
+    const bool matches = SameIgnoringCase(candidate, hostName) ||
+                         SameIgnoringCase(DosSpelling(candidate), dosName);
+    if (matches && (!best || candidate < *best)) best = std::string(candidate);
   }
   ::closedir(stream);
   return best;
@@ -71,11 +77,45 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
 
 }  // namespace
 
-// Host file names are kept byte for byte as the DOS name spells them.
-// TODO(cp437): convert CP437 bytes above 0x7F to UTF-8 here (and back in
-// DosSpelling) once the code page 437 tables are part of the tree.
-std::string HostSpelling(std::string_view dosName) { return std::string(dosName); }
-std::string DosSpelling(std::string_view hostName) { return std::string(hostName); }
+// DOS names are CP437 bytes, host names UTF-8: the bytes above 0x7F become
+// their characters; ASCII stays as it is (the glyphs CP437 shows for the
+// control codes are screen matters, not names).
+std::string HostSpelling(std::string_view dosName) {
+  std::string host;
+  host.reserve(dosName.size());
+  for (const char ch : dosName) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code < 0x80) {
+      host.push_back(ch);
+    } else {
+      AppendUtf8(host, Cp437ToUnicode(code));
+    }
+  }
+  return host;
+}
+
+// The reverse of HostSpelling. A host name with a character CP437 cannot
+// hold (or that is no UTF-8) keeps its bytes, so that it still names the
+// same host file when it comes back.
+std::string DosSpelling(std::string_view hostName) {
+  std::string dos;
+  dos.reserve(hostName.size());
+  std::string_view rest = hostName;
+  while (!rest.empty()) {
+    const auto first = static_cast<unsigned char>(rest.front());
+    if (first < 0x80) {
+      dos.push_back(rest.front());
+      rest.remove_prefix(1);
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(rest);
+    const int code = step.kind == Utf8Step::kChar ? UnicodeToCp437(step.code_point) : -1;
+    if (code < 0x80) return std::string(hostName);
+    dos.push_back(static_cast<char>(code));
+    rest.remove_prefix(step.length);
+  }
+  return dos;
+}
 
 Drives::Drives() {
   roots_['C' - 'A'].emplace(1, '/');
@@ -289,7 +329,7 @@ std::string Drives::Resolve(const ParsedPath& path, std::size_t* found,
   for (const std::string& component : path.components) {
     const std::string hostName = HostSpelling(component);
     std::optional<std::string> entry;
-    if (existing) entry = FindEntry(host, hostName);
+    if (existing) entry = FindEntry(host, component);
     // From the first missing component on, the names keep the spelling given.
     if (!entry) existing = false;
     const std::string& name = entry ? *entry : hostName;

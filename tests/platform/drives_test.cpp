@@ -224,6 +224,35 @@ TEST_F(DrivesTest, ToDosNamesHostPathsOnTheirDrive) {
   EXPECT_FALSE(drives.ToDos("relative/file"));
 }
 
+TEST(SpellingTest, Cp437NamesAreUtf8OnTheHost) {
+  struct Case {
+    std::string dos, host;
+  };
+  const Case cases[] = {
+      {"BLT.LST", "BLT.LST"},
+      {"CAF\x82", "CAF\xc3\xa9"},           // é
+      {"\x8e\x99.TXT", "\xc3\x84\xc3\x96.TXT"},  // ÄÖ
+      {"\xe1", "\xc3\x9f"},                 // ß
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostSpelling(c.dos), c.host) << c.dos;
+    EXPECT_EQ(DosSpelling(c.host), c.dos) << c.dos;
+  }
+  // What CP437 cannot spell keeps its bytes.
+  for (const std::string host : {"\xe6\x97\xa5", "a\xff" "b", "\xe2\x98\xba"}) {
+    EXPECT_EQ(DosSpelling(host), host);
+  }
+}
+
+TEST_F(DrivesTest, FindsAndCreatesNamesBeyondAscii) {
+  c.WriteFile("BBS/Caf\xc3\xa9", "x");
+  c.WriteFile("BBS/\xe6\x97\xa5", "x");
+  EXPECT_EQ(drives.ToHost("C:\\bbs\\CAF\x82").value_or("-"), OnC("BBS/Caf\xc3\xa9"));
+  EXPECT_EQ(drives.ToHost("C:\\bbs\\NEU\x81").value_or("-"), OnC("BBS/NEU\xc3\xbc"));
+  const std::string raw = drives.ToDos(OnC("BBS/\xe6\x97\xa5")).value_or("-");
+  EXPECT_EQ(drives.ToHost(raw).value_or("-"), OnC("BBS/\xe6\x97\xa5"));
+}
+
 TEST_F(DrivesTest, WorkingDirectoryFollowsTheCurrentDrive) {
   const fs::path before = fs::current_path();
   ASSERT_TRUE(drives.ChangeDir("D:\\sub"));
