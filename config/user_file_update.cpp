@@ -46,16 +46,42 @@ class ProgressLine {
   int row_ = 1;
 };
 
-// Clears flags first..last (inclusive) of a flag set; true when a bit changed.
-bool ClearFlags(std::span<std::uint8_t> bits, int first, int last) {
-  bool changed = false;
-  for (int i = first; i <= last; ++i) {
-    if (GetFlag(bits, i)) {
-      SetFlag(bits, i, false);
-      changed = true;
+// The bits of flags first..last (inclusive) of a flag set of `width` bytes,
+// byte by byte (flag i is bit i mod 8 of byte i div 8), so that a pass
+// clears them with one AND per byte.
+std::vector<std::uint8_t> FlagRangeMask(std::size_t width, int first, int last) {
+  std::vector<std::uint8_t> mask(width, 0);
+  for (int i = std::max(first, 0); i <= last; ++i) {
+    const auto byte = static_cast<std::size_t>(i / 8);
+    if (byte < width) mask[byte] = static_cast<std::uint8_t>(mask[byte] | (1u << (i % 8)));
+  }
+  return mask;
+}
+
+// Clears the masked flags; true when a bit changed.
+bool ClearMasked(std::span<std::uint8_t> bits, const std::vector<std::uint8_t>& mask) {
+  std::uint8_t found = 0;
+  for (std::size_t b = 0; b < mask.size(); ++b) {
+    found = static_cast<std::uint8_t>(found | (bits[b] & mask[b]));
+    bits[b] = static_cast<std::uint8_t>(bits[b] & ~mask[b]);
+  }
+  return found != 0;
+}
+
+// Builds a record of the new layout from one of the old: the old value
+// block followed by zero bytes, each old flag set followed by blanks.
+void WidenInto(std::span<const std::uint8_t> oldRecord, const ExtUserLayout& oldLayout,
+               std::span<std::uint8_t> newRecord, const ExtUserLayout& newLayout) {
+  std::fill(newRecord.begin(), newRecord.end(), std::uint8_t{0});
+  std::copy_n(oldRecord.begin(), oldLayout.ValueBlockLength, newRecord.begin());
+  for (int set = 1; set <= 3; ++set) {
+    const auto to = newLayout.MutableFlagSet(newRecord, set);
+    std::fill(to.begin(), to.end(), std::uint8_t{' '});
+    if (oldLayout.Present()) {
+      const auto from = oldLayout.FlagSet(oldRecord, set);
+      std::copy(from.begin(), from.end(), to.begin());
     }
   }
-  return changed;
 }
 
 // How many bytes a read at the offset must return from a file of that size.
@@ -75,8 +101,8 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
 
   DosFile users;
   if (!users.Open(dos, usersName, OpenMode::kReadWrite)) return false;
-  const int first = std::min(loadedConfCount, confCount);
-  const int last = kUserRecordConferences - 1;
+  const std::vector<std::uint8_t> mask = FlagRangeMask(
+      kUserFlagSetWidth, std::min(loadedConfCount, confCount), kUserRecordConferences - 1);
   const std::int64_t perBlock = RecordsPerBlock(kUserRecordLength);
   std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * kUserRecordLength);
 
@@ -90,7 +116,7 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
     for (std::int64_t r = 0; r < count; ++r) {
       const auto record = area.subspan(static_cast<std::size_t>(r) * kUserRecordLength, kUserRecordLength);
       for (const std::size_t setOffset : kUserFlagSetOffsets) {
-        changed |= ClearFlags(record.subspan(setOffset, kUserFlagSetWidth), first, last);
+        changed |= ClearMasked(record.subspan(setOffset, kUserFlagSetWidth), mask);
       }
     }
     // A block whose flags were all clear already is not written again.
@@ -118,8 +144,9 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
   const ExtUserLayout oldLayout = ExtUserLayoutFor(loadedConfCount);
   const ExtUserLayout newLayout = ExtUserLayoutFor(confCount);
   // Flag j of the extended sets is conference 40 + j.
-  const int firstCleared = std::max(loadedConfCount, kUserRecordConferences) - kUserRecordConferences;
-  const int lastCleared = confCount - 1 - kUserRecordConferences;
+  const std::vector<std::uint8_t> mask =
+      FlagRangeMask(newLayout.B, std::max(loadedConfCount, kUserRecordConferences) - kUserRecordConferences,
+                    confCount - 1 - kUserRecordConferences);
 
   DosFile oldFile;
   std::int64_t oldSize = 0;
@@ -149,11 +176,8 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
     for (std::size_t r = 0; r < count; ++r) {
       const auto oldRecord = std::span<const std::uint8_t>(oldArea).subspan(r * oldLayout.L, oldLayout.L);
       const std::span<std::uint8_t> newRecord(newBlock.data() + r * newLayout.L, newLayout.L);
-      const std::vector<std::uint8_t> widened = WidenExtUserRecord(oldRecord, oldLayout, newLayout);
-      std::ranges::copy(widened, newRecord.begin());
-      for (int set = 1; set <= 3; ++set) {
-        ClearFlags(newLayout.MutableFlagSet(newRecord, set), firstCleared, lastCleared);
-      }
+      WidenInto(oldRecord, oldLayout, newRecord, newLayout);
+      for (int set = 1; set <= 3; ++set) ClearMasked(newLayout.MutableFlagSet(newRecord, set), mask);
     }
     const std::span<const std::uint8_t> newArea(newBlock.data(), count * newLayout.L);
     if (!temp.WriteAt(start * static_cast<std::int64_t>(newLayout.L), newArea)) return false;
