@@ -122,15 +122,15 @@ Drives::Drives() {
   currentDirs_.fill("\\");
 }
 
-bool Drives::Configure(std::string_view spec, std::string* error) {
+bool Drives::Configure(std::string_view value, std::string* error) {
   std::array<std::optional<std::string>, 26> roots;
   roots['C' - 'A'].emplace(1, '/');
   std::array<bool, 26> given{};
   std::size_t start = 0;
-  while (start <= spec.size()) {
-    std::size_t end = spec.find(';', start);
-    if (end == std::string_view::npos) end = spec.size();
-    const std::string_view entry = TrimBlanks(spec.substr(start, end - start));
+  while (start <= value.size()) {
+    std::size_t end = value.find(';', start);
+    if (end == std::string_view::npos) end = value.size();
+    const std::string_view entry = TrimBlanks(value.substr(start, end - start));
     start = end + 1;
     if (entry.empty()) continue;  // "C=/a;" or ";;" are harmless
     const std::string quoted = "\"" + std::string(entry) + "\"";

@@ -34,7 +34,7 @@ class Drives {
   // Replaces the mappings with those of a LUMORA_DRIVES value. An empty
   // value keeps the default. Returns false and describes the fault in
   // *error for a malformed value (the mappings are then unchanged).
-  bool Configure(std::string_view spec, std::string* error);
+  bool Configure(std::string_view value, std::string* error);
   // Maps one letter (either case) to an absolute host directory.
   void Map(char letter, std::string hostDir);
   bool IsMapped(char letter) const;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 TEST(DrivesConfigureTest, AcceptsMappingsAndKeepsCOnTheRoot) {
   struct Case {
-    std::string spec;
+    std::string value;
     std::string expected;  // MappingText afterwards
   };
   const Case cases[] = {
@@ -28,8 +28,8 @@ TEST(DrivesConfigureTest, AcceptsMappingsAndKeepsCOnTheRoot) {
   for (const Case& c : cases) {
     Drives drives;
     std::string error;
-    EXPECT_TRUE(drives.Configure(c.spec, &error)) << c.spec << ": " << error;
-    EXPECT_EQ(drives.MappingText(), c.expected) << c.spec;
+    EXPECT_TRUE(drives.Configure(c.value, &error)) << c.value << ": " << error;
+    EXPECT_EQ(drives.MappingText(), c.expected) << c.value;
   }
 }
 
@@ -43,13 +43,13 @@ TEST(DrivesConfigureTest, RefusesMalformedValuesAndKeepsTheMappings) {
       "C=/a;c=/b",        // mapped twice
       "C=/srv/bbs;D",     // second entry broken
   };
-  for (const std::string& spec : cases) {
+  for (const std::string& value : cases) {
     Drives drives;
     drives.Map('D', "/before");
     std::string error;
-    EXPECT_FALSE(drives.Configure(spec, &error)) << spec;
-    EXPECT_FALSE(error.empty()) << spec;
-    EXPECT_EQ(drives.MappingText(), "C=/;D=/before") << spec;
+    EXPECT_FALSE(drives.Configure(value, &error)) << value;
+    EXPECT_FALSE(error.empty()) << value;
+    EXPECT_EQ(drives.MappingText(), "C=/;D=/before") << value;
   }
 }
 

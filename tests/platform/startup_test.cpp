@@ -41,10 +41,10 @@ TEST(StartupTest, HelpAndVersionEndTheProgram) {
 TEST(StartupTest, StartsOnTheDriveHoldingTheWorkingDirectory) {
   TempDir board;
   fs::create_directories(board.Path() / "Node1");
-  const std::string spec = "C=" + board.Path().string();
+  const std::string value = "C=" + board.Path().string();
   Drives drives;
   std::ostringstream err;
-  EXPECT_EQ(SetUpDrives(drives, spec.c_str(), (board.Path() / "Node1").string(), "lmcfg", err),
+  EXPECT_EQ(SetUpDrives(drives, value.c_str(), (board.Path() / "Node1").string(), "lmcfg", err),
             std::nullopt);
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(drives.CurrentDrive(), 'C');
@@ -59,7 +59,7 @@ TEST(StartupTest, StartsOnTheDriveHoldingTheWorkingDirectory) {
 TEST(StartupTest, RefusesWithOneLineNamingTheVariable) {
   TempDir board, elsewhere;
   struct Case {
-    std::string spec;
+    std::string value;
     std::string workingDir;
   };
   const Case cases[] = {
@@ -70,7 +70,7 @@ TEST(StartupTest, RefusesWithOneLineNamingTheVariable) {
   for (const Case& c : cases) {
     Drives drives;
     std::ostringstream err;
-    EXPECT_EQ(SetUpDrives(drives, c.spec.c_str(), c.workingDir, "lmrasm", err), 1) << c.spec;
+    EXPECT_EQ(SetUpDrives(drives, c.value.c_str(), c.workingDir, "lmrasm", err), 1) << c.value;
     const std::string message = err.str();
     EXPECT_EQ(message.rfind("lmrasm: ", 0), 0u) << message;
     EXPECT_NE(message.find("LUMORA_DRIVES"), std::string::npos) << message;
