@@ -5,6 +5,7 @@
 
 #include "common/dos_file.h"
 #include "config/key_status.h"
+#include "config/screen_general1.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -77,6 +78,7 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}} {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   conferenceChooser_ = [this] { DrawChooserHeader(); };
+  screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
 }
 
 void LmcfgApp::SetScreenProcedure(char item, ScreenProcedure procedure) {
@@ -123,10 +125,8 @@ bool LmcfgApp::StartUp() {
   state_.colours = ScreenColours::For(IsMonochromeAdapter(dos_.DetectDisplay()));
 
   state_.colours.SetValueColour(dos_, 11, 1);
-  if (!options_.helpHostDir.empty()) {
-    std::string dir = options_.helpHostDir;
-    if (dir.back() != '/') dir += '/';
-    state_.help.OpenHost(dos_, dir + "lmcfg.ndx", dir + "lmcfg.hlp");
+  if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
+    state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
   } else {
     state_.help.Open(dos_, state_.ProgramDir + "lmcfg.ndx", state_.ProgramDir + "lmcfg.hlp");
   }
@@ -356,7 +356,7 @@ void LmcfgApp::DrawScreenFrame(int frameTop) {
 }
 
 void LmcfgApp::RefreshKeyStatus() {
-  state_.edit.KeyStatusShown = {100, 100, 100};
+  ForceKeyStatusRedraw(state_.edit);
   ShowKeyStatus(context_);
 }
 

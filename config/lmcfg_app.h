@@ -47,9 +47,10 @@ struct LmcfgState {
 };
 
 struct LmcfgOptions {
-  // Host directory of lmcfg.ndx and lmcfg.hlp. Empty: ProgramDir + the file
-  // names, through the drives.
-  std::string helpHostDir;
+  // Host paths of the help index and text (lmcfg.ndx and lmcfg.hlp beside
+  // the program). Empty: ProgramDir + the file names, through the drives.
+  std::string helpIndexPath;
+  std::string helpTextPath;
 };
 
 // How a screen was reached.

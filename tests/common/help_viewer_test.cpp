@@ -73,7 +73,7 @@ TEST_F(HelpViewerTest, FourteenRecordsAreOnePageThatOnlyEscCloses) {
   source.topics = {TopicOf("First topic", 2), TopicOf("Board Name", 13)};
   OpenHelp(source);
   console.Then([&] {
-        EXPECT_EQ(TrimRight(console.Text(6, 1, 80)), std::string(34, ' ') + "Board Name");
+        EXPECT_EQ(console.Text(6, 34, 12), " Board Name ") << "centred: column (80 - 10) \\ 2";
         EXPECT_EQ(BodyAt(8), "line 1");
         EXPECT_EQ(BodyAt(20), "line 13");
         EXPECT_EQ(BodyAt(21), "");
@@ -103,7 +103,7 @@ TEST_F(HelpViewerTest, FifteenRecordsAreTwoPagesWithTenLinesOnTheFirst) {
       .Then([&] { EXPECT_EQ(BodyAt(8), "line 1") << "arrow keys do not turn the page"; })
       .Key(key::kEnter)
       .Then([&] {
-        EXPECT_EQ(TrimRight(console.Text(6, 1, 80)), std::string(34, ' ') + "Long topic");
+        EXPECT_EQ(console.Text(6, 34, 12), " Long topic ");
         EXPECT_EQ(BodyAt(8), "line 11");
         EXPECT_EQ(BodyAt(11), "line 14");
         EXPECT_EQ(BodyAt(12), "") << "page 1 was blanked before page 2";
@@ -188,7 +188,7 @@ TEST_F(HelpViewerTest, WindowColoursForColourAndMonochrome) {
              EXPECT_EQ(console.Attr(6, 37), c.heading);
              EXPECT_EQ(console.Attr(1, 1), 0x00) << "outside the box is black";
              EXPECT_EQ(console.Text(4, 29, 22), "\xb5 Configuration Help \xc6");
-             EXPECT_EQ(console.Text(22, 30, 21), "\xb5 ESC to Quit Help \xc6");
+             EXPECT_EQ(console.Text(22, 30, 20), "\xb5 ESC to Quit Help \xc6");
              EXPECT_EQ(console.Text(4, 5, 1), "\xc9");
              EXPECT_EQ(console.Text(22, 74, 1), "\xbc");
            })

@@ -21,6 +21,9 @@ namespace {
 using testing::BoardTest;
 
 constexpr std::uint8_t kMarkerAttr = 0x5a;
+// The backup copy discards the type-ahead: keys meant for the farewell arrive
+// after this pause.
+constexpr Millis kPastTheBackups{1};
 
 class LmcfgAppTest : public BoardTest {
  protected:
@@ -34,7 +37,9 @@ class LmcfgAppTest : public BoardTest {
   // Leaves the program from the menu without saving: Esc, Enter at
   // "Quit?", "N" at the save question, a key at the farewell.
   void QuitWithoutSaving() { console.Keys({key::kEscape, key::kEnter, 'N', key::kEnter}); }
-  void QuitAndSave(char answer) { console.Keys({key::kEscape, key::kEnter, answer, key::kEnter}); }
+  void QuitAndSave(char answer) {
+    console.Keys({key::kEscape, key::kEnter, answer}).Pause(kPastTheBackups).Key(key::kEnter);
+  }
 
   int RunApp(LmcfgApp& app) {
     try {
@@ -274,7 +279,7 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
       // the screen title is blanked after the procedure.
       dos.PrintAt("M", 1, 2, kMarkerAttr);
       dos.PrintAt("X", 10, 40, kMarkerAttr);
-      dos.PrintAt("T", 3, 40, kMarkerAttr);
+      dos.PrintAt("T", 3, 65, kMarkerAttr);
       app.State().edit.ExitCommand = c.command;
     });
     app.SetScreenProcedure(c.to, [&] {
@@ -289,8 +294,9 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
           break;
         case Found::kBlankedInside:
           EXPECT_EQ(console.Attr(10, 40), kMarkerAttr) << "characters only";
-          EXPECT_EQ(console.Text(1, 2, 1), "M") << "outside the blanked area";
-          EXPECT_EQ(console.Attr(3, 40), colours.screenColour) << "title row blanked";
+          // [F] gives its neighbours row 1 back blank.
+          EXPECT_EQ(console.Text(1, 2, 1), c.from == 'F' ? " " : "M") << "outside the blanked area";
+          EXPECT_EQ(console.Attr(3, 65), colours.screenColour) << "title row blanked";
           EXPECT_EQ(console.Text(1, 15, 43), std::string(kLmcfgTitle));
           EXPECT_EQ(console.Text(2, 1, 1), "\xd5") << "the usual frame over rows 2-25";
           break;
@@ -308,7 +314,7 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
     console.Key(c.from);
     QuitWithoutSaving();
     EXPECT_EQ(RunApp(app), 0);
-    EXPECT_EQ(visits, std::string{c.from, c.to});
+    EXPECT_EQ(visits, (std::string{c.from, c.to}));
   }
 }
 
@@ -330,6 +336,27 @@ TEST_F(LmcfgAppTest, NoPreviousScreenBeforeBAndNoNextAfterH) {
     EXPECT_EQ(RunApp(app), 0);
     EXPECT_EQ(visits, std::string(1, c.item));
   }
+}
+
+TEST_F(LmcfgAppTest, ItemBOpensGeneralInformation1WithHelpOnF1) {
+  root.WriteFile("LMCFG/LMCFG.NDX", std::string("\x01\x00\x02", 3));
+  root.WriteFile("LMCFG/LMCFG.HLP", std::string("Name of your BBS") + std::string(44, ' ') +
+                                        "The name callers see." + std::string(39, ' '));
+  LmcfgApp app(dos);
+  console.Key('b')
+      .Then([&] {
+        EXPECT_EQ(console.Text(2, 29, 22), "General Information #1");
+        EXPECT_EQ(console.Text(4, 3, 17), " Name of Your BBS") << console.Dump();
+      })
+      .Key(key::kF1)
+      .Then([&] {
+        EXPECT_EQ(console.Text(4, 30, 20), " Configuration Help ");
+        EXPECT_EQ(TrimRight(console.Text(8, 10, 60)), "The name callers see.");
+      })
+      .Keys({key::kEscape, key::kPgDn})  // leave the help, then on to [C]
+      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "[C] had no procedure and went back"; });
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
 }
 
 // ---- LineInput ----------------------------------------------------------------
@@ -459,6 +486,7 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
     console.Keys({key::kEscape, 'y'})
         .Then([&] { EXPECT_GT(FindRow("Save configuration?"), 0); })
         .Key('y')
+        .Pause(kPastTheBackups)
         .Then([&] {
           EXPECT_GT(FindRow("Saving Configuration"), 0) << console.Dump();
           EXPECT_GT(FindRow("Configuration Information saved. "), 0);
@@ -497,6 +525,7 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
 TEST_F(LmcfgAppTest, QuickSaveWritesAndSaysSo) {
   LmcfgApp app(dos);
   console.Keys({key::kEscape, key::kEnter, 'q'})
+      .Pause(kPastTheBackups)
       .Then([&] {
         EXPECT_EQ(FindRow("Verifying/Creating Conference Information: "), 0);
         EXPECT_GT(FindRow("Configuration information saved and all file paths verified or "
@@ -515,6 +544,7 @@ TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
   LmcfgApp app(dos);
   console.Keys({key::kEscape, key::kEnter, 'Y'})
+      .Pause(kPastTheBackups)
       .Then([&] {
         EXPECT_GT(FindRow("Unable to create C:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
         EXPECT_EQ(FindRow("Configuration information saved"), 0);
