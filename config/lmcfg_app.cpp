@@ -75,9 +75,10 @@ constexpr int kFarewellPollTicks = 8;
 LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
-      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}} {
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
+      chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
-  conferenceChooser_ = [this] { DrawChooserHeader(); };
+  conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
 }
 
@@ -181,7 +182,7 @@ bool LmcfgApp::LoadConfiguration() {
   context_.textEditorCommand = settings.TextEditorCommand;
   context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
 
-  OpenConferenceData();
+  if (!OpenConferenceData()) return false;
   dos_.ClearError();
   return true;
 }
@@ -358,22 +359,6 @@ void LmcfgApp::DrawScreenFrame(int frameTop) {
 void LmcfgApp::RefreshKeyStatus() {
   ForceKeyStatusRedraw(state_.edit);
   ShowKeyStatus(context_);
-}
-
-// Item [A] until the conference chooser is there: its header, then back to
-// the menu.
-void LmcfgApp::DrawChooserHeader() {
-  const ScreenColours& c = state_.colours;
-  state_.ConferenceMode = true;
-  dos_.ViewPrint(1, 25);
-  dos_.Cls();
-  const std::uint8_t frame = c.ValueAttr(11, 1);
-  dos_.PrintAt("\xc9" + Repeat('\xcd', 74) + "\xbb", 1, 3, frame);
-  dos_.PrintAt("\xba" + Repeat(' ', 74) + "\xba", 2, 3, frame);
-  dos_.PrintAt(kLmcfgTitle, 2, 18, c.LabelAttr(15, 4));
-  dos_.PrintAt("\xc8" + Repeat('\xcd', 74) + "\xbc", 3, 3, frame);
-  dos_.PrintAt(" F1 = help! ", 25, 34, Dos::MakeColour(14, 4));
-  dos_.ViewPrint(4, 24);
 }
 
 // ---- LineInput ----------------------------------------------------------------
@@ -574,9 +559,11 @@ int LmcfgApp::Farewell(int exitCode) {
 
 // ---- Seams ----------------------------------------------------------------------
 
-void LmcfgApp::OpenConferenceData() {
-  // The conference data file NodeHomeDir + "\LMCONF.@@@" comes with the
-  // conference table.
+bool LmcfgApp::OpenConferenceData() {
+  std::string error;
+  if (state_.conferences.Open(dos_, state_.settings.NodeHomeDir, &error)) return true;
+  fatalMessage_ = "lmcfg: " + error;
+  return false;
 }
 
 void LmcfgApp::ConvertUserdate() {

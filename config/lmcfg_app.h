@@ -12,9 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/conference_table.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
 #include "common/settings.h"
+#include "config/conference_chooser.h"
 #include "config/edit_context.h"
 
 namespace lumora {
@@ -43,6 +45,8 @@ struct LmcfgState {
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
   FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
   Settings settings;
+  // The conference data file LMCONF.@@@, open for the whole run.
+  ConferenceTable conferences;
   HelpFiles help;
 };
 
@@ -75,6 +79,8 @@ class LmcfgApp {
 
   LmcfgState& State() { return state_; }
   EditContext& Context() { return context_; }
+  // Item [A]: the conference chooser and editor.
+  ConferenceChooser& Conferences() { return chooser_; }
   Dos& GetDos() { return dos_; }
 
   // The procedure of screen [B]..[H] (item letter). Screens whose procedure
@@ -120,12 +126,12 @@ class LmcfgApp {
   void EchoBackspace();
   void RefreshKeyStatus();
   int Farewell(int exitCode);
-  void DrawChooserHeader();
 
   // ---- Seams for the parts that come later ---------------------------------
   // Opens the conference data file for the run and reads its header, the
-  // conference count and conference 0.
-  void OpenConferenceData();
+  // conference count and conference 0. False (FatalMessage() says why) when
+  // the file cannot be used; it is then left as it was.
+  bool OpenConferenceData();
   // The save's work between writing SRCONFIG and the farewell.
   void ConvertUserdate();
   void RebuildConferenceSecurityFile();
@@ -137,6 +143,7 @@ class LmcfgApp {
   LmcfgState state_;
   EditContext context_;
   std::array<ScreenProcedure, 7> screens_;
+  ConferenceChooser chooser_;
   std::function<void()> conferenceChooser_;
   std::string fatalMessage_;
   int answerRow_ = 1;

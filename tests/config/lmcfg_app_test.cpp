@@ -465,7 +465,8 @@ TEST_F(LmcfgAppTest, EnterAtQuitAsksToSaveAndNWritesNothing) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 0);
-  EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{});
+  // Only the conference data file, which start-up opens for the run.
+  EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"LMCONF.@@@"});
 }
 
 TEST_F(LmcfgAppTest, NoAtQuitGoesBackToTheMenu) {
@@ -497,7 +498,7 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
         .Key(key::kEnter);
     EXPECT_EQ(RunApp(app), 0);
   }
-  EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"srconfig"});
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "LMCONF.@@@"}));
   const std::string first = root.ReadFile("BBS/srconfig");
   bool allEnded = false;
   const std::vector<std::string> lines = SplitCrLf(first, &allEnded);
@@ -514,7 +515,8 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
     QuitAndSave('Y');
     EXPECT_EQ(RunApp(app), 0);
   }
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "srconfig.bak"}));
+  EXPECT_EQ(FilesIn("BBS"),
+            (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "srconfig.bak", "LMCONF.@@@"}));
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG.OLD"), first);
   EXPECT_EQ(root.ReadFile("BBS/srconfig.bak"), first);
   const std::string second = root.ReadFile("BBS/srconfig");
@@ -601,6 +603,7 @@ TEST_F(LmcfgAppTest, StartUpReadsSrconfigFromTheCurrentDirectory) {
   settings.BbsName = "The Lumora Board";
   settings.NodeHomeDir = "C:\\BBS\\NODE1";
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  std::filesystem::create_directories(root.Path() / "BBS" / "NODE1");
   LmcfgApp app(dos);
   ASSERT_TRUE(app.StartUp());
   EXPECT_EQ(app.State().settings.BbsName, "The Lumora Board");

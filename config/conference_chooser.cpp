@@ -1,0 +1,328 @@
+#include "config/conference_chooser.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/dos_file.h"
+#include "config/directory_path.h"
+#include "config/lmcfg_app.h"
+#include "platform/keys.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kChooserHelpTopic = 93;
+constexpr int kConferencesPerPage = 7;
+// Two seconds of timer ticks.
+constexpr int kNoConferencesPause = 36;
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// A name is missing when its first character is absent, NUL, a blank or
+// code 255.
+bool NameMissing(const std::string& name) {
+  if (name.empty()) return true;
+  const auto first = static_cast<unsigned char>(name[0]);
+  return first == 0 || first == ' ' || first == 255;
+}
+
+bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
+
+// The conference number of the listing: right-aligned in three columns
+// (the last three digits of a longer one).
+std::string ListingNumber(int k) {
+  std::string digits = std::to_string(k);
+  if (digits.size() > 3) digits = digits.substr(digits.size() - 3);
+  return Repeat(' ', 3 - static_cast<int>(digits.size())) + digits;
+}
+
+}  // namespace
+
+std::string FreshMessageBase() {
+  return std::string(8, '\0') + std::string(120, ' ');
+}
+
+void SizeMessageIndex(Dos& dos, const std::string& name, int blocks) {
+  const std::int32_t wanted = blocks * kMessageIndexBlock;
+  const std::int32_t size = dos.FileSize(name);
+  if (size >= 0 && size > wanted) {
+    std::int32_t cut = wanted;
+    dos.SetFileSize(name, cut);
+    return;
+  }
+  if (size == wanted) return;
+  DosFile index;
+  if (!index.Open(dos, name, OpenMode::kReadWrite)) return;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(kMessageIndexBlock));
+  for (int b = 0; b < blocks; ++b) {
+    // Past the end of the file the block reads as zero bytes.
+    std::fill(block.begin(), block.end(), std::uint8_t{0});
+    const std::int64_t offset = std::int64_t{b} * kMessageIndexBlock;
+    index.ReadAt(offset, block);
+    if (!index.WriteAt(offset, block)) break;
+  }
+  index.Close();
+}
+
+ConferenceChooser::ConferenceChooser(LmcfgApp& app, ConferenceTable& table)
+    : app_(app), table_(table) {}
+
+int ConferenceChooser::WaitForKey() {
+  Dos& dos = app_.GetDos();
+  for (;;) {
+    const int code = dos.ReadKeyNoWait();
+    if (code != 0) return code;
+  }
+}
+
+void ConferenceChooser::Run() {
+  while (ChooseOnce() == Next::kChooser) {
+  }
+}
+
+void ConferenceChooser::DrawHeader() {
+  Dos& dos = app_.GetDos();
+  LmcfgState& s = app_.State();
+  const ScreenColours& c = s.colours;
+  dos.ViewPrint(1, 25);
+  dos.Cls();
+  const std::uint8_t frame = c.ValueAttr(11, 1);
+  dos.PrintAt("\xc9" + Repeat('\xcd', 74) + "\xbb", 1, 3, frame);
+  dos.PrintAt("\xba" + Repeat(' ', 74) + "\xba", 2, 3, frame);
+  dos.PrintAt(kLmcfgTitle, 2, 18, c.LabelAttr(15, 4));
+  dos.PrintAt("\xc8" + Repeat('\xcd', 74) + "\xbc", 3, 3, frame);
+  dos.PrintAt(" F1 = help! ", 25, 34, Dos::MakeColour(14, 4));
+  dos.ViewPrint(4, 24);
+}
+
+ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
+  Dos& dos = app_.GetDos();
+  LmcfgState& s = app_.State();
+  const ScreenColours& c = s.colours;
+
+  s.ConferenceMode = true;
+  editing_.screen.labelsShown = false;
+  DrawHeader();
+
+  if (editing_.PendingAdd) {
+    editing_.PendingAdd = false;
+    table_.Append(editing_.fields);
+  }
+
+  dos.Locate(4, 1);
+  c.SetValueColour(dos, 11, 1);
+  const std::int32_t count = table_.ConfCount();
+  if (count == 0) {
+    dos.PrintAt("Enter `A' to insert your first conference", 10, 20, c.LabelAttr(15, 4));
+    c.SetValueColour(dos, 11, 1);
+    dos.NewLine();
+    dos.NewLine();
+  } else {
+    c.SetLabelColour(dos, 15, 1);
+    dos.NewLine();
+    dos.Print("     Conference # to Edit [0-" + std::to_string(count - 1) + "]");
+  }
+  dos.Print(Repeat(' ', dos.CursorCol() == 1 ? 18 : 3));
+  dos.Print("(A)= Add Conf. <Q>=Abort <L>=List Confs.:");
+
+  s.AnswerWidth = 3;
+  s.edit.HelpTopic = kChooserHelpTopic;
+  s.AnswerUpperCase = true;
+  app_.LineInput();
+  const std::string answer = s.Answer;
+  if (answer.empty()) return Next::kMenu;
+  c.SetValueColour(dos, 11, 1);
+
+  if (answer == "A") {
+    if (count >= kMaxConferences) return Next::kMenu;
+    editing_.EditIndex = count + 1;
+    editing_.PendingAdd = true;
+    ConferenceEditor();
+    return Next::kChooser;
+  }
+  if (answer == "L") {
+    if (count == 0) {
+      dos.NewLine();
+      dos.Print("   There are NO Conferences to List");
+      dos.WaitTicks(kNoConferencesPause);
+    } else {
+      Listing();
+    }
+    return Next::kChooser;
+  }
+  if (answer == "Q") return Next::kMenu;
+
+  const int number = RoundToInt16(LeadingNumber(answer));
+  if (number < 0) return Next::kMenu;
+  if (number > count - 1) return Next::kChooser;
+  editing_.EditIndex = number + 1;
+  ConferenceEditor();
+  return Next::kChooser;
+}
+
+void ConferenceChooser::Listing() {
+  Dos& dos = app_.GetDos();
+  const ScreenColours& c = app_.State().colours;
+  const std::uint8_t edit = c.editColour;
+  const std::uint8_t value = c.LabelAttr(15, 4);
+  dos.ViewPrint(1, 25);
+  dos.SetTextAttribute(c.screenColour);
+  dos.Cls();
+  dos.PrintAt("Your Conference Listing", 1, 29, c.ValueAttr(edit & 15, (edit >> 4) & 7));
+  dos.ViewPrint(3, 25);
+  dos.Locate(3, 1);
+  c.SetValueColour(dos, 11, 1);
+  const std::uint8_t label = dos.TextAttribute();
+
+  auto write = [&](const std::string& text, std::uint8_t colour) {
+    dos.SetTextAttribute(colour);
+    dos.Print(text);
+    dos.SetTextAttribute(label);
+  };
+  auto tab = [&](int column) {
+    if (dos.CursorCol() < column) dos.Print(Repeat(' ', column - dos.CursorCol()));
+  };
+
+  const std::int32_t count = table_.ConfCount();
+  for (std::int32_t k = 0; k < count; ++k) {
+    ConferenceRecord conference;
+    table_.Read(k, conference);
+    write(" ", label);
+    write(ListingNumber(k), value);
+    write(": ", label);
+    write(conference.ConfName, value);
+    tab(35);
+    write("Path: ", label);
+    write(conference.MsgBase, value);
+    dos.NewLine();
+    tab(5);
+    write("Sec Lvl: ", label);
+    write(std::to_string(conference.ReadLevel), value);
+    tab(20);
+    write("Private: ", label);
+    write(conference.Public == 0 ? "Yes" : "No", value);
+    tab(35);
+    write("Echoed : ", label);
+    write(conference.Echo == 1 ? "Yes" : "No", value);
+    dos.NewLine();
+    dos.NewLine();
+
+    if ((k + 1) % kConferencesPerPage == 0) {
+      dos.Print("More? [Y,n] :");
+      dos.ShowCursor(true);
+      const int answer = WaitForKey();
+      dos.ShowCursor(false);
+      dos.NewLine();
+      if (answer == 'N' || answer == 'n') return;
+    }
+  }
+  dos.Print("Press a key to return to Conference Editor");
+  dos.ShowCursor(true);
+  WaitForKey();
+  dos.ShowCursor(false);
+}
+
+void ConferenceChooser::PrepareNewConference() {
+  ConferenceRecord& f = editing_.fields;
+  if (table_.ConfCount() > 0) {
+    f = table_.MainConfCopy();
+    const std::size_t slash = f.MsgBase.rfind('\\');
+    if (slash != std::string::npos) f.MsgBase.resize(slash + 1);
+  } else {
+    f = ConferenceRecord{};
+    f.Echo = 0;
+    f.Public = 1;
+    f.PrivMailOnly = 0;
+    f.ReadLevel = f.ReplyLevel = f.WriteLevel = 10;
+    f.MsgBlocks = 1;
+    f.PubUploadLevel = 10;
+    f.PrivUploadLevel = 255;
+  }
+  f.ConfName.clear();
+  f.DirIndexFile.clear();
+  // The bytes no field writes start out zero in a new conference, whatever
+  // conference 0 holds there.
+  f.Tail.fill(0);
+}
+
+void ConferenceChooser::ConferenceEditor() {
+  Dos& dos = app_.GetDos();
+  LmcfgState& s = app_.State();
+  EditContext& ctx = app_.Context();
+  ConferenceRecord& f = editing_.fields;
+
+  if (editing_.PendingAdd) PrepareNewConference();
+  s.ConferenceMode = false;
+  s.colours.SetLabelColour(dos, 15, 1);
+  app_.DrawScreenFrame(1);
+
+  for (;;) {
+    if (!editing_.PendingAdd) table_.Read(editing_.EditIndex - 1, f);
+    bool done = false;
+    while (!done) {
+      EditConference(ctx, editing_.screen, f, editing_.EditIndex - 1);
+      // The index is sized from the message blocks; the record must say the
+      // same.
+      if (f.MsgBlocks < 1 || f.MsgBlocks > 8) f.MsgBlocks = 1;
+      if (editing_.PendingAdd) {
+        if (NameMissing(f.ConfName) || !HasDrive(f.MsgBase)) {
+          editing_.PendingAdd = false;
+          return;
+        }
+      } else {
+        table_.Write(editing_.EditIndex - 1, f);
+      }
+      if (MakeDirectoryPath(dos, s.colours, DirectoryPart(f.MsgBase)) != 0) {
+        if (f.MsgBase.empty()) {
+          editing_.PendingAdd = false;
+          return;
+        }
+        // Past the first field, so editing resumes on the message path.
+        dos.StuffKey(key::kEnter);
+        continue;
+      }
+      done = CreateMessageBaseFiles();
+    }
+
+    s.ConferenceMode = true;
+    const std::string& command = s.edit.ExitCommand;
+    const std::int32_t count = table_.ConfCount();
+    if (!editing_.PendingAdd && (command == "up" || command == "dn") && count > 0) {
+      if (command == "up") {
+        editing_.EditIndex = editing_.EditIndex <= 1 ? count : editing_.EditIndex - 1;
+      } else {
+        editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;
+      }
+      dos.ClearBox(3, 53, 3, 70, s.colours.screenColour);
+      continue;
+    }
+    dos.ClearBox(3, 21, 3, 70, s.colours.screenColour);
+    return;
+  }
+}
+
+bool ConferenceChooser::CreateMessageBaseFiles() {
+  Dos& dos = app_.GetDos();
+  const ConferenceRecord& f = editing_.fields;
+  // A message path naming a directory (or nothing after its last
+  // backslash) would become a file "\.NDX" beside it and a message base the
+  // board cannot open: the sysop is sent back to the message path.
+  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) {
+    dos.PlayTone(2);
+    dos.StuffKey(key::kEnter);
+    return false;
+  }
+  if (dos.FileExists(f.MsgBase) == 0) {
+    DosFile base;
+    if (base.Open(dos, f.MsgBase, OpenMode::kCreate)) {
+      base.Write(FreshMessageBase());
+      base.Close();
+    }
+  }
+  SizeMessageIndex(dos, f.MsgBase + ".NDX", f.MsgBlocks);
+  dos.ClearError();
+  return true;
+}
+
+}  // namespace lumora

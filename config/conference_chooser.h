@@ -1,0 +1,68 @@
+#pragma once
+// Item [A] of the main menu: the conference chooser, the conference
+// listing, and the editing of one conference (new or existing) with the
+// files its message base needs.
+//
+// A new conference exists only in memory while it is edited; it is appended
+// to the conference data file when the chooser shows again. An add without
+// a name, or without a drive in its message path, is dropped.
+#include <cstdint>
+#include <string>
+
+#include "common/conference_record.h"
+#include "common/conference_table.h"
+#include "config/screen_conference.h"
+
+namespace lumora {
+
+class LmcfgApp;
+
+// The record buffer with the editing fields, and where editing stands.
+struct ConferenceEditing {
+  ConferenceRecord fields;
+  // 1-based number of the record being edited (conference number + 1).
+  int EditIndex = 0;
+  // A new conference is being edited and not yet appended.
+  bool PendingAdd = false;
+  ConferenceScreenMemory screen;
+};
+
+// The size of one block of a message index.
+inline constexpr std::int32_t kMessageIndexBlock = 4096;
+// A fresh message base: 8 zero bytes, then 120 blanks.
+std::string FreshMessageBase();
+
+class ConferenceChooser {
+ public:
+  ConferenceChooser(LmcfgApp& app, ConferenceTable& table);
+
+  // The chooser loop; returns to the main menu.
+  void Run();
+  // Edits conference EditIndex - 1, or a new one when PendingAdd is set.
+  void ConferenceEditor();
+  // "Your Conference Listing", seven conferences a page.
+  void Listing();
+
+  ConferenceEditing& Editing() { return editing_; }
+
+ private:
+  enum class Next { kChooser, kMenu };
+  Next ChooseOnce();
+  void DrawHeader();
+  void PrepareNewConference();
+  // Steps after the screen: false when the screen has to be shown again
+  // (on the message path), true when editing of this conference is over.
+  bool CreateMessageBaseFiles();
+  int WaitForKey();
+
+  LmcfgApp& app_;
+  ConferenceTable& table_;
+  ConferenceEditing editing_;
+};
+
+// Makes the message index `name` exactly blocks x 4096 bytes long: a
+// shorter (or missing) index is extended by reading every block and writing
+// it back at its place, so its content stays; a longer one is cut.
+void SizeMessageIndex(Dos& dos, const std::string& name, int blocks);
+
+}  // namespace lumora
