@@ -51,6 +51,29 @@ constexpr int kCtrlPgUp = -132;
 constexpr int kF11 = -133;
 constexpr int kF12 = -134;
 
+// The enhanced keyboard's codes for Shift, Ctrl and Alt with F11/F12 and with
+// the cursor keys. Shift with a cursor key gives the plain key, as on DOS.
+constexpr int kShiftF11 = -135;
+constexpr int kShiftF12 = -136;
+constexpr int kCtrlF11 = -137;
+constexpr int kCtrlF12 = -138;
+constexpr int kAltF11 = -139;
+constexpr int kAltF12 = -140;
+constexpr int kCtrlUp = -141;
+constexpr int kCtrlDown = -145;
+constexpr int kCtrlIns = -146;
+constexpr int kCtrlDel = -147;
+constexpr int kAltHome = -151;
+constexpr int kAltUp = -152;
+constexpr int kAltPgUp = -153;
+constexpr int kAltLeft = -155;
+constexpr int kAltRight = -157;
+constexpr int kAltEnd = -159;
+constexpr int kAltDown = -160;
+constexpr int kAltPgDn = -161;
+constexpr int kAltIns = -162;
+constexpr int kAltDel = -163;
+
 // Alt with a letter: the scan code of the letter's key.
 constexpr int AltLetterScan(char upper) {
   constexpr int kScans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,

@@ -1,0 +1,108 @@
+#pragma once
+// Turns the bytes a terminal sends into DOS key codes (see platform/keys.h).
+//
+// The decoder does no input itself: the terminal layer feeds it what it read
+// and the time it read it, and asks for keys. A sequence that is still open
+// (a lone ESC, half of a cursor key) waits for the escape delay; Deadline()
+// says when it will be resolved, so the caller can poll() until then.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora {
+
+class KeyDecoder {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using TimePoint = Clock::time_point;
+
+  // How long an open sequence waits for its next byte.
+  static constexpr std::chrono::milliseconds kEscapeDelay{50};
+  // The longest key string AddSequence accepts.
+  static constexpr std::size_t kMaxSequence = 32;
+  // Keys decoded but not yet taken; further keys are dropped, like a full
+  // keyboard buffer. The terminal layer reads again only when this is empty.
+  static constexpr std::size_t kMaxQueuedKeys = 4096;
+  // Bytes held back while a sequence is open at most; a control sequence
+  // longer than this is no key and is skipped up to its final byte.
+  static constexpr std::size_t kMaxPending = 64;
+
+  KeyDecoder();
+  explicit KeyDecoder(std::chrono::milliseconds escape_delay);
+
+  // Adds bytes read from the terminal at `now`. An open sequence whose
+  // delay ran out before `now` is resolved first, so a late byte never joins it.
+  void Feed(std::string_view bytes, TimePoint now);
+
+  // The next key, or 0 when none is complete at `now`.
+  int Next(TimePoint now);
+
+  // When the open sequence must be resolved; empty when nothing is open.
+  std::optional<TimePoint> Deadline() const;
+
+  // Maps a key string (from terminfo) to `code`, replacing the built-in
+  // meaning of the same bytes. The string must start with ESC or another
+  // control byte, be 2..kMaxSequence bytes long when it starts with ESC, and
+  // `code` must not be 0. Returns false (and changes nothing) otherwise.
+  bool AddSequence(std::string bytes, int code);
+
+  // The terminal's erase character (termios VERASE) also reads as Backspace,
+  // besides 0x7F and 0x08. Only control bytes are taken.
+  void SetEraseChar(unsigned char erase);
+
+  // With the meta bit on, a byte 0x80|letter is Alt with that letter and
+  // other bytes from 0x80 up are dropped; with it off (the default) they are
+  // UTF-8.
+  void SetMetaBit(bool on);
+
+  // Forgets every open sequence and every key not yet taken.
+  void Clear();
+
+  // Bytes held back for an open sequence; never more than kMaxPending.
+  std::size_t PendingBytes() const { return pending_.size(); }
+
+ private:
+  struct Step {
+    bool complete;       // false: the bytes so far may still become a key
+    std::size_t length;  // bytes taken when complete
+    int code;            // key code, 0 for bytes that are no key
+    bool skip_rest = false;  // an over-long control sequence: skip to its final byte
+  };
+  struct TableMatch {
+    std::size_t length = 0;  // longest key string that starts the bytes
+    int code = 0;
+    bool extendable = false;  // the bytes are the start of a longer key string
+  };
+  struct Sequence {
+    std::string bytes;
+    int code;
+  };
+
+  void ResolveExpired(TimePoint now);
+  void Decode(bool delay_over);
+  Step DecodeFront(std::string_view bytes, bool delay_over) const;
+  Step DecodeEscape(std::string_view bytes, bool delay_over, bool allow_esc_prefix) const;
+  int DecodeControlSequence(std::string_view sequence) const;
+  TableMatch MatchTable(std::string_view bytes) const;
+  int Lookup(std::string_view bytes) const;
+  void Push(int code);
+
+  std::chrono::milliseconds escape_delay_;
+  std::vector<Sequence> sequences_;
+  std::array<bool, 256> starts_sequence_{};
+  unsigned char erase_ = 0x7F;
+  bool meta_bit_ = false;
+
+  std::string pending_;
+  bool skipping_sequence_ = false;  // inside an over-long control sequence
+  TimePoint last_input_{};
+  std::deque<int> keys_;
+};
+
+}  // namespace lumora
