@@ -49,18 +49,9 @@ FieldSpec IntegerField(int row, int column, int helpTopic, int digits, Integer& 
   return spec;
 }
 
-}  // namespace
-
-FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& setting) {
-  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kText);
-  spec.width = width;
-  spec.load = [&setting] { return FieldValue{setting, 0}; };
-  spec.store = [&setting](const FieldValue& v) { setting = v.text; };
-  return spec;
-}
-
-FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
-                     std::int16_t yesValue, std::int16_t noValue) {
+template <typename Integer>
+FieldSpec IntegerYesNoField(int row, int column, int helpTopic, Integer& setting, YesWhen shownYes,
+                            Integer yesValue, Integer noValue) {
   FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kYesNo);
   spec.load = [&setting, shownYes] {
     bool yes = false;
@@ -77,6 +68,25 @@ FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, 
   return spec;
 }
 
+}  // namespace
+
+FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& setting) {
+  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kText);
+  spec.width = width;
+  spec.load = [&setting] { return FieldValue{setting, 0}; };
+  spec.store = [&setting](const FieldValue& v) { setting = v.text; };
+  return spec;
+}
+
+FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
+                     std::int16_t yesValue, std::int16_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+FieldSpec YesNoField(int row, int column, int helpTopic, std::uint8_t& setting, YesWhen shownYes,
+                     std::uint8_t yesValue, std::uint8_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+
 FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting) {
   FieldSpec spec = TextField(row, column, helpTopic, 1, setting);
   spec.kind = FieldKind::kYesNo;
@@ -87,6 +97,9 @@ FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16
   return IntegerField(row, column, helpTopic, digits, setting);
 }
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting) {
   return IntegerField(row, column, helpTopic, digits, setting);
 }
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting) {

@@ -14,19 +14,53 @@
 //                                            whether the field is edited again)
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
-//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory;
-//      a text is first cut to the width unless cutToWidth is false
+//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory,
+//      in the edit colour; a text is first cut to the width unless NoCut()
 //   4. verdict = after(value, step)         (step.exitCode is the editor's;
 //                                            the rule may change value)
 //   5. the verdict's tone sounds; when verdict.store, store(value)
 //   6. when verdict.repeat: back to 1 (the field is edited again from what
 //      the setting now holds, before the exit code is looked at, so not even
 //      Esc leaves a refused value)
-//   7. exit code (0 when ignoreExitCode): 2 ends Run; 1 goes to previous(),
+//   7. exit code (0 when IgnoreExitCode()): 2 ends Run; 1 goes to previous(),
 //      or else the nearest active field above (wrapping); anything else to
 //      next(), or else the nearest active field below (wrapping).
 // A field whose active() is false is passed over in both directions; an
-// explicit previous()/next() jump lands on the field it names.
+// explicit previous()/next() jump lands on the field it names (an index in
+// the table). The chain is the table order: a screen of two columns lists
+// the left column's fields, then the right column's.
+//
+// Writing a screen:
+//   - Normalise the settings the drawing table changes first (defaults,
+//     zeroed dependants), draw the labels with DrawLabels, build the
+//     FieldChain, DrawValues(), then Run(). After Run, ExitCommand (set by
+//     the field that returned exit code 2) tells the menu where to go.
+//   - Rows come from the builders below: TextField, YesNoField (integer
+//     setting, with YesWhen and the values stored for Y and for anything
+//     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
+//     uint8, float; Decimals(n) for decimals). Load/store other shapes with
+//     StoreWith, or set load/store directly.
+//   - Range rules go in After(), on the number before it is narrowed:
+//       RepeatFromSetting(tone)  refuse; edit again from the stored value
+//       StoreAndRepeat(tone)     store the refused (or a proposed) value and
+//                                edit again showing it ("set to 1 and edited
+//                                again", "becomes NodeHomeDir\WORK\")
+//       Store()                  accept (the rule may first correct `value`,
+//                                "0 is stored as 25")
+//       Discard()                go on without storing
+//   - Rules that change other fields' settings redraw them with
+//     step.chain.DrawValue(index); refer to rows by named index constants.
+//   - Prompt steps go in Before(): ShowEditFilePrompt / ShowDisplayFilePrompt,
+//     a list field's prompt and ListKind (undo both in After(), which also
+//     runs before a repeat and before Esc leaves), "a stored 0 is first
+//     changed to 1". Before() runs on every edit, also when the chain comes
+//     back onto the field, so prompts reappear.
+//   - Extra fields that appear for some values only and are not part of the
+//     circle (the IRQ and address of ports 3 and 4) are edited from inside
+//     After() with step.chain.EditOnce(spec, value), which edits a spec once
+//     and returns its exit code; the chain then goes on from the exit code
+//     of the field itself (step.exitCode), so those extra fields' own exit
+//     codes are ignored.
 //
 // A typical table row, from the General Information #1 screen:
 //
@@ -35,11 +69,6 @@
 //         return (v.number >= 0 && v.number <= 60) ? Verdict::Store()
 //                                                  : Verdict::RepeatFromSetting();
 //       }),
-//
-// Rules that need more than one field (an extra pair of fields that appear
-// for some values, say) edit them from inside after() with
-// step.chain.EditOnce(spec, value), which edits a spec once and returns its
-// exit code without any of the chain's steps.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -141,6 +170,10 @@ struct FieldSpec {
     return *this;
   }
   FieldSpec& Show(std::function<std::string()> text) { show = std::move(text); return *this; }
+  FieldSpec& StoreWith(std::function<void(const FieldValue&)> action) {
+    store = std::move(action);
+    return *this;
+  }
   FieldSpec& IgnoreExitCode() { ignoreExitCode = true; return *this; }
 };
 
@@ -160,6 +193,9 @@ enum class YesWhen {
 FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
                      YesWhen shownYes = YesWhen::kOne, std::int16_t yesValue = 1,
                      std::int16_t noValue = 0);
+FieldSpec YesNoField(int row, int column, int helpTopic, std::uint8_t& setting,
+                     YesWhen shownYes = YesWhen::kOne, std::uint8_t yesValue = 1,
+                     std::uint8_t noValue = 0);
 // A yes/no field edited directly on a text setting ("Y", "N" or empty).
 FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting);
 
@@ -168,6 +204,7 @@ FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& settin
 // before it is narrowed.
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
+FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting);
 FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting);
 
 // The answer "Y" of a yes/no field.

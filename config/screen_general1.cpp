@@ -35,12 +35,6 @@ std::vector<FieldSpec> Fields(EditContext& ctx, Settings& s) {
   auto questionnaires = [&s] { return s.ScriptQuestEnabled == 1; };
   auto chatLimited = [&s] { return s.LimitSysopChat == 1; };
 
-  FieldSpec zipComments = YesNoTextField(15, c, 17, s.ZipCommentsText);
-  zipComments.store = [&s](const FieldValue& v) {
-    s.ZipComments = IsYes(v) ? 1 : 0;
-    s.ZipCommentsText = IsYes(v) ? "Y" : "N";
-  };
-
   return {
       TextField(4, c, 1, 40, s.BbsName),
       TextField(5, c, 2, 25, s.SysopName).Upper(),
@@ -58,7 +52,10 @@ std::vector<FieldSpec> Fields(EditContext& ctx, Settings& s) {
       NumberField(12, c, 179, 2, s.EventWarnMins).After([](FieldValue& v, FieldStep&) {
         return (v.number >= 0 && v.number <= 60) ? Verdict::Store() : Verdict::RepeatFromSetting();
       }),
-      zipComments,
+      YesNoTextField(15, c, 17, s.ZipCommentsText).StoreWith([&s](const FieldValue& v) {
+        s.ZipComments = IsYes(v) ? 1 : 0;
+        s.ZipCommentsText = IsYes(v) ? "Y" : "N";
+      }),
       NumberField(16, c, 18, 5, s.MinUploadSpaceKb).After([](FieldValue& v, FieldStep&) {
         return v.number > 32767 ? Verdict::RepeatFromSetting(2) : Verdict::Store();
       }),

@@ -226,6 +226,45 @@ TEST_F(FieldChainTest, DrawValues) {
   EXPECT_EQ(console.Text(7, 10, 3), "   ") << "inactive fields left out";
 }
 
+TEST(FieldBuildersTest, YesNoFieldsShowAndStoreAsTold) {
+  struct Case {
+    std::int16_t setting;
+    YesWhen shown;
+    std::int16_t yes, no;
+    const char* expectedShown;
+    const char* answer;
+    std::int16_t stored;
+  };
+  const Case cases[] = {
+      {2, YesWhen::kOne, 1, 0, "N", "Y", 1},
+      {2, YesWhen::kNonZero, 1, 0, "Y", "N", 0},
+      {0, YesWhen::kNonZero, -1, 0, "N", "Y", -1},   // a setting that stores -1 for yes
+      {1, YesWhen::kZero, 0, 1, "N", "Y", 0},        // a question asked the other way round
+      {0, YesWhen::kZero, 0, 1, "Y", "", 1},         // an empty answer is not yes
+  };
+  for (const Case& c : cases) {
+    std::int16_t setting = c.setting;
+    FieldSpec spec = YesNoField(1, 1, 1, setting, c.shown, c.yes, c.no);
+    EXPECT_EQ(spec.load().text, c.expectedShown) << c.setting;
+    spec.store(FieldValue{c.answer, 0});
+    EXPECT_EQ(setting, c.stored) << c.setting << " answered " << c.answer;
+  }
+}
+
+TEST(FieldBuildersTest, IntegerSettingsAreRoundedWithinTheirType) {
+  std::uint8_t level = 0;
+  std::int16_t small = 0;
+  std::int32_t large = 0;
+  NumberField(1, 1, 1, 3, level).store(FieldValue{{}, 300});
+  NumberField(1, 1, 1, 5, small).store(FieldValue{{}, 99999});
+  NumberField(1, 1, 1, 5, large).store(FieldValue{{}, 99999.4});
+  EXPECT_EQ(level, 255);
+  EXPECT_EQ(small, 32767);
+  EXPECT_EQ(large, 99999);
+  NumberField(1, 1, 1, 3, level).store(FieldValue{{}, -5});
+  EXPECT_EQ(level, 0);
+}
+
 TEST(PlainNumberTextTest, NoLeadingBlank) {
   EXPECT_EQ(PlainNumberText(5), "5");
   EXPECT_EQ(PlainNumberText(-3), "-3");
