@@ -111,7 +111,7 @@ FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& set
   return spec;
 }
 
-void DrawLabels(EditContext& ctx, const std::vector<LabelSpec>& labels) {
+void DrawLabels(EditContext& ctx, std::span<const LabelSpec> labels) {
   for (const LabelSpec& label : labels) {
     const std::uint8_t colour = label.style == LabelStyle::kHighlight
                                     ? ctx.colours.LabelAttr(14, 1)

@@ -71,7 +71,9 @@
 //       }),
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/edit_context.h"
@@ -222,7 +224,7 @@ struct LabelSpec {
   std::string_view text;
   LabelStyle style = LabelStyle::kLabel;
 };
-void DrawLabels(EditContext& ctx, const std::vector<LabelSpec>& labels);
+void DrawLabels(EditContext& ctx, std::span<const LabelSpec> labels);
 
 // ---- The runner ------------------------------------------------------------
 

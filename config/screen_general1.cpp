@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kValueColumn = 38;
 
-const std::vector<LabelSpec> kLabels = {
+constexpr LabelSpec kLabels[] = {
     {4, 3, " Name of Your BBS                :"},
     {5, 3, " Sysop's name                    :"},
     {6, 3, " Enable the \x60TODAY' function     :"},
