@@ -1,5 +1,5 @@
 #pragma once
-// The field chain of a settings screen: the screen is a table of FieldSpec
+// The field chain of a settings screen: the screen is a table of FieldRow
 // rows, and one FieldChain walks it. The runner owns what every screen
 // shares: placing the cursor, setting the help topic, choosing the editor,
 // storing the value, repeating a field whose rule refuses the value, the
@@ -57,7 +57,7 @@
 //     back onto the field, so prompts reappear.
 //   - Extra fields that appear for some values only and are not part of the
 //     circle (the IRQ and address of ports 3 and 4) are edited from inside
-//     After() with step.chain.EditOnce(spec, value), which edits a spec once
+//     After() with step.chain.EditOnce(field, value), which edits a field row once
 //     and returns its exit code; the chain then goes on from the exit code
 //     of the field itself (step.exitCode), so those extra fields' own exit
 //     codes are ignored.
@@ -81,7 +81,7 @@
 namespace lumora {
 
 enum class FieldKind {
-  kText,    // EditTextField with the width and character rules of the spec
+  kText,    // EditTextField with the width and character rules of the row
   kYesNo,   // EditTextField, width 1, upper-casing, only Y and N
   kNumber,  // EditNumberField with digits and decimals
 };
@@ -110,7 +110,7 @@ struct Verdict {
 };
 
 class FieldChain;
-struct FieldSpec;
+struct FieldRow;
 
 // Passed to a field's hooks.
 struct FieldStep {
@@ -121,7 +121,7 @@ struct FieldStep {
   bool repeating = false;  // the field is being edited again (in before())
 };
 
-struct FieldSpec {
+struct FieldRow {
   int row = 1;
   int column = 1;
   int helpTopic = 0;
@@ -158,31 +158,31 @@ struct FieldSpec {
   bool ignoreExitCode = false;
 
   // Builders for table rows.
-  FieldSpec& Upper() { upperCase = true; return *this; }
-  FieldSpec& Digits() { digitsOnly = true; return *this; }
-  FieldSpec& Directory() { directory = true; return *this; }
-  FieldSpec& NoCut() { cutToWidth = false; return *this; }
-  FieldSpec& Decimals(int count) { decimals = count; return *this; }
-  FieldSpec& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
-  FieldSpec& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
-  FieldSpec& Next(std::function<int()> jump) { next = std::move(jump); return *this; }
-  FieldSpec& Before(std::function<void(FieldStep&)> step) { before = std::move(step); return *this; }
-  FieldSpec& After(std::function<Verdict(FieldValue&, FieldStep&)> rule) {
+  FieldRow& Upper() { upperCase = true; return *this; }
+  FieldRow& Digits() { digitsOnly = true; return *this; }
+  FieldRow& Directory() { directory = true; return *this; }
+  FieldRow& NoCut() { cutToWidth = false; return *this; }
+  FieldRow& Decimals(int count) { decimals = count; return *this; }
+  FieldRow& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
+  FieldRow& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
+  FieldRow& Next(std::function<int()> jump) { next = std::move(jump); return *this; }
+  FieldRow& Before(std::function<void(FieldStep&)> step) { before = std::move(step); return *this; }
+  FieldRow& After(std::function<Verdict(FieldValue&, FieldStep&)> rule) {
     after = std::move(rule);
     return *this;
   }
-  FieldSpec& Show(std::function<std::string()> text) { show = std::move(text); return *this; }
-  FieldSpec& StoreWith(std::function<void(const FieldValue&)> action) {
+  FieldRow& Show(std::function<std::string()> text) { show = std::move(text); return *this; }
+  FieldRow& StoreWith(std::function<void(const FieldValue&)> action) {
     store = std::move(action);
     return *this;
   }
-  FieldSpec& IgnoreExitCode() { ignoreExitCode = true; return *this; }
+  FieldRow& IgnoreExitCode() { ignoreExitCode = true; return *this; }
 };
 
 // ---- Rows for the usual kinds of setting ----------------------------------
 
 // A text setting edited in a field of the width.
-FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& setting);
+FieldRow TextField(int row, int column, int helpTopic, int width, std::string& setting);
 
 // How a yes/no field shows an integer setting as "Y".
 enum class YesWhen {
@@ -192,22 +192,22 @@ enum class YesWhen {
 };
 // A yes/no field over an integer setting: "Y" stores yesValue, anything else
 // (also an empty answer after Alt-C) stores noValue.
-FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
+FieldRow YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
                      YesWhen shownYes = YesWhen::kOne, std::int16_t yesValue = 1,
                      std::int16_t noValue = 0);
-FieldSpec YesNoField(int row, int column, int helpTopic, std::uint8_t& setting,
+FieldRow YesNoField(int row, int column, int helpTopic, std::uint8_t& setting,
                      YesWhen shownYes = YesWhen::kOne, std::uint8_t yesValue = 1,
                      std::uint8_t noValue = 0);
 // A yes/no field edited directly on a text setting ("Y", "N" or empty).
-FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting);
+FieldRow YesNoTextField(int row, int column, int helpTopic, std::string& setting);
 
 // Number fields. Integer settings are rounded and kept within their type's
 // range when stored; range rules belong in after(), which sees the number
 // before it is narrowed.
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting);
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting);
 
 // The answer "Y" of a yes/no field.
 inline bool IsYes(const FieldValue& value) { return value.text == "Y"; }
@@ -218,19 +218,19 @@ enum class LabelStyle {
   kLabel,      // LabelColour
   kHighlight,  // yellow on blue (bright white on black on monochrome)
 };
-struct LabelSpec {
+struct ScreenLabel {
   int row;
   int column;
   std::string_view text;
   LabelStyle style = LabelStyle::kLabel;
 };
-void DrawLabels(EditContext& ctx, std::span<const LabelSpec> labels);
+void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 
 // ---- The runner ------------------------------------------------------------
 
 class FieldChain {
  public:
-  FieldChain(EditContext& ctx, std::vector<FieldSpec> fields);
+  FieldChain(EditContext& ctx, std::vector<FieldRow> fields);
 
   // Writes the values of all fields (or only of the active ones, or only
   // the one at `index`) in the value colour at their rows and columns.
@@ -241,14 +241,14 @@ class FieldChain {
   void Run(int first = 0);
   // Edits a field once and returns the editor's exit code; `value` holds the
   // result. Nothing is loaded or stored and no hook runs.
-  int EditOnce(const FieldSpec& field, FieldValue& value);
+  int EditOnce(const FieldRow& field, FieldValue& value);
 
   // The usual neighbours (with the skips and jumps applied).
   int PreviousOf(int index) const;
   int NextOf(int index) const;
 
   EditContext& Context() { return ctx_; }
-  const FieldSpec& Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
+  const FieldRow& Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
   int Size() const { return static_cast<int>(fields_.size()); }
 
  private:
@@ -256,7 +256,7 @@ class FieldChain {
   int Step(int index, int direction) const;
 
   EditContext& ctx_;
-  std::vector<FieldSpec> fields_;
+  std::vector<FieldRow> fields_;
 };
 
 // The text of a number without a leading blank, as the screens draw values:

@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kValueColumn = 38;
 
-constexpr LabelSpec kLabels[] = {
+constexpr ScreenLabel kLabels[] = {
     {4, 3, " Name of Your BBS                :"},
     {5, 3, " Sysop's name                    :"},
     {6, 3, " Enable the \x60TODAY' function     :"},
@@ -30,7 +30,7 @@ constexpr LabelSpec kLabels[] = {
 // Indices of the fields other rows refer to.
 constexpr int kQuestionnaireCount = 4;
 
-std::vector<FieldSpec> Fields(EditContext& ctx, Settings& s) {
+std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
   const int c = kValueColumn;
   auto questionnaires = [&s] { return s.ScriptQuestEnabled == 1; };
   auto chatLimited = [&s] { return s.LimitSysopChat == 1; };

@@ -22,7 +22,7 @@ struct Record {
 class FieldChainTest : public EditTest {
  protected:
   // Rows 5..8: a, flag, level (only when flag is 1), b.
-  std::vector<FieldSpec> Table() {
+  std::vector<FieldRow> Table() {
     return {
         TextField(5, 10, 1, 10, r.a).Upper(),
         YesNoField(6, 10, 2, r.flag),
@@ -30,7 +30,7 @@ class FieldChainTest : public EditTest {
         TextField(8, 10, 4, 10, r.b),
     };
   }
-  void Run(std::vector<FieldSpec> fields, int first = 0) {
+  void Run(std::vector<FieldRow> fields, int first = 0) {
     FieldChain chain(ctx, std::move(fields));
     chain.Run(first);
     EXPECT_TRUE(console.ScriptDone()) << console.Dump();
@@ -176,7 +176,7 @@ TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
   int extraExit = -1;
   auto fields = Table();
   fields[0].After([&](FieldValue&, FieldStep& step) {
-    FieldSpec sub = TextField(5, 30, 9, 4, extra).Upper();
+    FieldRow sub = TextField(5, 30, 9, 4, extra).Upper();
     FieldValue value{extra, 0};
     extraExit = step.chain.EditOnce(sub, value);
     extra = value.text;
@@ -198,7 +198,7 @@ TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
 
 TEST_F(FieldChainTest, DirectoryFieldsEndInOneBackslash) {
   std::string dir;
-  std::vector<FieldSpec> fields = {TextField(5, 10, 1, 20, dir).Directory()};
+  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory()};
   console.Type("C:\\WORK").Key(key::kEscape);
   Run(fields);
   EXPECT_EQ(dir, "C:\\WORK\\");
@@ -244,9 +244,9 @@ TEST(FieldBuildersTest, YesNoFieldsShowAndStoreAsTold) {
   };
   for (const Case& c : cases) {
     std::int16_t setting = c.setting;
-    FieldSpec spec = YesNoField(1, 1, 1, setting, c.shown, c.yes, c.no);
-    EXPECT_EQ(spec.load().text, c.expectedShown) << c.setting;
-    spec.store(FieldValue{c.answer, 0});
+    FieldRow field = YesNoField(1, 1, 1, setting, c.shown, c.yes, c.no);
+    EXPECT_EQ(field.load().text, c.expectedShown) << c.setting;
+    field.store(FieldValue{c.answer, 0});
     EXPECT_EQ(setting, c.stored) << c.setting << " answered " << c.answer;
   }
 }
