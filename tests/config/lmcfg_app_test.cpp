@@ -552,6 +552,9 @@ TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
   EXPECT_FALSE(root.Exists("NO"));
+  // The old configuration is back under its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD"}));
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
 }
 
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
