@@ -199,6 +199,26 @@ TEST_F(LmcfgAppTest, WorkDirWithoutDriveLeadsBackToScreenC) {
   EXPECT_EQ(visits, "CCCDE");
 }
 
+TEST_F(LmcfgAppTest, MonochromeDisplayUsesTheMonochromeColours) {
+  HeadlessConsole monoConsole(true);
+  Dos monoDos(monoConsole, drives);
+  LmcfgApp app(monoDos);
+  monoConsole
+      .Then([&] {
+        EXPECT_EQ(monoConsole.Attr(10, 25), 0x70) << "highlighted item in black on light grey";
+        EXPECT_EQ(monoConsole.Attr(11, 25), 0x0f);
+        EXPECT_EQ(monoConsole.Attr(3, 19), 0x0f) << "label colour falls back to bright white";
+        EXPECT_EQ(monoConsole.Attr(2, 3), 0x07) << "value colour falls back to light grey";
+      })
+      .Keys({key::kEscape, key::kEnter, 'N', key::kEnter});
+  try {
+    EXPECT_EQ(app.Run(), 0);
+  } catch (const HeadlessKeysExhausted&) {
+    ADD_FAILURE() << monoConsole.Dump();
+  }
+  EXPECT_TRUE(app.State().colours.monochrome);
+}
+
 // ---- Screens [B] to [H] -------------------------------------------------------
 
 TEST_F(LmcfgAppTest, ScreenFramesAndTitles) {
