@@ -12,7 +12,7 @@ namespace {
 
 namespace cf = conference_field;
 
-const std::vector<LabelSpec> kLabels = {
+constexpr ScreenLabel kLabels[] = {
     {4, 3, "Conference Name   :                                "},
     {5, 3, "Message Path/name :                                "},
     {6, 3, "Read Security     :        "},
@@ -46,13 +46,13 @@ constexpr int kListPromptRow = 23;
 constexpr int kListPromptEnd = 75;
 
 // A text field of the screen: always upper-cased.
-FieldSpec Text(int row, int column, int helpTopic, int width, std::string& setting) {
+FieldRow Text(int row, int column, int helpTopic, int width, std::string& setting) {
   return TextField(row, column, helpTopic, width, setting).Upper();
 }
 
 // Levels are one byte: a number outside 0-255 becomes 0 and the field is
 // edited again, so it cannot be left with a value the record cannot hold.
-FieldSpec Level(int row, int column, int helpTopic, std::uint8_t& setting) {
+FieldRow Level(int row, int column, int helpTopic, std::uint8_t& setting) {
   return NumberField(row, column, helpTopic, 3, setting).After([](FieldValue& v, FieldStep&) {
     if (v.number < 0 || v.number > 255) {
       v.number = 0;
@@ -63,7 +63,7 @@ FieldSpec Level(int row, int column, int helpTopic, std::uint8_t& setting) {
 }
 
 // A single text file: F2 edits it with the sysop's text editor.
-FieldSpec EditFile(int row, int column, int helpTopic, int width, std::string& setting) {
+FieldRow EditFile(int row, int column, int helpTopic, int width, std::string& setting) {
   return Text(row, column, helpTopic, width, setting).Before([&setting](FieldStep& step) {
     ShowEditFilePrompt(step.ctx, setting);
   });
@@ -71,7 +71,7 @@ FieldSpec EditFile(int row, int column, int helpTopic, int width, std::string& s
 
 // The base name of a display file: F2 edits its text version, F3 its
 // graphics version.
-FieldSpec DisplayFile(int row, int column, int helpTopic, std::string& setting) {
+FieldRow DisplayFile(int row, int column, int helpTopic, std::string& setting) {
   return Text(row, column, helpTopic, 30, setting).Before([](FieldStep& step) {
     ShowDisplayFilePrompt(step.ctx);
   });
@@ -79,7 +79,7 @@ FieldSpec DisplayFile(int row, int column, int helpTopic, std::string& setting) 
 
 // A list file: F2 opens the list editor of the kind on the file named in
 // the field; a prompt on row 23 says so while the field is edited.
-FieldSpec ListFile(int row, int column, int helpTopic, std::string& setting, int kind,
+FieldRow ListFile(int row, int column, int helpTopic, std::string& setting, int kind,
                    std::string_view prompt, int promptColumn) {
   return Text(row, column, helpTopic, 30, setting)
       .Before([kind, prompt, promptColumn](FieldStep& step) {
@@ -106,7 +106,7 @@ Verdict MessageBaseRule(EditContext& ctx, FieldValue& v) {
   return Verdict::Store();
 }
 
-std::vector<FieldSpec> Fields(ConferenceRecord& r) {
+std::vector<FieldRow> Fields(ConferenceRecord& r) {
   return {
       Text(4, 23, 96, static_cast<int>(cf::kConfName.width), r.ConfName),
       Text(5, 23, 101, static_cast<int>(cf::kMsgBase.width), r.MsgBase)
