@@ -5,6 +5,7 @@
 
 #include "common/dos_file.h"
 #include "config/key_status.h"
+#include "config/save_steps.h"
 #include "config/screen_general1.h"
 #include "platform/keys.h"
 
@@ -584,7 +585,7 @@ void LmcfgApp::ConvertUserdate() {
 }
 
 void LmcfgApp::RebuildConferenceSecurityFile() {
-  // lmconf.sec comes with the conference table.
+  RebuildConfSec(dos_, state_.settings, state_.conferences);
 }
 
 void LmcfgApp::VerifyAndCreatePaths() {

@@ -1,0 +1,99 @@
+// lmcfg on a real terminal (tmux, 80x25): a conference is added on a fresh
+// board and saved, and its files are where the board expects them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/conference_record.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/tmux_session.h"
+
+namespace lumora {
+namespace {
+
+using testing::TempDir;
+using testing::TmuxSession;
+
+class ConferenceEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(Program())) GTEST_SKIP() << "lmcfg is not built";
+    std::filesystem::create_directories(board.Path() / "NODE1");
+  }
+  static std::string Program() { return std::string(LUMORA_BIN_DIR) + "/lmcfg"; }
+  std::vector<std::string> Environment() const {
+    return {"LUMORA_DRIVES=C=" + board.Path().string(), "LUMORA_QUIET=1"};
+  }
+  std::string Read(const std::string& relative) const { return board.ReadFile(relative); }
+
+  TempDir board;
+};
+
+TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirectories) {
+  {
+    TmuxSession session("'" + Program() + "'", (board.Path() / "NODE1").string(), Environment());
+    ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+    session.SendText("a");
+    ASSERT_TRUE(session.WaitForText("Enter `A' to insert your first conference"))
+        << session.CaptureText();
+    session.SendText("a");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("Editing Conference Configuration #  0"))
+        << session.CaptureText();
+    session.SendText("main board");
+    session.SendKeys({"Enter"});
+    session.SendText("c:\\msgs\\main\\mainmsg");
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText("Conference # to Edit [0-0]")) << session.CaptureText();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+
+    session.SendKeys({"Escape"});
+    ASSERT_TRUE(session.WaitForText("Quit? (Y/N) :")) << session.CaptureText();
+    session.SendText("y");
+    ASSERT_TRUE(session.WaitForText("Save configuration?")) << session.CaptureText();
+    session.SendText("Y");
+    ASSERT_TRUE(session.WaitForText("Press a Key to terminate LMCFG")) << session.CaptureText();
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForExit());
+    EXPECT_EQ(session.ExitStatus(), 0);
+  }
+
+  const std::string conferences = Read("NODE1/LMCONF.@@@");
+  ASSERT_EQ(conferences.size(), 502u);
+  std::array<std::uint8_t, kConferenceRecordLength> raw{};
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(conferences[2 + i]);
+  const ConferenceRecord record = DecodeConference(raw);
+  EXPECT_EQ(record.ConfName, "MAIN BOARD");
+  EXPECT_EQ(record.MsgBase, "C:\\MSGS\\MAIN\\MAINMSG");
+
+  EXPECT_TRUE(std::filesystem::is_directory(board.Path() / "MSGS" / "MAIN"));
+  EXPECT_EQ(Read("MSGS/MAIN/MAINMSG"), std::string(8, '\0') + std::string(120, ' '));
+  EXPECT_EQ(Read("MSGS/MAIN/MAINMSG.NDX").size(), 4096u);
+  // Read security 10, public 1.
+  EXPECT_EQ(Read("NODE1/lmconf.sec"), std::string("\x0a\x00\x01\x00", 4));
+  EXPECT_TRUE(board.Exists("NODE1/srconfig"));
+}
+
+TEST_F(ConferenceEndToEndTest, DamagedConferenceFileStopsTheStartWithAMessage) {
+  const std::string damaged = std::string("\x00\x00", 2) + std::string(500, 'x');
+  board.WriteFile("NODE1/LMCONF.@@@", damaged);
+  // The message goes to standard error once the terminal is given back.
+  TmuxSession session("'" + Program() + "' 2>../stderr.txt", (board.Path() / "NODE1").string(),
+                      Environment());
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_NE(session.ExitStatus(), 0);
+  EXPECT_FALSE(session.InAlternateScreen()) << "the terminal is given back";
+  const std::string message = Read("stderr.txt");
+  EXPECT_NE(message.find("C:\\NODE1\\LMCONF.@@@"), std::string::npos) << message;
+  EXPECT_NE(message.find("record length of 0"), std::string::npos) << message;
+  EXPECT_EQ(Read("NODE1/LMCONF.@@@"), damaged);
+}
+
+}  // namespace
+}  // namespace lumora
