@@ -338,6 +338,32 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MessageIndexTest,
                                            IndexCase{"TwoToFourExtends", 2, 4}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The record and the index agree: a block count outside 1-8 on file is
+// written back as 1, the size the index is given.
+TEST_F(ConferenceChooserTest, MessageBlocksOutOfRangeOnFileBecomeOneInRecordAndIndex) {
+  ConferenceRecord main = Conference("MAIN", "C:\\MSG\\MAIN");
+  main.MsgBlocks = 0;
+  WriteConferences({main});
+  Start();
+  Answer("0");
+  console.Key(key::kEscape);
+  Answer("");
+  RunChooser();
+  EXPECT_TRUE(console.ScriptDone());
+  EXPECT_EQ(RecordOnFile(0).MsgBlocks, 1);
+  EXPECT_EQ(root.ReadFile("MSG/MAIN.NDX").size(), 4096u);
+}
+
+TEST_F(ConferenceChooserTest, AddWithAThousandAndTwentyFourConferencesGoesBackToTheMenu) {
+  WriteConferences(std::vector<ConferenceRecord>(kMaxConferences, Conference("C", "C:\\MSG\\C")));
+  Start();
+  Answer("A");
+  Answer("");  // left over: the menu is back, no second question
+  RunChooser();
+  EXPECT_FALSE(console.ScriptDone());
+  EXPECT_EQ(ConferenceFile().size(), 2u + 500u * kMaxConferences);
+}
+
 TEST_F(ConferenceChooserTest, PagingWrapsAroundTheConferences) {
   WriteConferences({Conference("ZERO", "C:\\MSG\\ZERO"), Conference("ONE", "C:\\MSG\\ONE"),
                     Conference("TWO", "C:\\MSG\\TWO")});
