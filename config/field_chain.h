@@ -15,13 +15,18 @@
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
 //      at (row, column), HelpTopic = helpTopic, DirectoryField = directory;
-//      a text is first cut to the width unless cutToWidth is false
+//      a text is first cut to the width unless cutToWidth is false.
+//      An itemLine text then loses its leading blanks; when it still holds
+//      a comma or starts with a double quote it is refused: tone 2, nothing
+//      stored, after() not run, and the field is edited again (from 1)
+//      showing that text
 //   4. verdict = after(value, step)         (step.exitCode is the editor's;
 //                                            the rule may change value)
 //   5. the verdict's tone sounds; when verdict.store, store(value)
 //   6. when verdict.repeat: back to 1 (the field is edited again from what
-//      the setting now holds, before the exit code is looked at, so not even
-//      Esc leaves a refused value)
+//      the setting now holds, or from the refused value when the verdict
+//      keeps it, before the exit code is looked at, so not even Esc leaves a
+//      refused value)
 //   7. exit code (0 when ignoreExitCode): 2 ends Run; 1 goes to previous(),
 //      or else the nearest active field above (wrapping); anything else to
 //      next(), or else the nearest active field below (wrapping).
@@ -67,6 +72,7 @@ struct Verdict {
   bool store = true;   // store the value into the setting
   bool repeat = false; // edit the field again before looking at the exit code
   int tone = 0;        // PlayTone number sounded first; 0 for none
+  bool keepValue = false;  // a repeat edits this value, not the setting's
 
   static Verdict Store() { return {}; }
   // Stores the (possibly corrected) value and edits the field again, so it
@@ -74,6 +80,9 @@ struct Verdict {
   static Verdict StoreAndRepeat(int tone = 0) { return {true, true, tone}; }
   // Stores nothing; the field is edited again from the setting's value.
   static Verdict RepeatFromSetting(int tone = 0) { return {false, true, tone}; }
+  // Stores nothing; the field is edited again showing the refused value, so
+  // the sysop can mend it.
+  static Verdict RefuseAndRepeat(int tone = 0) { return {false, true, tone, true}; }
   // Stores nothing and goes on.
   static Verdict Discard() { return {false, false, 0}; }
 };
@@ -102,6 +111,10 @@ struct FieldSpec {
   bool digitsOnly = false;
   bool directory = false;  // DirectoryField is set around the edit
   bool cutToWidth = true;
+  // The setting is stored on an item line of SRCONFIG, whose reader would
+  // drop leading blanks and end the value at a comma or take a leading
+  // double quote as a quoted value: those are kept out (see Run).
+  bool itemLine = false;
   // Number fields.
   int digits = 1;
   int decimals = 0;
@@ -131,6 +144,7 @@ struct FieldSpec {
   FieldSpec& Digits() { digitsOnly = true; return *this; }
   FieldSpec& Directory() { directory = true; return *this; }
   FieldSpec& NoCut() { cutToWidth = false; return *this; }
+  FieldSpec& ItemLine() { itemLine = true; return *this; }
   FieldSpec& Decimals(int count) { decimals = count; return *this; }
   FieldSpec& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
   FieldSpec& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
@@ -201,7 +215,8 @@ class FieldChain {
   // a field ends with exit code 2. The value of that field is stored first.
   void Run(int first = 0);
   // Edits a field once and returns the editor's exit code; `value` holds the
-  // result. Nothing is loaded or stored and no hook runs.
+  // result. Nothing is loaded or stored and no hook runs; only an itemLine
+  // text that does not fit its line is refused (tone 2) and edited again.
   int EditOnce(const FieldSpec& field, FieldValue& value);
 
   // The usual neighbours (with the skips and jumps applied).
@@ -215,6 +230,8 @@ class FieldChain {
  private:
   bool IsActive(int index) const;
   int Step(int index, int direction) const;
+  int Edit(const FieldSpec& field, FieldValue& value);
+  static bool FitsItemLineRule(const FieldSpec& field, FieldValue& value);
 
   EditContext& ctx_;
   std::vector<FieldSpec> fields_;
