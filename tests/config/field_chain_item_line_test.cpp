@@ -3,6 +3,8 @@
 // leading double quote), and a refused value is edited again as typed.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "config/field_chain.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
@@ -18,6 +20,7 @@ struct ItemLineCase {
   std::string stored;
   std::vector<int> tones;
 };
+void PrintTo(const ItemLineCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemLineTest : public EditTest, public ::testing::WithParamInterface<ItemLineCase> {};
 

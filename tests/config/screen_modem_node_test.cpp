@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "platform/keys.h"
@@ -142,6 +144,7 @@ struct RuleCase {
   int expected;
   std::vector<int> tones;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 
 class ModemNodeRuleTest : public ModemNodeTest, public ::testing::WithParamInterface<RuleCase> {};
 
