@@ -12,7 +12,7 @@ namespace {
 constexpr int kValueColumn = 40;
 constexpr int kPrivateDirRow = 12;
 
-const std::vector<LabelSpec> kLabels = {
+constexpr ScreenLabel kLabels[] = {
     {5, 3, "Location of MAIN BBS directory     :"},
     {6, 3, "Location of Work Directory         :"},
     {7, 3, "Node Home Directory                :"},
@@ -53,7 +53,7 @@ Verdict NeedsDrive(FieldValue& v, FieldStep&) {
 
 // The password and ratio files: F2 edits the named file, and the field
 // cannot be left empty.
-FieldSpec SingleFileField(int row, int helpTopic, std::string& setting) {
+FieldRow SingleFileField(int row, int helpTopic, std::string& setting) {
   return TextField(row, kValueColumn, helpTopic, 40, setting)
       .Upper()
       .ItemLine()
@@ -64,7 +64,7 @@ FieldSpec SingleFileField(int row, int helpTopic, std::string& setting) {
       });
 }
 
-std::vector<FieldSpec> FileLocationFields(Settings& s) {
+std::vector<FieldRow> FileLocationFields(Settings& s) {
   const int c = kValueColumn;
   return {
       TextField(5, c, 3, 40, s.MainDir).Upper().After(NoTrailingBackslash),
@@ -108,8 +108,8 @@ std::vector<FieldSpec> FileLocationFields(Settings& s) {
 }  // namespace
 
 void EditFileLocations1(EditContext& ctx, Settings& s) {
-  std::vector<LabelSpec> labels;
-  for (const LabelSpec& label : kLabels) {
+  std::vector<ScreenLabel> labels;
+  for (const ScreenLabel& label : kLabels) {
     if (label.row != kPrivateDirRow || s.PrivateTransfers == 1) labels.push_back(label);
   }
   DrawLabels(ctx, labels);

@@ -31,7 +31,7 @@ enum ModemField {
   kFrontEnd,
 };
 
-const std::vector<LabelSpec> kLabels = {
+constexpr ScreenLabel kLabels[] = {
     {5, 3, " Modem Initialization String     :"},
     {6, 3, " Comm Port  (0 - 4)              :"},
     {7, 3, " Baud rate to open comm port at  :"},
@@ -79,8 +79,8 @@ void EditPortDetails(FieldStep& step, Settings& s, int port) {
   s.CommPortAddress = address.text;
 }
 
-std::vector<FieldSpec> ModemNodeFields(Settings& s) {
-  std::vector<FieldSpec> fields = {
+std::vector<FieldRow> ModemNodeFields(Settings& s) {
+  std::vector<FieldRow> fields = {
       TextField(5, 38, 6, 40, s.ModemInit).Upper(),
       NumberField(6, 38, 28, 1, s.CommPort)
           .After([&s](FieldValue& v, FieldStep& step) {
