@@ -24,6 +24,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -151,8 +152,17 @@ class TerminalConsoleTest : public ::testing::Test {
   OutputCollector output{pty};
 };
 
+sighandler_t Disposition(int sig) {
+  struct sigaction action{};
+  sigaction(sig, nullptr, &action);
+  return action.sa_handler;
+}
+
 TEST_F(TerminalConsoleTest, DrawsOnTheAlternateScreenAndGivesTheTerminalBack) {
   const termios before = pty.SlaveModes();
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGSEGV};
+  std::vector<sighandler_t> handlers;
+  for (int sig : signals) handlers.push_back(Disposition(sig));
   {
     TerminalConsole console(pty.Slave(), XtermOptions());
     // Box drawing and the symbols below 0x20 arrive as their Unicode glyphs.
@@ -179,6 +189,10 @@ TEST_F(TerminalConsoleTest, DrawsOnTheAlternateScreenAndGivesTheTerminalBack) {
   const termios restored = pty.SlaveModes();
   EXPECT_EQ(restored.c_lflag, before.c_lflag);
   EXPECT_EQ(restored.c_iflag, before.c_iflag);
+  // The signal handlers of the console and of ncurses are gone again.
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    EXPECT_EQ(Disposition(signals[i]), handlers[i]) << "signal " << signals[i];
+  }
 }
 
 TEST_F(TerminalConsoleTest, SendsOnlyWhatChanged) {
