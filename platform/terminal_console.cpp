@@ -204,6 +204,7 @@ struct TerminalConsole::Impl {
   std::optional<bool> shownVisible;
   std::optional<bool> shownBlock;
   bool released = false;
+  bool handlersOut = false;  // after PrepareForExec
 
   // The dispositions from before newterm (which sets handlers of its own),
   // given back at the end.
@@ -221,6 +222,7 @@ struct TerminalConsole::Impl {
   void BuildRestoreSequence();
   void SaveDispositions();
   void InstallHandlers();
+  void RestoreDispositions();
   void RemoveHandlers();
   void ArmRestore();
   void DisarmRestore();
@@ -447,15 +449,17 @@ void TerminalConsole::Impl::InstallHandlers() {
   }
 }
 
-void TerminalConsole::Impl::RemoveHandlers() {
+void TerminalConsole::Impl::RestoreDispositions() {
   SignalBlock block;
-  for (auto it = savedActions.rbegin(); it != savedActions.rend(); ++it) {
-    sigaction(it->first, &it->second, nullptr);
-  }
-  savedActions.clear();
+  for (const auto& [sig, action] : savedActions) sigaction(sig, &action, nullptr);
   gRestore.resizeWakeFd = -1;
   std::set_terminate(gRestore.previousTerminate);
   gRestore.previousTerminate = nullptr;
+}
+
+void TerminalConsole::Impl::RemoveHandlers() {
+  RestoreDispositions();
+  savedActions.clear();
 }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
@@ -705,6 +709,10 @@ void TerminalConsole::ReclaimTerminal() {
   if (!impl.released) return;
   for (const auto& [sig, action] : impl.savedChildActions) sigaction(sig, &action, nullptr);
   impl.savedChildActions.clear();
+  if (impl.handlersOut) {
+    impl.InstallHandlers();
+    impl.handlersOut = false;
+  }
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
@@ -713,6 +721,14 @@ void TerminalConsole::ReclaimTerminal() {
   impl.Present(screen_);
   keypad(stdscr, FALSE);
   keypad(stdscr, TRUE);
+}
+
+void TerminalConsole::PrepareForExec() {
+  Impl& impl = *impl_;
+  ReleaseTerminal();
+  impl.RestoreDispositions();
+  impl.savedChildActions.clear();
+  impl.handlersOut = true;
 }
 
 void TerminalConsole::SetInputObserver(InputObserver observer) {

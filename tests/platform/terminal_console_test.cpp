@@ -378,6 +378,25 @@ TEST_F(TerminalConsoleTest, ReleasesTheTerminalForAChildAndRepaintsAfter) {
   EXPECT_NE(interrupt.sa_handler, SIG_IGN);
 }
 
+TEST_F(TerminalConsoleTest, PrepareForExecLeavesTheDispositionsOfBefore) {
+  const sighandler_t interrupt = Disposition(SIGINT);
+  const sighandler_t resize = Disposition(SIGWINCH);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Present();
+  output.Take();
+  console.PrepareForExec();
+  EXPECT_NE(output.Take().find(kLeaveAlternate), std::string::npos);
+  // An exec keeps what is ignored: the new program must not inherit an
+  // ignored SIGINT.
+  EXPECT_EQ(Disposition(SIGINT), interrupt);
+  EXPECT_EQ(Disposition(SIGWINCH), resize);
+  // The exec failed: the console takes over again.
+  console.ReclaimTerminal();
+  EXPECT_NE(output.Take().find(kEnterAlternate), std::string::npos);
+  EXPECT_NE(Disposition(SIGINT), interrupt);
+  EXPECT_NE(Disposition(SIGWINCH), resize);
+}
+
 TEST_F(TerminalConsoleTest, RefusesASecondConsoleAndWhatIsNoTerminal) {
   TerminalConsole console(pty.Slave(), XtermOptions());
   Pty other;
