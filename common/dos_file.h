@@ -29,25 +29,38 @@ class DosFile {
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
 
+  // Opens a file by its DOS name (1-78 characters). An open file is closed
+  // first. A directory cannot be opened.
   bool Open(Dos& dos, std::string_view name, OpenMode mode);
+  // The same for a file found by host path (the help files beside the
+  // program).
+  bool OpenHost(Dos& dos, const std::string& hostPath, OpenMode mode);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
   std::int64_t Size() const;
   // Reads up to area.size() bytes at the offset; returns the count read.
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> area);
-  // Writes all bytes at the offset; false on a short write.
+  // Writes all bytes at the offset (at the end in kAppend mode); false on
+  // a short write.
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   bool SetSize(std::int64_t size);
 
-  // Sequential text access from the current position: a line ends at CR LF
-  // (or LF); false at the end of the file.
+  // Sequential text access from the current position (the start after
+  // Open): a line ends at CR LF (or LF), a Ctrl-Z ends the text as it does
+  // for DOS; false at the end of the file. Write continues at the current
+  // position (at the end in kAppend mode).
   bool ReadLine(std::string& line);
   bool Write(std::string_view bytes);
   bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
 
  private:
+  bool OpenPath(const std::string& hostPath, OpenMode mode);
+  void Fail(int error) const;
+  void Clear() const;
+
   int fd_ = -1;
+  OpenMode mode_ = OpenMode::kRead;
   std::int64_t position_ = 0;
   Dos* dos_ = nullptr;
   std::string readBuffer_;

@@ -10,6 +10,7 @@
 // where it cares.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,8 +69,18 @@ class Dos {
   std::string CurrentDir(std::string_view drive);  // "\PATH", empty on failure
   int DirExists(std::string_view path);     // -1 when it exists
   int MakeDir(std::string_view path);       // 0 or an error code
+  // The DOS path of the running executable when it lies on a mapped drive,
+  // else empty (SetProgramPath overrides it).
   std::string ProgramPath();
   void SetProgramPath(std::string dosPath) { programPath_ = std::move(dosPath); }
+  // The host directory of the running executable, with a trailing "/": the
+  // help files are opened there by host path.
+  std::string ProgramHostDir();
+
+  // The host path of a name for a file service: checks the length limit
+  // (1..maxLength) and the drive, and rejects wildcards. On failure it sets
+  // the error state and returns nullopt.
+  std::optional<std::string> HostFileName(std::string_view name, std::size_t maxLength = 78);
 
   // ---- Screen services ---------------------------------------------------
   // 7 (colour) or 1 (monochrome); remembered after the first call.
@@ -137,6 +148,7 @@ class Dos {
   std::tm TimeOfDay() { return GetClock().TimeOfDay(); }
 
  private:
+  bool CheckName(std::string_view name, std::size_t maxLength);
   void PutText(std::string_view text, int row, int col, int colour);
   void ScrollTextRegion();
 
@@ -165,5 +177,10 @@ void SetCharAt(std::string& text, int position, int code);
 std::int32_t ParseInteger(std::string_view text);
 std::int32_t PowerOfTwo(int n);
 std::string UpperCase(std::string_view text);
+// DOS wildcard matching of one file name, ignoring case: "?" is any one
+// character (or none at the end of the name or extension), "*" any run of
+// characters within the name or the extension; a pattern without a dot
+// matches names without an extension.
+bool DosNameMatches(std::string_view pattern, std::string_view name);
 
 }  // namespace lumora

@@ -10,8 +10,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumora {
+
+// Why a DOS name has no host path.
+enum class PathFault {
+  kNone,
+  kUnmappedDrive,  // the drive letter has no mapping (a drive not ready)
+  kInvalidName,    // a bad drive letter, a stray colon or NUL, or ".." above the root
+};
+
+// DOS names are code-page-437 bytes; host names are what the host file
+// system holds. These convert one name between the two.
+std::string HostSpelling(std::string_view dosName);
+std::string DosSpelling(std::string_view hostName);
 
 class Drives {
  public:
@@ -21,7 +34,7 @@ class Drives {
   // Replaces the mappings with those of a LUMORA_DRIVES value. An empty
   // value keeps the default. Returns false and describes the fault in
   // *error for a malformed value (the mappings are then unchanged).
-  bool Configure(std::string_view spec, std::string* error);
+  bool Configure(std::string_view value, std::string* error);
   // Maps one letter (either case) to an absolute host directory.
   void Map(char letter, std::string hostDir);
   bool IsMapped(char letter) const;
@@ -31,6 +44,11 @@ class Drives {
   // mapped drive whose root contains it most closely. False when no mapped
   // drive contains it.
   bool StartIn(const std::string& hostDir);
+  // The DOS path of an absolute host path on the closest mapped drive;
+  // nullopt when no mapped drive contains it.
+  std::optional<std::string> ToDos(std::string_view hostPath) const;
+  // The mappings as a LUMORA_DRIVES value ("C=/srv/bbs;D=/mnt/cd").
+  std::string MappingText() const;
 
   // The current drive letter (upper case) and the current directory of a
   // drive as "\" + path without drive ("\" at the root); drive 0 means the
@@ -40,7 +58,7 @@ class Drives {
   bool ChangeDrive(char letter);
   // Makes an existing directory current on its drive (DOS CHDIR semantics:
   // the drive itself does not become current).
-  bool ChangeDir(std::string_view dosPath);
+  bool ChangeDir(std::string_view dosPath, PathFault* fault = nullptr);
 
   // The full DOS form of a name: drive, colon, absolute path, "." and ".."
   // folded. Empty for an unmapped drive or a name that climbs above the root.
@@ -48,13 +66,27 @@ class Drives {
   // The host path of a DOS name. Existing components are found
   // case-insensitively (exact spelling first); missing ones keep the
   // spelling given. nullopt for an unmapped drive or an invalid name.
-  std::optional<std::string> ToHost(std::string_view dosPath) const;
+  std::optional<std::string> ToHost(std::string_view dosPath, PathFault* fault = nullptr) const;
+  // The host directory of the current drive's current directory.
+  std::optional<std::string> CurrentHostDir() const;
 
   // Keeps the process's working directory on the current drive's current
   // directory, so that a started program inherits it.
   void SyncHostWorkingDirectory() const;
 
  private:
+  struct ParsedPath {
+    char drive = 'C';
+    std::vector<std::string> components;
+  };
+  std::optional<ParsedPath> Parse(std::string_view dosPath, PathFault* fault) const;
+  // The host path of a parsed name; *found receives how many leading
+  // components exist on the host, *spelled their host spelling.
+  std::string Resolve(const ParsedPath& path, std::size_t* found,
+                      std::vector<std::string>* spelled) const;
+  // The closest mapped drive containing a host path, and the rest of it.
+  bool Locate(std::string_view hostPath, char* letter, std::string* rest) const;
+
   std::array<std::optional<std::string>, 26> roots_;
   std::array<std::string, 26> currentDirs_;  // "\" or "\BBS\NODE1"
   char current_ = 'C';

@@ -205,10 +205,14 @@ Shape ShapeOf(std::string_view bytes) {
     if (size == 3) return {Shape::kOpen, size};
     return at(3) >= 0x20 && at(3) <= 0x7E ? Shape{Shape::kComplete, 4} : Shape{Shape::kBroken, 3};
   }
+  // rxvt ends shifted keys with '$' after a number (ESC[2$, ESC[23$), which
+  // ECMA-48 counts as an intermediate byte.
+  const std::size_t digits_end = skip(2, '0', '9');
+  if (digits_end > 2 && digits_end < size && digits_end < kLongestControlSequence &&
+      at(digits_end) == '$') {
+    return {Shape::kComplete, digits_end + 1};
+  }
   std::size_t i = skip(2, 0x30, 0x3F);  // parameter bytes
-  // rxvt ends shifted keys with '$' (ESC[2$), which ECMA-48 counts as an
-  // intermediate byte; no terminal sends a key with a real intermediate.
-  if (i < size && i > 2 && at(i) == '$') return {Shape::kComplete, i + 1};
   if (i < kLongestControlSequence) i = skip(i, 0x20, 0x2F);  // intermediate bytes
   return end_of(i);
 }

@@ -267,6 +267,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[5;5;5~",
       "\x1b[27;5;9~",     // xterm modifyOtherKeys
       "\x1b[2 q",         // with an intermediate byte
+      "\x1b[?1;2$y",      // mode report: '$' is an intermediate here
       "\x1b[[Z",
       "\x1b\x1b[99~",
       "\x1b[" + std::string(1000, '1') + "~",  // longer than anything held back
@@ -463,6 +464,7 @@ std::string RandomBytes(std::mt19937& random, std::size_t count) {
   static const std::string pieces[] = {
       "\x1b", "\x1b[", "\x1bO", "[", "O", ";", "1", "5", "~", "^", "$", "@", "A", "D", "P",
       "a", "\x7f", "\r", "\xc3", "\xa9", "\xe2\x95", "\x1b[1;5", "\x1b[[", "\x1b\x1b", "?", "<",
+      std::string(30, '2'),  // runs that reach the length limit of a sequence
   };
   std::string bytes;
   std::uniform_int_distribution<int> kind(0, 3);

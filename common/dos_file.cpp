@@ -1,0 +1,253 @@
+#include "common/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+#include "common/services.h"
+#include "platform/dos_errors.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kLineChunk = 4096;
+constexpr char kEndOfText = '\x1a';  // Ctrl-Z
+
+int OpenFlags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead:
+      return O_RDONLY;
+    case OpenMode::kReadWrite:
+      return O_RDWR | O_CREAT;
+    case OpenMode::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND;
+    case OpenMode::kCreate:
+      return O_RDWR | O_CREAT | O_TRUNC;
+  }
+  return O_RDONLY;
+}
+
+}  // namespace
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    mode_ = other.mode_;
+    position_ = std::exchange(other.position_, 0);
+    dos_ = other.dos_;
+    readBuffer_ = std::move(other.readBuffer_);
+    readPos_ = std::exchange(other.readPos_, 0);
+    other.readBuffer_.clear();
+  }
+  return *this;
+}
+
+void DosFile::Fail(int error) const {
+  if (dos_) dos_->SetError(error);
+}
+
+void DosFile::Clear() const {
+  if (dos_) dos_->ClearError();
+}
+
+bool DosFile::Open(Dos& dos, std::string_view name, OpenMode mode) {
+  Close();
+  dos_ = &dos;
+  Clear();
+  const std::optional<std::string> host = dos.HostFileName(name);
+  return host && OpenPath(*host, mode);
+}
+
+bool DosFile::OpenHost(Dos& dos, const std::string& hostPath, OpenMode mode) {
+  Close();
+  dos_ = &dos;
+  Clear();
+  return OpenPath(hostPath, mode);
+}
+
+bool DosFile::OpenPath(const std::string& hostPath, OpenMode mode) {
+  // Shared: no lock is taken, other nodes keep the same files open.
+  const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Fail(DosErrorFromErrno(errno, hostPath));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    Fail(dos_error::kAccessDenied);
+    return false;
+  }
+  fd_ = fd;
+  mode_ = mode;
+  position_ = 0;
+  readBuffer_.clear();
+  readPos_ = 0;
+  return true;
+}
+
+void DosFile::Close() {
+  if (fd_ < 0) return;
+  Clear();
+  if (::close(fd_) != 0) Fail(DosErrorFromErrno(errno));
+  fd_ = -1;
+  position_ = 0;
+  readBuffer_.clear();
+  readPos_ = 0;
+}
+
+std::int64_t DosFile::Size() const {
+  Clear();
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+    Fail(fd_ < 0 ? dos_error::kInvalidHandle : DosErrorFromErrno(errno));
+    return -1;
+  }
+  return st.st_size;
+}
+
+std::size_t DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> area) {
+  Clear();
+  if (fd_ < 0 || offset < 0) {
+    Fail(fd_ < 0 ? dos_error::kInvalidHandle : dos_error::kInvalidParameter);
+    return 0;
+  }
+  std::size_t done = 0;
+  while (done < area.size()) {
+    const ssize_t n = ::pread(fd_, area.data() + done, area.size() - done,
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      Fail(DosErrorFromErrno(errno));
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  Clear();
+  if (fd_ < 0 || offset < 0) {
+    Fail(fd_ < 0 ? dos_error::kInvalidHandle : dos_error::kInvalidParameter);
+    return false;
+  }
+  readBuffer_.clear();
+  readPos_ = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(n < 0 ? DosErrorFromErrno(errno) : dos_error::kDiskFull);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool DosFile::SetSize(std::int64_t size) {
+  Clear();
+  if (fd_ < 0 || size < 0) {
+    Fail(fd_ < 0 ? dos_error::kInvalidHandle : dos_error::kInvalidParameter);
+    return false;
+  }
+  readBuffer_.clear();
+  readPos_ = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    Fail(DosErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool DosFile::ReadLine(std::string& line) {
+  Clear();
+  line.clear();
+  if (fd_ < 0) {
+    Fail(dos_error::kInvalidHandle);
+    return false;
+  }
+  std::size_t scanned = readPos_;
+  for (;;) {
+    const std::size_t end = readBuffer_.find_first_of(std::string_view("\n\x1a", 2), scanned);
+    if (end != std::string::npos) {
+      const bool textEnds = readBuffer_[end] == kEndOfText;
+      if (textEnds && end == readPos_) return false;
+      line.assign(readBuffer_, readPos_, end - readPos_);
+      // A Ctrl-Z stays unread, so the next call ends there too.
+      const std::size_t consumed = end - readPos_ + (textEnds ? 0 : 1);
+      readPos_ += consumed;
+      position_ += static_cast<std::int64_t>(consumed);
+      if (!textEnds && !line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    scanned = readBuffer_.size();
+    // Drop what is consumed before reading on, so the buffer stays small.
+    readBuffer_.erase(0, readPos_);
+    scanned -= readPos_;
+    readPos_ = 0;
+    const std::size_t have = readBuffer_.size();
+    readBuffer_.resize(have + kLineChunk);
+    ssize_t n;
+    while ((n = ::pread(fd_, readBuffer_.data() + have, kLineChunk,
+                        static_cast<off_t>(position_ + static_cast<std::int64_t>(have)))) < 0 &&
+           errno == EINTR) {
+    }
+    readBuffer_.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+    if (n < 0) Fail(DosErrorFromErrno(errno));
+    if (n <= 0) {
+      // The last line may lack its line end.
+      if (readBuffer_.empty()) return false;
+      line = readBuffer_;
+      position_ += static_cast<std::int64_t>(readBuffer_.size());
+      readBuffer_.clear();
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+  }
+}
+
+bool DosFile::Write(std::string_view bytes) {
+  Clear();
+  if (fd_ < 0) {
+    Fail(dos_error::kInvalidHandle);
+    return false;
+  }
+  readBuffer_.clear();
+  readPos_ = 0;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    // In append mode every write goes to the end whatever the position.
+    const ssize_t n =
+        mode_ == OpenMode::kAppend
+            ? ::write(fd_, bytes.data() + done, bytes.size() - done)
+            : ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                       static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      position_ += static_cast<std::int64_t>(done);
+      Fail(n < 0 ? DosErrorFromErrno(errno) : dos_error::kDiskFull);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  position_ += static_cast<std::int64_t>(done);
+  return true;
+}
+
+}  // namespace lumora

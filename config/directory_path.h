@@ -1,0 +1,19 @@
+#pragma once
+// Making sure a configured directory exists. Board files are never stored in
+// a root directory: a root path is refused with a message box.
+#include <string>
+#include <string_view>
+
+#include "common/services.h"
+#include "config/edit_context.h"
+
+namespace lumora {
+
+// 1 when the path was refused as a root directory (after the sysop read the
+// box); 0 otherwise, whether or not every level could be created.
+int MakeDirectoryPath(Dos& dos, const ScreenColours& colours, std::string_view path);
+
+// The text before the last backslash of a path; empty when there is none.
+std::string DirectoryPart(std::string_view path);
+
+}  // namespace lumora

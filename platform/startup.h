@@ -1,0 +1,44 @@
+#pragma once
+// What both programs do before they touch the screen: answer --help and
+// --version, read LUMORA_DRIVES, and place the current drive and directory
+// on the host working directory.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+
+namespace lumora {
+
+struct ProgramInfo {
+  std::string_view name;     // host name, "lmcfg"
+  std::string_view title;    // "Lumora Configuration & Setup Utility"
+  std::string_view version;  // "4.11"
+  std::string_view usage;    // the --help text after the first line
+};
+
+// When an argument is --help or --version, prints the text to out and
+// returns the exit code (0); otherwise nullopt and the program goes on.
+std::optional<int> HandleInfoOptions(int argc, const char* const* argv, const ProgramInfo& info,
+                                     std::ostream& out);
+
+// Configures the drives from a LUMORA_DRIVES value (null: not set) and
+// starts them in the host working directory. On a malformed value or a
+// working directory outside every mapped drive, writes one line naming
+// LUMORA_DRIVES to err and returns the exit code 1.
+std::optional<int> SetUpDrives(Drives& drives, const char* drivesVariable,
+                               const std::string& workingDir, std::string_view programName,
+                               std::ostream& err);
+
+// SetUpDrives with the process's environment and working directory; then
+// the working directory follows the current drive's directory.
+std::optional<int> SetUpDrivesFromEnvironment(Drives& drives, std::string_view programName,
+                                              std::ostream& err);
+
+// The host path of a help file: beside the running program, else in
+// <prefix>/share/lumora/ of an installed program (the program in
+// <prefix>/bin). The path beside the program when neither exists.
+std::string HelpFileHostPath(std::string_view fileName);
+
+}  // namespace lumora

@@ -1,0 +1,140 @@
+#include "common/dos_file.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/dos_errors.h"
+#include "tests/support/board_fixture.h"
+
+namespace lumora {
+namespace {
+
+class DosFileTest : public lumora::testing::BoardTest {
+ protected:
+  DosFileTest() { root.WriteFile("BBS/DOORS.LST", "one\r\ntwo\nthree"); }
+
+  std::vector<std::string> Lines(const std::string& name) {
+    DosFile file;
+    std::vector<std::string> lines;
+    if (!file.Open(dos, name, OpenMode::kRead)) return {"<not opened>"};
+    std::string line;
+    while (file.ReadLine(line)) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(DosFileTest, ReadsLinesEndingInCrLfOrLf) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\nthree", {"one", "two", "three"}},
+      {"one\r\n\r\n", {"one", ""}},
+      {"", {}},
+      {"a\r\nb\r\n\x1a", {"a", "b"}},           // Ctrl-Z ends the text
+      {"a\r\nb\x1a" "junk\r\n", {"a", "b"}},
+      {std::string(5000, 'x') + "\r\nend", {std::string(5000, 'x'), "end"}},
+  };
+  for (const Case& c : cases) {
+    root.WriteFile("BBS/TEXT", c.bytes);
+    EXPECT_EQ(Lines("C:\\bbs\\text"), c.lines) << c.bytes.substr(0, 20);
+  }
+}
+
+TEST_F(DosFileTest, OpenModes) {
+  DosFile file;
+  EXPECT_FALSE(file.Open(dos, "C:\\BBS\\MISSING", OpenMode::kRead));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kFileNotFound);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_FALSE(file.Open(dos, "C:\\BBS", OpenMode::kRead));  // a directory
+  EXPECT_TRUE(dos.DosError());
+  EXPECT_FALSE(file.Open(dos, "Q:\\FILE", OpenMode::kReadWrite));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kInvalidDrive);
+
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\doors.lst", OpenMode::kAppend));
+  EXPECT_FALSE(dos.DosError());
+  EXPECT_TRUE(file.WriteLine("four"));
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "one\r\ntwo\nthreefour\r\n");
+
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\New.Lst", OpenMode::kReadWrite));
+  EXPECT_EQ(file.Size(), 0);
+  EXPECT_TRUE(file.Write("abc"));
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/New.Lst"), "abc");
+
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\NEW.LST", OpenMode::kReadWrite));
+  EXPECT_TRUE(file.Write("X"));  // from the start, keeping the rest
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/New.Lst"), "Xbc");
+
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\NEW.LST", OpenMode::kCreate));
+  EXPECT_EQ(file.Size(), 0);
+  EXPECT_TRUE(file.WriteLine("fresh"));
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/New.Lst"), "fresh\r\n");
+}
+
+TEST_F(DosFileTest, RecordAccessOnSharedOpens) {
+  DosFile writer, reader;
+  ASSERT_TRUE(writer.Open(dos, "C:\\BBS\\LMCONF.@@@", OpenMode::kReadWrite));
+  ASSERT_TRUE(reader.Open(dos, "c:\\bbs\\lmconf.@@@", OpenMode::kRead));
+
+  const std::vector<std::uint8_t> record(500, 0x41);
+  EXPECT_TRUE(writer.WriteAt(500, record));
+  EXPECT_EQ(reader.Size(), 1000);
+
+  std::vector<std::uint8_t> area(600, 0xFF);
+  EXPECT_EQ(reader.ReadAt(0, std::span(area).first(10)), 10u);
+  EXPECT_EQ(area[0], 0);  // the gap reads as zeros
+  EXPECT_EQ(reader.ReadAt(900, area), 100u);  // short at the end, no error
+  EXPECT_EQ(area[99], 0x41);
+  EXPECT_FALSE(dos.DosError());
+
+  EXPECT_FALSE(reader.WriteAt(0, record));  // opened for reading
+  EXPECT_TRUE(dos.DosError());
+
+  EXPECT_TRUE(writer.SetSize(4096));
+  EXPECT_EQ(reader.Size(), 4096);
+  EXPECT_TRUE(writer.SetSize(10));
+  EXPECT_EQ(reader.Size(), 10);
+  EXPECT_FALSE(writer.SetSize(-1));
+  EXPECT_TRUE(dos.DosError());
+
+  DosFile moved = std::move(writer);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_TRUE(moved.IsOpen());
+  EXPECT_EQ(moved.Size(), 10);
+  moved.Close();
+  EXPECT_EQ(moved.Size(), -1);
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kInvalidHandle);
+}
+
+TEST_F(DosFileTest, OpenHostFindsTheFileByHostPath) {
+  DosFile file;
+  ASSERT_TRUE(file.OpenHost(dos, (root.Path() / "BBS/DOORS.LST").string(), OpenMode::kRead));
+  std::string line;
+  EXPECT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "one");
+  EXPECT_FALSE(file.OpenHost(dos, (root.Path() / "nothing/lmcfg.hlp").string(), OpenMode::kRead));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kPathNotFound);
+}
+
+TEST_F(DosFileTest, WritingAfterReadingContinuesAtTheLinePosition) {
+  DosFile file;
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\DOORS.LST", OpenMode::kReadWrite));
+  std::string line;
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_TRUE(file.Write("TWO"));
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(file.ReadLine(line));
+  EXPECT_EQ(line, "three");
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "one\r\nTWO\nthree");
+}
+
+}  // namespace
+}  // namespace lumora

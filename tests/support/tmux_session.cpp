@@ -1,0 +1,126 @@
+#include "tests/support/tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace lumora::testing {
+namespace {
+
+std::atomic<int> sessionCounter{0};
+
+// Runs a program with an argument vector and returns its standard output.
+std::string RunCapture(const std::vector<std::string>& argv, int* status) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], 1);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  std::string out;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (status) *status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return out;
+}
+
+}  // namespace
+
+bool TmuxSession::Available() {
+  int status = 0;
+  RunCapture({"sh", "-c", "command -v tmux >/dev/null"}, &status);
+  return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::string& command, const std::string& workingDir,
+                         const std::vector<std::string>& environment) {
+  socket_ = "lumora-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
+  target_ = "e2e";
+  std::string env = "env";
+  for (const std::string& e : environment) env += " '" + e + "'";
+  // One invocation, so the pane is kept for its exit status even when the
+  // program ends at once.
+  Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
+        "new-session", "-d", "-s", target_, "-x", "80", "-y", "25", "-c", workingDir,
+        env + " TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command});
+}
+
+TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+
+std::string TmuxSession::Tmux(const std::vector<std::string>& args, int* status) {
+  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunCapture(argv, status);
+}
+
+void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", target_};
+  args.insert(args.end(), keys.begin(), keys.end());
+  Tmux(args);
+}
+
+void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
+
+std::vector<std::string> TmuxSession::Capture() {
+  std::vector<std::string> rows;
+  std::istringstream in(CaptureText());
+  std::string line;
+  while (std::getline(in, line)) rows.push_back(line);
+  return rows;
+}
+
+std::string TmuxSession::CaptureText() { return Tmux({"capture-pane", "-p", "-t", target_}); }
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& predicate,
+                          std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (predicate(CaptureText())) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds timeout) {
+  return WaitFor([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                 timeout);
+}
+
+bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::string dead = Tmux({"display-message", "-p", "-t", target_, "#{pane_dead}"});
+    if (dead.rfind("1", 0) == 0) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+int TmuxSession::ExitStatus() {
+  const std::string dead = Tmux({"display-message", "-p", "-t", target_, "#{pane_dead}"});
+  if (dead.rfind("1", 0) != 0) return -1;
+  return std::atoi(Tmux({"display-message", "-p", "-t", target_, "#{pane_dead_status}"}).c_str());
+}
+
+bool TmuxSession::InAlternateScreen() {
+  return Tmux({"display-message", "-p", "-t", target_, "#{alternate_on}"}).rfind("1", 0) == 0;
+}
+
+}  // namespace lumora::testing

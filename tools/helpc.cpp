@@ -1,0 +1,106 @@
+// helpc: compiles a readable help source into the help viewer's text (.hlp)
+// and index (.ndx) files. The source format is described in help_compiler.h.
+//
+//   helpc SOURCE OUT.hlp OUT.ndx
+//
+// On any error it prints "file:line: message" lines on stderr, exits with 1
+// and leaves both output files as they were.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/help_compiler.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: helpc SOURCE OUT.hlp OUT.ndx\n"
+    "Compiles a help source into the help text and help index files.\n";
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return !out.fail();
+}
+
+// Writes both files under temporary names first, so that a failed write never
+// leaves one new and one old file, nor a half-written one.
+bool WriteOutputs(const std::string& textPath, const std::vector<std::uint8_t>& text,
+                  const std::string& indexPath, const std::vector<std::uint8_t>& index) {
+  const std::string textTemp = textPath + ".tmp";
+  const std::string indexTemp = indexPath + ".tmp";
+  std::error_code ignored;
+  if (!WriteWholeFile(textTemp, text)) {
+    std::cerr << "helpc: cannot write " << textTemp << ": " << std::strerror(errno) << "\n";
+    std::filesystem::remove(textTemp, ignored);
+    return false;
+  }
+  if (!WriteWholeFile(indexTemp, index)) {
+    std::cerr << "helpc: cannot write " << indexTemp << ": " << std::strerror(errno) << "\n";
+    std::filesystem::remove(textTemp, ignored);
+    std::filesystem::remove(indexTemp, ignored);
+    return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(textTemp, textPath, error);
+  if (!error) std::filesystem::rename(indexTemp, indexPath, error);
+  if (error) {
+    std::cerr << "helpc: cannot replace the output files: " << error.message() << "\n";
+    std::filesystem::remove(textTemp, ignored);
+    std::filesystem::remove(indexTemp, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "helpc (Lumora 4.11)\n";
+    return 0;
+  }
+  if (argc != 4) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  const std::string sourcePath = argv[1];
+  const std::string textPath = argv[2];
+  const std::string indexPath = argv[3];
+
+  std::string source;
+  if (!ReadWholeFile(sourcePath, source)) {
+    std::cerr << "helpc: cannot read " << sourcePath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+
+  lumora::help::CompiledHelp compiled = lumora::help::CompileHelpSource(source, sourcePath);
+  if (!compiled.ok()) {
+    for (const lumora::help::Diagnostic& error : compiled.errors) std::cerr << error.ToString() << "\n";
+    std::cerr << "helpc: " << compiled.errors.size() << " error(s); no help files written\n";
+    return 1;
+  }
+  if (!WriteOutputs(textPath, compiled.text, indexPath, compiled.index)) return 1;
+  return 0;
+}
