@@ -34,8 +34,8 @@ cleanup() {
 trap cleanup EXIT
 
 command_line="exec $(printf '%q ' "$program" "$@")"
-tmux_ new-session -d -s idle -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color \
-  -e LUMORA_QUIET=1 "$command_line"
+tmux_ start-server \; set-option -g default-terminal tmux-256color \; \
+  new-session -d -s idle -x 80 -y 25 -e LANG=C.UTF-8 -e LUMORA_QUIET=1 "$command_line"
 pid=$(tmux_ display-message -p -t idle '#{pane_pid}')
 
 # Wait (up to 10 s) until the program has drawn its screen.

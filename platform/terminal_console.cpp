@@ -250,7 +250,7 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
   SaveDispositions();
   out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
   in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
-  if (out) curses = newterm(options.term.c_str(), out, in);
+  if (out && in) curses = newterm(options.term.c_str(), out, in);
   if (curses == nullptr) {
     if (out) std::fclose(out);
     if (in) std::fclose(in);

@@ -115,9 +115,11 @@ class TmuxSession {
   }
 
   bool Start(const std::string& command) const {
+    // The pane's TERM comes from default-terminal; LANG from the session.
     const RunResult started =
-        Tmux({"new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
-              "-e", "TERM=tmux-256color", command});
+        Tmux({"start-server", ";", "set-option", "-g", "default-terminal", "tmux-256color", ";",
+              "new-session", "-d", "-s", "e2e", "-x", "80", "-y", "25", "-e", "LANG=C.UTF-8",
+              command});
     return started.status == 0;
   }
 
