@@ -1,0 +1,235 @@
+#include "config/field_chain.h"
+
+#include <cmath>
+#include <limits>
+
+#include "common/number_picture.h"
+#include "common/settings.h"
+#include "config/number_field_editor.h"
+#include "config/text_field_editor.h"
+
+namespace lumora {
+
+std::string PlainNumberText(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) &&
+      std::fabs(value) <= std::numeric_limits<std::int32_t>::max()) {
+    return FormatNumberText(static_cast<std::int32_t>(value));
+  }
+  return FormatNumberText(static_cast<float>(value));
+}
+
+namespace {
+
+template <typename Integer>
+Integer RoundedInto(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::round(value);
+  constexpr auto low = static_cast<double>(std::numeric_limits<Integer>::min());
+  constexpr auto high = static_cast<double>(std::numeric_limits<Integer>::max());
+  if (rounded <= low) return std::numeric_limits<Integer>::min();
+  if (rounded >= high) return std::numeric_limits<Integer>::max();
+  return static_cast<Integer>(rounded);
+}
+
+FieldRow Placed(int row, int column, int helpTopic, FieldKind kind) {
+  FieldRow field;
+  field.row = row;
+  field.column = column;
+  field.helpTopic = helpTopic;
+  field.kind = kind;
+  return field;
+}
+
+template <typename Integer>
+FieldRow IntegerField(int row, int column, int helpTopic, int digits, Integer& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
+  field.digits = digits;
+  field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
+  field.store = [&setting](const FieldValue& v) { setting = RoundedInto<Integer>(v.number); };
+  return field;
+}
+
+template <typename Integer>
+FieldRow IntegerYesNoField(int row, int column, int helpTopic, Integer& setting, YesWhen shownYes,
+                            Integer yesValue, Integer noValue) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kYesNo);
+  field.load = [&setting, shownYes] {
+    bool yes = false;
+    switch (shownYes) {
+      case YesWhen::kOne: yes = setting == 1; break;
+      case YesWhen::kNonZero: yes = setting != 0; break;
+      case YesWhen::kZero: yes = setting == 0; break;
+    }
+    return FieldValue{yes ? "Y" : "N", 0};
+  };
+  field.store = [&setting, yesValue, noValue](const FieldValue& v) {
+    setting = IsYes(v) ? yesValue : noValue;
+  };
+  return field;
+}
+
+}  // namespace
+
+FieldRow TextField(int row, int column, int helpTopic, int width, std::string& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kText);
+  field.width = width;
+  field.load = [&setting] { return FieldValue{setting, 0}; };
+  field.store = [&setting](const FieldValue& v) { setting = v.text; };
+  return field;
+}
+
+FieldRow YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
+                     std::int16_t yesValue, std::int16_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+FieldRow YesNoField(int row, int column, int helpTopic, std::uint8_t& setting, YesWhen shownYes,
+                     std::uint8_t yesValue, std::uint8_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+
+FieldRow YesNoTextField(int row, int column, int helpTopic, std::string& setting) {
+  FieldRow field = TextField(row, column, helpTopic, 1, setting);
+  field.kind = FieldKind::kYesNo;
+  return field;
+}
+
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
+  field.digits = digits;
+  field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
+  field.store = [&setting](const FieldValue& v) { setting = static_cast<float>(v.number); };
+  field.show = [&setting] { return FormatNumberText(setting); };
+  return field;
+}
+
+void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels) {
+  for (const ScreenLabel& label : labels) {
+    const std::uint8_t colour = label.style == LabelStyle::kHighlight
+                                    ? ctx.colours.LabelAttr(14, 1)
+                                    : ctx.colours.labelColour;
+    ctx.dos.PrintAt(label.text, label.row, label.column, colour);
+  }
+}
+
+FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields)
+    : ctx_(ctx), fields_(std::move(fields)) {}
+
+void FieldChain::DrawValue(int index) {
+  const FieldRow& field = Field(index);
+  std::string text;
+  if (field.show) {
+    text = field.show();
+  } else if (field.load) {
+    const FieldValue value = field.load();
+    text = field.kind == FieldKind::kNumber ? PlainNumberText(value.number) : value.text;
+  }
+  // A number is redrawn over the whole picture, so a shorter value leaves
+  // no digits of a longer one behind.
+  if (field.kind == FieldKind::kNumber) {
+    const auto width = static_cast<std::size_t>(NumberPictureWidth(field.digits, field.decimals));
+    if (text.size() < width) text.resize(width, ' ');
+  }
+  ctx_.dos.PrintAt(text, field.row, field.column, ctx_.colours.valueColour);
+}
+
+void FieldChain::DrawValues(bool onlyActive) {
+  for (int i = 0; i < Size(); ++i) {
+    if (!onlyActive || IsActive(i)) DrawValue(i);
+  }
+}
+
+bool FieldChain::IsActive(int index) const {
+  const FieldRow& field = Field(index);
+  return !field.active || field.active();
+}
+
+int FieldChain::Step(int index, int direction) const {
+  const int count = Size();
+  int i = index;
+  for (int tries = 0; tries < count; ++tries) {
+    i = (i + direction + count) % count;
+    if (IsActive(i)) return i;
+  }
+  return index;
+}
+
+int FieldChain::PreviousOf(int index) const {
+  const FieldRow& field = Field(index);
+  if (field.previous) {
+    const int jump = field.previous();
+    if (jump >= 0 && jump < Size()) return jump;
+  }
+  return Step(index, -1);
+}
+
+int FieldChain::NextOf(int index) const {
+  const FieldRow& field = Field(index);
+  if (field.next) {
+    const int jump = field.next();
+    if (jump >= 0 && jump < Size()) return jump;
+  }
+  return Step(index, +1);
+}
+
+int FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
+  Dos& dos = ctx_.dos;
+  FieldEditState& state = ctx_.state;
+  state.HelpTopic = field.helpTopic;
+  dos.Locate(field.row, field.column);
+  int exitCode = 0;
+  switch (field.kind) {
+    case FieldKind::kText:
+    case FieldKind::kYesNo: {
+      const bool yesNo = field.kind == FieldKind::kYesNo;
+      const int width = yesNo ? 1 : field.width;
+      if (field.cutToWidth && static_cast<int>(value.text.size()) > width)
+        value.text.resize(static_cast<std::size_t>(width));
+      state.DirectoryField = field.directory;
+      EditTextField(ctx_, value.text, field.column, width, field.digitsOnly && !yesNo, yesNo,
+                    yesNo || field.upperCase, exitCode, ctx_.colours.editColour);
+      state.DirectoryField = false;
+      break;
+    }
+    case FieldKind::kNumber:
+      EditNumberField(ctx_, value.number, field.column, field.digits, field.decimals, exitCode,
+                      ctx_.colours.editColour);
+      break;
+  }
+  return exitCode;
+}
+
+void FieldChain::Run(int first) {
+  if (Size() == 0) return;
+  int index = first;
+  if (!IsActive(index)) index = Step(index, +1);
+  for (;;) {
+    const FieldRow& field = Field(index);
+    FieldStep step{*this, ctx_, index};
+    int exitCode = 0;
+    for (;;) {
+      if (field.before) field.before(step);
+      FieldValue value = field.load ? field.load() : FieldValue{};
+      exitCode = EditOnce(field, value);
+      step.exitCode = exitCode;
+      const Verdict verdict = field.after ? field.after(value, step) : Verdict::Store();
+      if (verdict.tone != 0) ctx_.dos.PlayTone(verdict.tone);
+      if (verdict.store && field.store) field.store(value);
+      if (!verdict.repeat) break;
+      step.repeating = true;
+    }
+    if (field.ignoreExitCode) exitCode = 0;
+    if (exitCode == 2) return;
+    index = exitCode == 1 ? PreviousOf(index) : NextOf(index);
+  }
+}
+
+}  // namespace lumora

@@ -1,0 +1,506 @@
+// The text field editor: the key model through tables of key sequences, and
+// the whole editor through the headless console.
+#include "config/text_field_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "tests/support/edit_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::EditTest;
+using testing::KeySequence;
+
+struct ModelCase {
+  const char* name;
+  std::string entry;
+  int width;
+  std::vector<int> keys;
+  // Expected after the keys.
+  std::string text;  // the first n characters, trailing blanks dropped
+  int cursor;
+  bool ends;
+  int exitCode = 0;
+  std::string command = "";
+  bool insert = false;
+  // Set-up.
+  TextFieldOptions options = {};
+  bool listMode = false;
+  int helpTopic = 1;
+};
+
+TextFieldOptions YesNo() { return {1, false, true, true}; }
+TextFieldOptions DigitsOnly() { return {0, true, false, false}; }
+
+class TextFieldModelTest : public ::testing::TestWithParam<ModelCase> {};
+
+TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
+  const ModelCase& c = GetParam();
+  FieldEditState state;
+  state.ListMode = c.listMode;
+  state.HelpTopic = c.helpTopic;
+  state.ExitCommand = "stale";
+  TextFieldOptions options = c.options;
+  options.width = c.width;
+  TextFieldModel model(c.entry, options, state);
+  for (int key : c.keys) {
+    if (model.WantsEnd()) break;
+    model.Apply(key);
+  }
+  EXPECT_EQ(model.TrimmedText(), c.text);
+  EXPECT_EQ(model.Cursor(), c.cursor);
+  EXPECT_EQ(model.WantsEnd(), c.ends);
+  if (c.ends) {
+    EXPECT_EQ(model.ExitCode(), c.exitCode);
+    EXPECT_EQ(state.ExitCommand, c.command);
+  }
+  EXPECT_EQ(model.InsertMode(), c.insert);
+  EXPECT_EQ(static_cast<int>(model.PaddedText().size()), c.width) << "always padded to the width";
+}
+
+const ModelCase kModelCases[] = {
+    {"TypingIntoTheLastColumnEndsTheField", "", 3, KeySequence({"abc"}), "abc", 4, true},
+    {"OverwriteReplacesAtTheCursor", "abc", 5, KeySequence({"X"}), "Xbc", 2, false},
+    {"TypingBehindTheTextLengthensIt", "ab", 5, KeySequence({key::kEnd, "cd"}), "abcd", 5, false},
+    {"RightFromTheLastColumnEnds", "abc", 3, KeySequence({key::kRight, key::kRight, key::kRight}),
+     "abc", 4, true},
+    {"EndOnAFullFieldEnds", "abc", 3, KeySequence({key::kEnd}), "abc", 4, true},
+    {"EndOnAShortFieldStays", "ab", 3, KeySequence({key::kEnd}), "ab", 3, false},
+    {"HomeGoesToColumnOne", "abc", 5, KeySequence({key::kEnd, key::kHome}), "abc", 1, false},
+    {"LeftInColumnOneGoesBack", "abc", 5, KeySequence({key::kLeft}), "abc", 1, true, 1},
+    {"LeftMovesInsideTheText", "abc", 5, KeySequence({key::kEnd, key::kLeft}), "abc", 3, false},
+    {"BackspaceInColumnOneDoesNothing", "abc", 5, KeySequence({key::kBackspace}), "abc", 1, false},
+    {"BackspaceDeletesLeftOfTheCursor", "abc", 5, KeySequence({key::kEnd, key::kBackspace}), "ab",
+     3, false},
+    {"DelPullsTheRestLeft", "abc", 5, KeySequence({key::kDel}), "bc", 1, false},
+    {"DelBehindTheTextDoesNothing", "abc", 5, KeySequence({key::kEnd, key::kDel}), "abc", 4, false},
+    {"InsRefusedBehindTheText", "ab", 5, KeySequence({key::kEnd, key::kIns}), "ab", 3, false},
+    {"InsRefusedOnAFullField", "abcde", 5, KeySequence({key::kIns}), "abcde", 1, false},
+    {"InsertPushesTheTextRight", "ab", 5, KeySequence({key::kIns, "X"}), "Xab", 2, false, 0, "",
+     true},
+    {"InsSwitchesInsertOff", "ab", 5, KeySequence({key::kIns, key::kIns}), "ab", 1, false},
+    {"InsertEndsItselfBehindTheText", "ab", 5, KeySequence({key::kIns, key::kEnd}), "ab", 3, false},
+    {"AnInsertionFillingTheFieldEndsIt", "abcd", 5, KeySequence({key::kIns, "X"}), "Xabcd", 2, true,
+     0, "", true},
+    {"EscKeepsTheEdits", "abc", 5, KeySequence({"Z", key::kEscape}), "Zbc", 2, true, 2},
+    {"EnterEnds", "abc", 5, KeySequence({key::kEnter}), "abc", 1, true},
+    {"TabEnds", "abc", 5, KeySequence({key::kTab}), "abc", 1, true},
+    {"DownEnds", "abc", 5, KeySequence({key::kDown}), "abc", 1, true},
+    {"UpGoesBack", "abc", 5, KeySequence({key::kUp}), "abc", 1, true, 1},
+    {"ShiftTabGoesBack", "abc", 5, KeySequence({key::kShiftTab}), "abc", 1, true, 1},
+    {"OtherControlCodesAreIgnored", "abc", 5, KeySequence({1, 31}), "abc", 1, false},
+    {"AltRRestoresTheEntryValue", "abc", 10, KeySequence({key::kEnd, "XY", key::kAltR}), "abc", 1,
+     false},
+    {"AltREndsAListCell", "abc", 5, KeySequence({key::kAltR}), "abc", 1, true, 0, "", false, {},
+     true},
+    {"AltCBlanksTheField", "abc", 5, KeySequence({key::kEnd, key::kAltC}), "", 1, false},
+    {"AltCIgnoredInAListCell", "abc", 5, KeySequence({key::kAltC}), "abc", 1, false, 0, "", false,
+     {}, true},
+    {"CtrlEndBlanksToTheEnd", "abc def", 10, KeySequence({key::kRight, key::kRight, key::kCtrlEnd}),
+     "ab", 3, false},
+    {"CtrlEndLeavesAListCell", "abc", 5, KeySequence({key::kCtrlEnd}), "abc", 1, true, 2, "", false,
+     {}, true},
+    {"CtrlLeftToTheStartOfTheWord", "abc def", 10, KeySequence({key::kEnd, key::kCtrlLeft}),
+     "abc def", 5, false},
+    {"CtrlLeftTwiceToColumnOne", "abc def", 10,
+     KeySequence({key::kEnd, key::kCtrlLeft, key::kCtrlLeft}), "abc def", 1, false},
+    {"CtrlRightToTheNextWord", "abc def", 10, KeySequence({key::kCtrlRight}), "abc def", 5, false},
+    {"CtrlRightStaysOnTheLastWord", "abc def", 10, KeySequence({key::kCtrlRight, key::kCtrlRight}),
+     "abc def", 5, false},
+    {"PgDn", "abc", 5, KeySequence({key::kPgDn}), "abc", 1, true, 2, "dn"},
+    {"PgUp", "abc", 5, KeySequence({key::kPgUp}), "abc", 1, true, 2, "up"},
+    {"AltT", "a", 5, KeySequence({key::kAltT}), "a", 1, true, 2, "T"},
+    {"AltB", "a", 5, KeySequence({key::kAltB}), "a", 1, true, 2, "B"},
+    {"AltL", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "R"},
+    {"AltLInAListCell", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "", false, {}, true},
+    {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, 2, "D"},
+    {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, 2, "A"},
+    {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, 2, "S"},
+    {"CtrlPgDnLeavesWithoutCommand", "a", 5, KeySequence({key::kCtrlPgDn}), "a", 1, true, 2},
+    {"ExtendedNineLeavesWithoutCommand", "a", 5, KeySequence({-9}), "a", 1, true, 2},
+    {"UnknownExtendedKeyIgnored", "a", 5, KeySequence({key::kF5}), "a", 1, false},
+    {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, 0, "", false,
+     {}, true},
+    {"YesNoUpperCasesY", "N", 1, KeySequence({"y"}), "Y", 2, true, 0, "", false, YesNo()},
+    {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, 0, "", false, YesNo()},
+    {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, 0, "", false,
+     DigitsOnly()},
+    {"MessagePathStartsBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, 0, "", false, {},
+     false, 101},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, TextFieldModelTest, ::testing::ValuesIn(kModelCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TextFieldModelTest, AltRAlsoEmptiesTheCommand) {
+  FieldEditState state;
+  state.ExitCommand = "dn";
+  TextFieldModel model("abc", {5}, state);
+  EXPECT_EQ(state.ExitCommand, "") << "emptied on entry";
+  state.ExitCommand = "x";
+  model.Apply(key::kAltR);
+  EXPECT_EQ(state.ExitCommand, "");
+}
+
+TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
+  struct Case {
+    std::string typed;
+    bool directory;
+    bool listMode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"C:\\BBS", true, false, "C:\\BBS\\"},
+      {"C:\\BBS\\\\\\", true, false, "C:\\BBS\\"},
+      {"C:\\BBS\\", true, false, "C:\\BBS\\"},
+      {"", true, false, ""},
+      {"C:\\BBS\\", false, false, "C:\\BBS"},
+      {"C:\\BBS\\\\", false, true, "C:\\BBS\\\\"},
+      {"C:\\BBS", true, true, "C:\\BBS"},
+  };
+  for (const Case& c : cases) {
+    FieldEditState state;
+    state.DirectoryField = c.directory;
+    state.ListMode = c.listMode;
+    TextFieldModel model(c.typed, {20}, state);
+    EXPECT_EQ(model.Finish(), c.expected) << c.typed << (c.directory ? " dir" : "");
+  }
+}
+
+TEST(TextFieldModelTest, BaseNameRule) {
+  struct Case {
+    std::string text;
+    int refusal;
+  };
+  const Case cases[] = {
+      {"WELCOME.TXT", kBaseNameHelpTopic}, {"GFX\\A.B\\NAME", kBaseNameHelpTopic},
+      {"GFX\\ABCDEFGHI", 136},           {"ABCDEFGHI", 136},
+      {"GFX\\ABCDEFGH", 0},              {"C:\\VERYLONGDIRNAME\\WELCOME", 0},
+  };
+  for (const Case& c : cases) {
+    FieldEditState state;
+    state.BaseNameCheck = true;
+    state.HelpTopic = 136;
+    TextFieldModel model(c.text, {40}, state);
+    EXPECT_EQ(model.BaseNameRefusal(), c.refusal) << c.text;
+  }
+}
+
+TEST(TextFieldModelTest, CopySlots) {
+  FieldEditState state;
+  state.HelpTopic = 86;  // the public upload directory of a conference
+  {
+    TextFieldModel model("C:\\UP\\ONE", {30}, state);
+    model.Apply(key::kAltC);
+    for (char c : std::string("NEW")) model.Apply(c);
+    model.Apply(key::kF7);
+    EXPECT_EQ(state.CopySlots[1], "C:\\UP\\ONE") << "F7 remembers the value before this edit";
+    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE");
+    EXPECT_TRUE(model.WantsEnd());
+  }
+  {
+    TextFieldModel model("C:\\UP\\TWO", {30}, state);
+    model.Apply(key::kF8);
+    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE") << "F8 in the next conference copies it";
+    EXPECT_TRUE(model.WantsEnd());
+    EXPECT_EQ(model.ExitCode(), 0);
+  }
+  {
+    state.HelpTopic = 85;  // its slot is still empty
+    TextFieldModel model("KEEP", {30}, state);
+    model.Apply(key::kF8);
+    EXPECT_EQ(model.TrimmedText(), "KEEP") << "an empty slot leaves the field as it is";
+    EXPECT_FALSE(model.WantsEnd());
+  }
+  {
+    state.HelpTopic = 3;  // not a copy topic
+    TextFieldModel model("KEEP", {30}, state);
+    model.Apply(key::kF7);
+    model.Apply(key::kF8);
+    EXPECT_EQ(model.TrimmedText(), "KEEP");
+    EXPECT_FALSE(model.WantsEnd());
+  }
+}
+
+// ---- The editor on the headless console ------------------------------------
+
+class TextFieldEditorTest : public EditTest {
+ protected:
+  // Edits `value` at row 5, column 10 with the keys; returns the exit code.
+  int Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> keys,
+           bool digitsOnly = false, bool yesNoOnly = false, bool upperCase = false) {
+    Script(keys);
+    dos.Locate(5, 10);
+    int exitCode = -1;
+    EditTextField(ctx, value, 10, width, digitsOnly, yesNoOnly, upperCase, exitCode,
+                  colours.editColour);
+    EXPECT_TRUE(console.ScriptDone()) << "every key is read";
+    return exitCode;
+  }
+};
+
+TEST_F(TextFieldEditorTest, FieldIsDrawnInTheFieldColourThenInTheValueColour) {
+  console.Then([&] {
+    EXPECT_EQ(console.Text(5, 10, 6), "abc   ");
+    EXPECT_EQ(console.Attr(5, 15), colours.editColour) << "the padded field while editing";
+    EXPECT_EQ(dos.CursorCol(), 10);
+    EXPECT_TRUE(dos.GetCursor().visible);
+  });
+  std::string value = "abc";
+  EXPECT_EQ(Edit(value, 6, {"X", key::kEnter}), 0);
+  EXPECT_EQ(value, "Xbc");
+  EXPECT_EQ(console.Text(5, 10, 6), "Xbc   ");
+  EXPECT_EQ(console.Attr(5, 15), colours.valueColour);
+  EXPECT_FALSE(dos.GetCursor().visible);
+  EXPECT_EQ(dos.CursorCol(), 10);
+  EXPECT_EQ(state.LastKey, key::kEnter);
+}
+
+TEST_F(TextFieldEditorTest, EndToEndCases) {
+  struct Case {
+    const char* name;
+    std::string entry;
+    int width;
+    std::vector<int> keys;
+    bool directory;
+    bool listMode;
+    std::string value;
+    int exitCode;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"automatic advance", "", 3, KeySequence({"abc"}), false, false, "abc", 0, ""},
+      {"esc keeps the edits", "old", 5, KeySequence({"new", key::kEscape}), false, false, "new", 2, ""},
+      {"alt-r then enter", "old", 5, KeySequence({"xy", key::kAltR, key::kEnter}), false, false,
+       "old", 0, ""},
+      {"alt-c then enter", "old", 5, KeySequence({key::kAltC, key::kEnter}), false, false, "", 0, ""},
+      {"pgdn", "old", 5, KeySequence({key::kPgDn}), false, false, "old", 2, "dn"},
+      {"directory gets a backslash", "", 20, KeySequence({"C:\\BBS", key::kEnter}), true, false,
+       "C:\\BBS\\", 0, ""},
+      {"several backslashes become one", "", 20, KeySequence({"C:\\BBS\\\\\\", key::kEnter}), true,
+       false, "C:\\BBS\\", 0, ""},
+      {"ordinary field loses it", "", 20, KeySequence({"C:\\BBS\\", key::kEnter}), false, false,
+       "C:\\BBS", 0, ""},
+      {"list mode leaves them", "", 20, KeySequence({"C:\\BBS\\\\", key::kEnter}), true, true,
+       "C:\\BBS\\\\", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = FieldEditState{};
+    state.DirectoryField = c.directory;
+    state.ListMode = c.listMode;
+    Script(c.keys);
+    std::string value = c.entry;
+    dos.Locate(5, 10);
+    int exitCode = -1;
+    EditTextField(ctx, value, 10, c.width, false, false, false, exitCode, colours.editColour);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_EQ(state.ExitCommand, c.command);
+    EXPECT_TRUE(console.ScriptDone());
+  }
+}
+
+TEST_F(TextFieldEditorTest, ListCellEndsInYellowOnBlack) {
+  state.ListMode = true;
+  std::string value = "A";
+  Edit(value, 4, {key::kEnter});
+  EXPECT_EQ(console.Attr(5, 10), 0x0e);
+}
+
+TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
+  std::string value = "N";
+  EXPECT_EQ(Edit(value, 1, {"X", "y"}, false, true, true), 0);
+  EXPECT_EQ(value, "Y");
+  EXPECT_EQ(console.Tones(), std::vector<int>{2});
+  console.ClearTones();
+  std::string digits;
+  Edit(digits, 3, {"1a23"}, true);
+  EXPECT_EQ(digits, "123");
+  EXPECT_EQ(console.Tones(), std::vector<int>{2});
+}
+
+TEST_F(TextFieldEditorTest, ValueLongerThanTheWidthIsNotEdited) {
+  std::string value = "toolong";
+  int exitCode = -1;
+  dos.Locate(5, 10);
+  EditTextField(ctx, value, 10, 4, false, false, false, exitCode, colours.editColour);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(value, "toolong");
+}
+
+TEST_F(TextFieldEditorTest, InsertModeShowsABlockCursor) {
+  console.Then([&] {
+    EXPECT_FALSE(dos.GetCursor().IsBlock());
+    EXPECT_EQ(dos.GetCursor().startLine, 6);
+    EXPECT_EQ(dos.GetCursor().endLine, 7);
+  });
+  console.Key(key::kIns).Then([&] {
+    EXPECT_TRUE(dos.GetCursor().IsBlock());
+    EXPECT_EQ(dos.GetCursor().endLine, 7);
+  });
+  console.Key(key::kEnd).Then([&] {
+    EXPECT_FALSE(dos.GetCursor().IsBlock()) << "insert ends behind the text";
+  });
+  std::string value = "ab";
+  Edit(value, 5, {key::kEnter});
+}
+
+class MonochromeTextFieldTest : public EditTest {
+ protected:
+  MonochromeTextFieldTest() : EditTest(true) {}
+};
+
+TEST_F(MonochromeTextFieldTest, CursorShapesUseFourteenScanLines) {
+  console.Then([&] { EXPECT_EQ(dos.GetCursor().startLine, 12); });
+  console.Key(key::kIns).Then([&] {
+    EXPECT_EQ(dos.GetCursor().startLine, 0);
+    EXPECT_EQ(dos.GetCursor().endLine, 13);
+  });
+  console.Key(key::kEnter);
+  std::string value = "ab";
+  int exitCode = -1;
+  dos.Locate(5, 10);
+  EditTextField(ctx, value, 10, 5, false, false, false, exitCode, colours.editColour);
+  EXPECT_EQ(console.Attr(5, 10), 0x07) << "the monochrome value colour";
+}
+
+TEST_F(TextFieldEditorTest, ClockOnRowTwentyFive) {
+  console.Time().SetTimeOfDay(9, 5, 7);
+  std::string value;
+  Edit(value, 5, {key::kEnter});
+  EXPECT_EQ(console.Text(25, 5, 10), " 09:05:07 ");
+  EXPECT_EQ(console.Attr(25, 5), colours.editColour);
+  EXPECT_EQ(console.Attr(25, 14), colours.editColour);
+}
+
+TEST_F(TextFieldEditorTest, ClockKeepsTimeWhileWaiting) {
+  console.Time().SetTimeOfDay(23, 59, 58);
+  console.Pause(std::chrono::seconds(3)).Pause(Millis(150)).Then([&] {
+    EXPECT_EQ(console.Text(25, 5, 10), " 00:00:01 ");
+  });
+  std::string value;
+  Edit(value, 5, {key::kEnter});
+}
+
+TEST_F(TextFieldEditorTest, F1ShowsTheFieldsHelpAndEditingGoesOn) {
+  state.HelpTopic = 14;
+  std::string value;
+  Edit(value, 5, {key::kF1, "12", key::kEnter});
+  EXPECT_EQ(helpShown, std::vector<int>{14});
+  EXPECT_EQ(value, "12");
+}
+
+TEST_F(TextFieldEditorTest, BaseNameWithAPeriodCannotBeLeft) {
+  state.HelpTopic = 136;
+  ShowDisplayFilePrompt(ctx);
+  std::string value;
+  // Esc is refused with the period; the later Enter goes to the next field.
+  EXPECT_EQ(Edit(value, 30, {"WELCOME.TXT", key::kEscape, key::kBackspace, key::kBackspace,
+                             key::kBackspace, key::kBackspace, key::kEnter}),
+            0);
+  EXPECT_EQ(value, "WELCOME");
+  EXPECT_EQ(console.Tones(), std::vector<int>{5});
+  EXPECT_EQ(helpShown, std::vector<int>{188});
+  EXPECT_EQ(state.HelpTopic, 136) << "the field's own topic comes back";
+  EXPECT_EQ(state.ExitCommand, "");
+  EXPECT_FALSE(state.BaseNameCheck);
+  EXPECT_FALSE(state.FileField);
+}
+
+TEST_F(TextFieldEditorTest, BaseNameOfNineCharactersIsRefusedEightAccepted) {
+  state.HelpTopic = 136;
+  ShowDisplayFilePrompt(ctx);
+  std::string value;
+  Edit(value, 30, {"GFX\\ABCDEFGHI", key::kEnter, key::kBackspace, key::kEnter});
+  EXPECT_EQ(value, "GFX\\ABCDEFGH");
+  EXPECT_EQ(console.Tones(), std::vector<int>{5});
+  EXPECT_EQ(helpShown, std::vector<int>{136});
+}
+
+TEST_F(TextFieldEditorTest, BaseNameFillingTheFieldStaysInItsLastColumn) {
+  state.HelpTopic = 136;
+  ShowDisplayFilePrompt(ctx);
+  std::string value;
+  // The tenth character fills the field and is refused; the cursor stays on
+  // the last column, so the sysop can correct the name.
+  Edit(value, 10, {"ABCDEFGHIJ", key::kBackspace, key::kEnd, key::kBackspace, key::kEnter});
+  EXPECT_EQ(value, "ABCDEFGH");
+  EXPECT_EQ(helpShown.size(), 1u);
+}
+
+TEST_F(TextFieldEditorTest, EditFilePromptAndF2) {
+  ShowEditFilePrompt(ctx, "C:\\BBS\\PWRD");
+  const std::string prompt = " F2 to Edit PWRD File ";
+  const int column = (80 - static_cast<int>(prompt.size())) / 2;
+  EXPECT_EQ(console.Text(24, column, static_cast<int>(prompt.size())), prompt);
+  EXPECT_EQ(console.Attr(24, column), 0x70);
+  EXPECT_TRUE(state.FileField);
+  EXPECT_TRUE(state.NoGraphicsEdit);
+
+  std::string value = "C:\\BBS\\PWRD";
+  Edit(value, 40, {key::kF2, key::kF3, key::kEnter});
+  ASSERT_EQ(externalEdits.size(), 1u) << "F3 does nothing on a single text file";
+  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF2, std::string("C:\\BBS\\PWRD")));
+  EXPECT_EQ(console.Text(24, 4, 74), std::string(74, ' ')) << "the prompt is gone";
+  EXPECT_EQ(console.Attr(24, 4), colours.screenColour);
+  EXPECT_FALSE(state.FileField);
+}
+
+TEST_F(TextFieldEditorTest, DisplayFilePromptAndF3) {
+  ShowDisplayFilePrompt(ctx);
+  const std::string prompt = " F2 to Edit Ascii text File or F3 to Edit Graphics File ";
+  EXPECT_EQ(console.Text(24, 12, static_cast<int>(prompt.size())), prompt);
+  EXPECT_EQ(console.Attr(24, 12), 0x70);
+  std::string value = "C:\\GEN\\WELCOME";
+  Edit(value, 40, {key::kF3, key::kF2, key::kEnter});
+  ASSERT_EQ(externalEdits.size(), 2u);
+  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF3, std::string("C:\\GEN\\WELCOMEG.")));
+  EXPECT_EQ(externalEdits[1], std::make_pair(key::kF2, std::string("C:\\GEN\\WELCOME")));
+}
+
+TEST_F(TextFieldEditorTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
+  state.ListKind = 3;
+  dos.PrintAt("label", 3, 3, 0x1f);
+  onListEdit = [&] {
+    EXPECT_TRUE(state.ListEditorActive);
+    EXPECT_EQ(state.ListFileName, "C:\\BLT.LST");
+    dos.ClearBox(1, 1, 25, 80, 0x07);
+    dos.Locate(1, 1);
+    dos.StuffKey('z');  // typed while the list editor ran: discarded
+  };
+  std::string value = "C:\\BLT.LST";
+  // The pause keeps the later keys from counting as typed during the list
+  // editor, whose pending keys are discarded.
+  console.Key(key::kF2).Pause(Millis(1)).Then([&] {
+    EXPECT_EQ(console.Text(3, 3, 5), "label");
+    EXPECT_EQ(console.Text(5, 10, 10), "C:\\BLT.LST");
+    EXPECT_EQ(dos.CursorRow(), 5);
+    EXPECT_EQ(dos.CursorCol(), 10);
+  });
+  EXPECT_EQ(Edit(value, 30, {key::kEnter}), 0);
+  EXPECT_EQ(listEdits, (std::vector<std::pair<int, std::string>>{{3, "C:\\BLT.LST"}}));
+  EXPECT_FALSE(state.ListEditorActive);
+  EXPECT_EQ(value, "C:\\BLT.LST");
+}
+
+TEST_F(TextFieldEditorTest, F2OnAnEmptyListFieldDoesNothing) {
+  state.ListKind = 1;
+  std::string value;
+  Edit(value, 30, {key::kF2, "A", key::kEnter});
+  EXPECT_TRUE(listEdits.empty());
+  EXPECT_EQ(value, "A");
+}
+
+TEST_F(TextFieldEditorTest, F2InsideTheDirectoryListEditorEndsTheCell) {
+  state.DirListActive = true;
+  state.ListMode = true;
+  std::string value = "X";
+  EXPECT_EQ(Edit(value, 5, {key::kF2}), 0);
+  EXPECT_EQ(state.LastKey, key::kF2);
+}
+
+}  // namespace
+}  // namespace lumora

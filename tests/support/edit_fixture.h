@@ -1,0 +1,55 @@
+#pragma once
+// A fresh board with the configuration utility's edit context: colours,
+// field edit state, and editor hooks that record what they were asked to do
+// (help topics shown, external editor runs, list-file editor runs).
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/edit_context.h"
+#include "tests/support/board_fixture.h"
+
+namespace lumora::testing {
+
+// A key script item: a DOS key code, or a text typed key by key.
+struct KeyItem {
+  std::vector<int> codes;
+  KeyItem(int code) : codes{code} {}  // NOLINT: implicit by design
+  KeyItem(const char* text) {         // NOLINT: implicit by design
+    for (const char* c = text; *c != '\0'; ++c) codes.push_back(static_cast<unsigned char>(*c));
+  }
+};
+inline std::vector<int> KeySequence(std::initializer_list<KeyItem> items) {
+  std::vector<int> out;
+  for (const KeyItem& item : items) out.insert(out.end(), item.codes.begin(), item.codes.end());
+  return out;
+}
+
+class EditTest : public BoardTest {
+ protected:
+  explicit EditTest(bool monochrome = false) : colours(ScreenColours::For(monochrome)) {
+    ctx.hooks.showHelp = [this] { helpShown.push_back(state.HelpTopic); };
+    ctx.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+      externalEdits.emplace_back(key, file);
+    };
+    ctx.hooks.editListFile = [this](int kind, const std::string& file) {
+      listEdits.emplace_back(kind, file);
+      if (onListEdit) onListEdit();
+    };
+  }
+  void Script(const std::vector<int>& keys) {
+    for (int k : keys) console.Key(k);
+  }
+  void Script(std::initializer_list<KeyItem> items) { Script(KeySequence(items)); }
+
+  ScreenColours colours;
+  FieldEditState state;
+  EditContext ctx{dos, colours, state, {}, {}, {}};
+  std::vector<int> helpShown;
+  std::vector<std::pair<int, std::string>> externalEdits;
+  std::vector<std::pair<int, std::string>> listEdits;
+  std::function<void()> onListEdit;
+};
+
+}  // namespace lumora::testing
