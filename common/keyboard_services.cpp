@@ -75,8 +75,7 @@ void Dos::StuffKey(int code) {
 
 void Dos::DiscardKeys() {
   typeAhead_.clear();
-  while (console_.ReadKey(GetClock().Now()) != 0) {
-  }
+  console_.DiscardTypedKeys();
   lastReadEmpty_ = false;
 }
 

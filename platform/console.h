@@ -31,6 +31,11 @@ class Console {
   virtual bool Monochrome() = 0;
   // A tone of the tone table starts; the console rings or records it.
   virtual void Tone(int number) = 0;
+  // Drops every key that has already arrived and not been read.
+  virtual void DiscardTypedKeys() {
+    while (ReadKey(GetClock().Now()) != 0) {
+    }
+  }
 
   // Around another program that uses the terminal.
   virtual void ReleaseTerminal() {}

@@ -22,7 +22,18 @@ HeadlessConsole& HeadlessConsole::Pause(Millis span) {
   return *this;
 }
 
+HeadlessConsole& HeadlessConsole::TypedAhead(std::initializer_list<int> codes) {
+  typedAhead_.insert(typedAhead_.end(), codes.begin(), codes.end());
+  return *this;
+}
+
 int HeadlessConsole::ReadKey(SteadyTime deadline) {
+  if (!typedAhead_.empty()) {
+    const int code = typedAhead_.front();
+    typedAhead_.pop_front();
+    idleReads_ = 0;
+    return code;
+  }
   while (!script_.empty()) {
     Step step = std::move(script_.front());
     if (step.pause.count() > 0) {

@@ -33,6 +33,11 @@ class HeadlessConsole final : public Console {
   HeadlessConsole& Then(std::function<void()> action);
   // The program waits this long (fake time) before the next key arrives.
   HeadlessConsole& Pause(Millis span);
+  // Keys that have already been typed when the program next reads: they
+  // come before the script, and discarding pending keys drops them (the
+  // script's keys count as typed later, so discarding never eats them).
+  HeadlessConsole& TypedAhead(std::initializer_list<int> codes);
+  void DiscardTypedKeys() override { typedAhead_.clear(); }
   bool ScriptDone() const { return script_.empty(); }
 
   // Reads that find no key before the script is declared exhausted.
@@ -71,6 +76,7 @@ class HeadlessConsole final : public Console {
   LockStates locks_;
   bool monochrome_;
   std::deque<Step> script_;
+  std::deque<int> typedAhead_;
   std::vector<int> tones_;
   int idleLimit_ = 20000;
   int idleReads_ = 0;

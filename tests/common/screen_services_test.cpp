@@ -121,10 +121,10 @@ TEST_F(ScreenServicesTest, StuffedKeysComeFirstAndHoldAtMostFifteen) {
 }
 
 TEST_F(ScreenServicesTest, DiscardEmptiesTypeAheadAndTerminal) {
-  console.Keys({'x', 'y'});
+  console.TypedAhead({'x', 'y'}).Keys({'z'});
   dos.StuffKeys("abc");
   dos.DiscardKeys();
-  EXPECT_EQ(dos.ReadKeyNoWait(), 0);
+  EXPECT_EQ(dos.ReadKeyNoWait(), 'z') << "keys typed later are not discarded";
 }
 
 TEST_F(ScreenServicesTest, InsertToggleFlipsOnEveryIns) {

@@ -1,0 +1,612 @@
+#include "config/lmcfg_app.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/dos_file.h"
+#include "config/key_status.h"
+#include "config/screen_general1.h"
+#include "platform/keys.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kScreenCount = 7;  // [B] .. [H]
+
+// What a screen does with its frame when it is reached by a move from a
+// neighbour instead of from the menu.
+enum class FramePrep {
+  kFull,          // the whole screen frame
+  kBlankInside,   // only rows 3-24, columns 3-78 are blanked (characters only)
+  kFileLocations, // [F]'s own frame over rows 1-25 drawn on the neighbours' frame
+};
+
+struct ScreenEntry {
+  char item;
+  std::string_view title;
+  int titleRow;
+  int titleCol;
+  int frameTop;
+  FramePrep onUp;    // arriving from the next screen ("up")
+  FramePrep onDown;  // arriving from the previous screen ("dn")
+};
+
+constexpr std::array<ScreenEntry, kScreenCount> kScreens{{
+    {'B', "General Information #1", 2, 29, 1, FramePrep::kFull, FramePrep::kFull},
+    {'C', "General Information #2", 3, 29, 2, FramePrep::kBlankInside, FramePrep::kFull},
+    {'D', "Modem / Node / Subscription Information", 3, 21, 2, FramePrep::kBlankInside,
+     FramePrep::kBlankInside},
+    {'E', "File Locations (1)", 3, 31, 2, FramePrep::kBlankInside, FramePrep::kBlankInside},
+    {'F', "File Locations (2)", 2, 31, 1, FramePrep::kFileLocations,
+     FramePrep::kFileLocations},
+    {'G', "User Security Levels", 3, 30, 2, FramePrep::kBlankInside, FramePrep::kBlankInside},
+    {'H', "Function Key Programming", 3, 28, 2, FramePrep::kFull, FramePrep::kBlankInside},
+}};
+
+constexpr std::array<std::string_view, 8> kMenuItems{
+    "[A] Conference Information",
+    "[B] General Information #1",
+    "[C] General Information #2",
+    "[D] Modem / Node / Subscription Information",
+    "[E] File Locations (1)",
+    "[F] File Locations (2)",
+    "[G] Security Levels",
+    "[H] SHIFTED Function Key Assignments",
+};
+
+constexpr std::string_view kMenuHint =
+    "Use \x18 \x19  to select, THEN press <ENTER>.  ESC exits program!";
+constexpr std::string_view kSaveQuestion =
+    "Save configuration? (Y)es, (N)o, (Q)uick save (Do not verify paths)? ";
+
+// The adapters DetectDisplay reports as monochrome.
+bool IsMonochromeAdapter(int code) {
+  return code == 1 || code == 2 || code == 4 || code == 6 || code == 8;
+}
+
+std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
+
+// Waits at most this many times 8 timer ticks for the farewell key.
+constexpr int kFarewellPolls = 121;
+constexpr int kFarewellPollTicks = 8;
+
+}  // namespace
+
+LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
+    : dos_(dos),
+      options_(std::move(options)),
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}} {
+  context_.hooks.showHelp = [this] { ShowHelpTopic(); };
+  conferenceChooser_ = [this] { DrawChooserHeader(); };
+  screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
+}
+
+void LmcfgApp::SetScreenProcedure(char item, ScreenProcedure procedure) {
+  if (item >= 'b' && item <= 'h') item = static_cast<char>(item - 32);
+  if (item < 'B' || item > 'H') return;
+  screens_[static_cast<std::size_t>(item - 'B')] = std::move(procedure);
+}
+
+void LmcfgApp::SetConferenceChooser(std::function<void()> chooser) {
+  conferenceChooser_ = std::move(chooser);
+}
+
+int LmcfgApp::Run() {
+  if (!StartUp()) return 1;
+  for (;;) {
+    MainMenu();
+    // Dispatch.
+    state_.LastScreen = state_.MenuChoice;
+    state_.edit.ExitCommand.clear();
+    if (state_.MenuChoice == 0) {
+      if (const std::optional<int> code = QuitDialogue()) return *code;
+    } else if (state_.MenuChoice == 1) {
+      if (conferenceChooser_) conferenceChooser_();
+    } else {
+      RunScreens(state_.MenuChoice - 1);
+    }
+  }
+}
+
+// ---- Start-up ---------------------------------------------------------------
+
+bool LmcfgApp::StartUp() {
+  state_.SavedScreen.reserve(CellScreen::kRows * CellScreen::kCols);
+  state_.RootRefusalSave.reserve(CellScreen::kRows * CellScreen::kCols);
+  state_.ConferenceSave.reserve(CellScreen::kRows * CellScreen::kCols);
+
+  const std::string programPath = dos_.ProgramPath();
+  const std::size_t slash = programPath.rfind('\\');
+  state_.ProgramDir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+
+  state_.StartupRow = dos_.CursorRow();
+  dos_.SaveScreenArea(1, 1, 25, 80, state_.SavedScreen);
+
+  state_.colours = ScreenColours::For(IsMonochromeAdapter(dos_.DetectDisplay()));
+
+  state_.colours.SetValueColour(dos_, 11, 1);
+  if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
+    state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
+  } else {
+    state_.help.Open(dos_, state_.ProgramDir + "lmcfg.ndx", state_.ProgramDir + "lmcfg.hlp");
+  }
+
+  dos_.ViewPrint(1, 25);
+  dos_.Cls();
+  state_.BackspaceEcho = "\x1d \x1d";
+
+  state_.LastScreen = 0;
+  if (!LoadConfiguration()) {
+    dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
+    return false;
+  }
+  state_.edit.TypingState = 0;
+  return true;
+}
+
+bool LmcfgApp::LoadConfiguration() {
+  Settings& settings = state_.settings;
+  const char drive = static_cast<char>(dos_.CurrentDrive());
+  const std::string startDir = std::string(1, drive) + ":" + dos_.CurrentDir("");
+
+  state_.colours.SetValueColour(dos_, 15, 1);
+  if (dos_.FileExists("srconfig")) {
+    DosFile file;
+    if (!file.Open(dos_, "srconfig", OpenMode::kRead)) {
+      // Going on with defaults would overwrite the sysop's configuration at
+      // the save; stop instead.
+      fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir +
+                      " exists but cannot be read";
+      return false;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())));
+    bytes.resize(file.ReadAt(0, bytes));
+    file.Close();
+    ReadSettingsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     settings);
+  }
+  ApplyDefaults(settings, startDir);
+
+  settings.TextEditorCommand.clear();
+  settings.GraphicsEditorCommand.clear();
+  const std::string editorDefinitions = settings.MainDir + "\\LMRASM.CFG";
+  if (dos_.FileExists(editorDefinitions)) {
+    DosFile file;
+    if (file.Open(dos_, editorDefinitions, OpenMode::kRead)) {
+      if (!file.ReadLine(settings.TextEditorCommand)) settings.TextEditorCommand.clear();
+      if (!file.ReadLine(settings.GraphicsEditorCommand)) settings.GraphicsEditorCommand.clear();
+      file.Close();
+    }
+  }
+  context_.textEditorCommand = settings.TextEditorCommand;
+  context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
+
+  OpenConferenceData();
+  dos_.ClearError();
+  return true;
+}
+
+// ---- Main menu --------------------------------------------------------------
+
+void LmcfgApp::DrawTitleFrame() {
+  const ScreenColours& c = state_.colours;
+  dos_.ViewPrint(1, 25);
+  dos_.Cls();
+  const std::uint8_t frame = c.ValueAttr(11, 1);
+  const std::uint8_t label = c.LabelAttr(15, 4);
+  const std::string top = "\xc9" + Repeat('\xcd', 74) + "\xbb";
+  const std::string junction = "\xcc" + Repeat('\xcd', 74) + "\xb9";
+  const std::string bottom = "\xc8" + Repeat('\xcd', 74) + "\xbc";
+  const std::string side = "\xba" + Repeat(' ', 74) + "\xba";
+
+  dos_.PrintAt(top, 2, 3, frame);
+  dos_.PrintAt(side, 3, 3, frame);
+  dos_.PrintAt(kLmcfgTitle, 3, 19, label);
+  dos_.PrintAt(junction, 4, 3, frame);
+  for (int row = 5; row <= 21; ++row) dos_.PrintAt(side, row, 3, frame);
+  dos_.PrintAt(junction, 22, 3, frame);
+  dos_.PrintAt(side, 23, 3, frame);
+  std::string notice(74, ' ');
+  const std::size_t at = (notice.size() - kLmcfgMakerNotice.size()) / 2;
+  notice.replace(at, kLmcfgMakerNotice.size(), kLmcfgMakerNotice);
+  dos_.PrintAt(notice, 23, 4, label);
+  dos_.PrintAt(bottom, 24, 3, frame);
+}
+
+void LmcfgApp::DrawMenuItems() {
+  for (int i = 0; i < static_cast<int>(kMenuItems.size()); ++i) {
+    const int colour =
+        (i + 1 == state_.MenuChoice) ? state_.colours.editColour : state_.colours.screenColour;
+    dos_.PrintAt(kMenuItems[static_cast<std::size_t>(i)], 10 + i, 25, colour);
+  }
+}
+
+void LmcfgApp::DrawMenuHint() {
+  state_.colours.SetValueColour(dos_, 11, 1);
+  dos_.Locate(19, 14);
+  state_.colours.SetLabelColour(dos_, 15, 4);
+  dos_.Print(kMenuHint);
+  dos_.Locate(2, 4);
+  state_.colours.SetValueColour(dos_, 11, 1);
+}
+
+// A work directory without a drive cannot be used by the board; the menu
+// keeps sending the sysop to [C] until it has one (the value itself is
+// edited on [E], reached from [C] with the next-screen moves).
+bool LmcfgApp::WorkDirLacksDrive() const {
+  const std::string& workDir = state_.settings.WorkDir;
+  return workDir.size() < 2 || workDir[1] != ':';
+}
+
+int LmcfgApp::WaitForKey() {
+  for (;;) {
+    const int code = dos_.ReadKeyNoWait();
+    if (code != 0) return code;
+  }
+}
+
+void LmcfgApp::MainMenu() {
+  state_.ConferenceMode = false;
+  state_.colours.SetLabelColour(dos_, 11, 1);
+  DrawTitleFrame();
+  state_.MenuChoice = state_.LastScreen + 1;
+  if (state_.MenuChoice > 7) state_.MenuChoice = 1;
+  state_.LastKey = 0;
+  DrawMenuItems();
+  for (;;) {
+    DrawMenuHint();
+    if (WorkDirLacksDrive()) {
+      state_.MenuChoice = 3;
+      return;
+    }
+    bool redraw = false;
+    while (!redraw) {
+      if (state_.LastKey == key::kEnter) return;
+      int code = WaitForKey();
+      state_.LastKey = code;
+      if (code == key::kEscape) {
+        state_.MenuChoice = 0;
+        return;
+      }
+      if (code > 96 && code < 256) code -= 32;
+      if (code >= 'A' && code <= 'H') {
+        state_.MenuChoice = code - 'A' + 1;
+        return;
+      }
+      if (key::IsExtended(code)) {
+        if (code == key::kDown) {
+          state_.MenuChoice = state_.MenuChoice == 8 ? 1 : state_.MenuChoice + 1;
+        } else {
+          state_.MenuChoice = state_.MenuChoice == 1 ? 8 : state_.MenuChoice - 1;
+        }
+        DrawMenuItems();
+        redraw = true;
+      }
+      // Enter dispatches on the next pass; other keys are ignored.
+    }
+  }
+}
+
+// ---- Screens [B] to [H] -----------------------------------------------------
+
+void LmcfgApp::RunScreens(int screen) {
+  Arrival arrival = Arrival::kMenu;
+  for (;;) {
+    EnterScreen(screen, arrival);
+    const std::string& command = state_.edit.ExitCommand;
+    if (command == "up" && screen > 1) {
+      --screen;
+      arrival = Arrival::kUp;
+    } else if (command == "dn" && screen < kScreenCount) {
+      ++screen;
+      arrival = Arrival::kDown;
+    } else {
+      return;
+    }
+  }
+}
+
+void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
+  const ScreenEntry& entry = kScreens[static_cast<std::size_t>(screen - 1)];
+  const ScreenColours& c = state_.colours;
+  const FramePrep prep = arrival == Arrival::kMenu ? FramePrep::kFull
+                         : arrival == Arrival::kUp ? entry.onUp
+                                                   : entry.onDown;
+  switch (prep) {
+    case FramePrep::kFull:
+      DrawScreenFrame(entry.frameTop);
+      break;
+    case FramePrep::kBlankInside:
+      dos_.ClearBox(3, 3, 24, 78, 255);
+      break;
+    case FramePrep::kFileLocations:
+      dos_.ClearBox(2, 1, 2, 80, c.screenColour);
+      dos_.DrawBox(1, 1, 25, 80, 3, c.editColour);
+      dos_.ClearBox(3, 3, 24, 78, 255);
+      break;
+  }
+  state_.LastScreen = screen;
+  state_.edit.ExitCommand.clear();
+  dos_.PrintAt(entry.title, entry.titleRow, entry.titleCol, c.editColour);
+
+  if (const ScreenProcedure& procedure = screens_[static_cast<std::size_t>(screen - 1)]) {
+    procedure();
+  }
+
+  dos_.ClearBox(3, 21, 3, 70, c.screenColour);
+  if (entry.item == 'F') {
+    // Give the neighbours their usual frame back.
+    dos_.ClearBox(1, 1, 1, 80, c.screenColour);
+    dos_.PrintAt(kLmcfgTitle, 1, 15, c.screenColour);
+    dos_.DrawBox(2, 1, 25, 80, 3, c.editColour);
+  }
+}
+
+void LmcfgApp::DrawScreenFrame(int frameTop) {
+  const ScreenColours& c = state_.colours;
+  dos_.ViewPrint(1, 25);
+  dos_.Cls();
+  dos_.ViewPrint(1, 3);
+  dos_.PrintAt(kLmcfgTitle, 1, 15, c.screenColour);
+  c.SetValueColour(dos_, 11, 1);
+  dos_.ViewPrint(2, 25);
+  dos_.DrawBox(frameTop, 1, 25, 80, 3, c.editColour);
+  dos_.PrintAt(" F1 = help! ", 25, 34, c.screenColour);
+  RefreshKeyStatus();
+}
+
+void LmcfgApp::RefreshKeyStatus() {
+  ForceKeyStatusRedraw(state_.edit);
+  ShowKeyStatus(context_);
+}
+
+// Item [A] until the conference chooser is there: its header, then back to
+// the menu.
+void LmcfgApp::DrawChooserHeader() {
+  const ScreenColours& c = state_.colours;
+  state_.ConferenceMode = true;
+  dos_.ViewPrint(1, 25);
+  dos_.Cls();
+  const std::uint8_t frame = c.ValueAttr(11, 1);
+  dos_.PrintAt("\xc9" + Repeat('\xcd', 74) + "\xbb", 1, 3, frame);
+  dos_.PrintAt("\xba" + Repeat(' ', 74) + "\xba", 2, 3, frame);
+  dos_.PrintAt(kLmcfgTitle, 2, 18, c.LabelAttr(15, 4));
+  dos_.PrintAt("\xc8" + Repeat('\xcd', 74) + "\xbc", 3, 3, frame);
+  dos_.PrintAt(" F1 = help! ", 25, 34, Dos::MakeColour(14, 4));
+  dos_.ViewPrint(4, 24);
+}
+
+// ---- LineInput ----------------------------------------------------------------
+
+void LmcfgApp::PrepareAnswerField() {
+  const std::uint8_t edit = state_.colours.editColour;
+  dos_.ShowCursor(true);
+  dos_.Color(edit & 15, (edit >> 4) & 7);
+  answerRow_ = dos_.CursorRow();
+  answerCol_ = dos_.CursorCol();
+  dos_.Print(Repeat(' ', state_.AnswerWidth));
+  dos_.Locate(answerRow_, answerCol_);
+}
+
+void LmcfgApp::EchoBackspace() {
+  for (char c : state_.BackspaceEcho) {
+    if (c == '\x1d') {
+      dos_.Locate(dos_.CursorRow(), std::max(1, dos_.CursorCol() - 1));
+    } else {
+      dos_.Print(std::string_view(&c, 1));
+    }
+  }
+}
+
+void LmcfgApp::ReadAnswer() {
+  std::string& answer = state_.Answer;
+  answer.clear();
+  for (;;) {
+    int code = WaitForKey();
+    if (state_.AnswerUpperCase && code >= 'a' && code <= 'z') code -= 32;
+    if (key::IsExtended(code)) {
+      if (code == key::kF1) {
+        ShowHelpTopic();
+        continue;
+      }
+      if (code == key::kLeft) {
+        code = key::kBackspace;
+      } else if (code == key::kRight) {
+        code = ' ';
+      } else {
+        continue;
+      }
+    }
+    if (code == key::kBackspace) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        EchoBackspace();
+      }
+      continue;
+    }
+    if (static_cast<int>(answer.size()) >= state_.AnswerWidth && code != key::kEnter) {
+      // The bell: 800 Hz for a quarter of a second.
+      dos_.PlayTone(4);
+      continue;
+    }
+    if (code == key::kEnter) {
+      dos_.ShowCursor(false);
+      state_.colours.SetValueColour(dos_, 11, 1);
+      state_.AnswerUpperCase = false;
+      return;
+    }
+    const char typed = static_cast<char>(code);
+    answer.push_back(typed);
+    dos_.Print(std::string_view(&typed, 1));
+    if (state_.AnswerWidth == 1) return;
+  }
+}
+
+void LmcfgApp::LineInput() {
+  PrepareAnswerField();
+  ReadAnswer();
+}
+
+void LmcfgApp::ShowHelpTopic() {
+  HelpWindowStyle style;
+  style.title = kLmcfgHelpTitle;
+  style.monochrome = state_.colours.monochrome;
+  ShowHelp(dos_, state_.help, state_.edit.HelpTopic, style);
+}
+
+// ---- Quit dialogue ------------------------------------------------------------
+
+std::optional<int> LmcfgApp::QuitDialogue() {
+  ScreenColours& c = state_.colours;
+  c.SetLabelColour(dos_, 11, 1);
+  dos_.Cls();
+  dos_.Locate(12, 32);
+  dos_.Print("Quit? (Y/N) :");
+  state_.AnswerWidth = 1;
+  PrepareAnswerField();
+  // The "Y" is only shown: Enter alone gives an empty answer.
+  dos_.Print("Y");
+  dos_.Locate(answerRow_, answerCol_);
+  state_.AnswerUpperCase = true;
+  ReadAnswer();
+
+  c.SetValueColour(dos_, 11, 1);
+  dos_.Locate(answerRow_, std::max(1, answerCol_ - 20));
+  dos_.Print(Repeat(' ', 25));
+  dos_.NewLine();
+  dos_.ShowCursor(false);
+  if (state_.Answer == "N") return std::nullopt;
+
+  c.SetLabelColour(dos_, 15, 1);
+  dos_.NewLine();
+  dos_.Print(kSaveQuestion);
+  state_.AnswerWidth = 1;
+  PrepareAnswerField();
+  dos_.Print("Y");
+  dos_.Locate(answerRow_, answerCol_);
+  state_.AnswerUpperCase = true;
+  ReadAnswer();
+  return SaveConfiguration(state_.Answer);
+}
+
+// ---- Save ---------------------------------------------------------------------
+
+void LmcfgApp::MakeBackups() {
+  std::string buffer(4096, ' ');
+  dos_.CopyFile("SRCONFIG", "SRCONFIG.OLD", buffer);
+  dos_.KillFile("srconfig.bak");
+  dos_.RenameFile("srconfig", "srconfig.bak");
+  dos_.ClearError();
+}
+
+bool LmcfgApp::WriteConfiguration() {
+  const std::string text = WriteSettingsText(state_.settings);
+  const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
+  DosFile file;
+  bool written = file.Open(dos_, name, OpenMode::kCreate);
+  if (written) {
+    written = file.Write(text);
+    file.Close();
+    // A half-written configuration is worse than none.
+    if (!written) dos_.KillFile(name);
+  }
+  if (!written) {
+    // The backups moved the old file aside; put it back so that the next
+    // start does not begin from the defaults.
+    if (!dos_.FileExists("srconfig") && dos_.FileExists("srconfig.bak")) {
+      dos_.RenameFile("srconfig.bak", "srconfig");
+    }
+    dos_.ClearError();
+  }
+  return written;
+}
+
+int LmcfgApp::SaveConfiguration(std::string_view answer) {
+  state_.colours.SetValueColour(dos_, 11, 1);
+  dos_.Cls();
+  state_.help.Close();
+
+  if (answer == "N") {
+    dos_.Color(14, 1);
+    dos_.NewLine();
+    dos_.PrintLine("Configuration information was not saved!");
+    return Farewell(0);
+  }
+
+  dos_.PrintLine("Saving Configuration");
+  MakeBackups();
+  if (!WriteConfiguration()) {
+    dos_.Color(14, 1);
+    dos_.NewLine();
+    dos_.PrintLine("Unable to create " + state_.settings.NodeHomeDir +
+                   "\\srconfig: the configuration was NOT saved!");
+    return Farewell(1);
+  }
+  ConvertUserdate();
+  RebuildConferenceSecurityFile();
+  dos_.PrintLine("Configuration Information saved. ");
+  if (answer == "Q") {
+    dos_.NewLine();
+  } else {
+    VerifyAndCreatePaths();
+  }
+  UpdateUserFiles();
+  dos_.Color(14, 1);
+  dos_.NewLine();
+  dos_.PrintLine("Configuration information saved and all file paths verified or created!");
+  return Farewell(0);
+}
+
+int LmcfgApp::Farewell(int exitCode) {
+  dos_.NewLine();
+  dos_.PrintLine("Enjoy Lumora!");
+  dos_.NewLine();
+  dos_.Color(15, 4);
+  dos_.Print("Press a Key to terminate LMCFG");
+  dos_.ShowCursor(true);
+  // Ends by itself after about 53 seconds.
+  const std::int64_t start = dos_.Ticks();
+  for (int poll = 0; poll < kFarewellPolls; ++poll) {
+    if (dos_.ReadKeyNoWait() != 0) break;
+    if (dos_.Ticks() - start >= std::int64_t{kFarewellPolls} * kFarewellPollTicks) break;
+    dos_.WaitTicks(kFarewellPollTicks);
+  }
+
+  const std::string& home = state_.settings.NodeHomeDir;
+  dos_.ChangeDrive(home);
+  dos_.ChangeDir(home);
+  dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
+  const int row = std::clamp(state_.StartupRow, 2, 25);
+  dos_.Locate(row - 1, 1);
+  dos_.ShowCursor(true);
+  dos_.DiscardKeys();
+  if (!home.empty()) dos_.KillFile(home + "\\!$!.BAT");
+  dos_.ClearError();
+  return exitCode;
+}
+
+// ---- Seams ----------------------------------------------------------------------
+
+void LmcfgApp::OpenConferenceData() {
+  // The conference data file NodeHomeDir + "\LMCONF.@@@" comes with the
+  // conference table.
+}
+
+void LmcfgApp::ConvertUserdate() {
+  // The Userdate conversion comes with the companion files of the save.
+}
+
+void LmcfgApp::RebuildConferenceSecurityFile() {
+  // lmconf.sec comes with the conference table.
+}
+
+void LmcfgApp::VerifyAndCreatePaths() {
+  // The verification of every configured directory comes with the path
+  // verification of the save.
+}
+
+void LmcfgApp::UpdateUserFiles() {
+  // The user-file update after conference changes comes with the user files.
+}
+
+}  // namespace lumora

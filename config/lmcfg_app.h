@@ -1,0 +1,147 @@
+#pragma once
+// The configuration utility LMCFG as one object owned by the running
+// program: its state, the start-up, the main menu with its eight items, the
+// chain of configuration screens with their moves to the previous and next
+// screen, the short answer field, the quit dialogue and the save.
+//
+// Run() is the whole program: it returns the exit code instead of ending the
+// process, so that tests can run it on the headless console.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/help_viewer.h"
+#include "common/services.h"
+#include "common/settings.h"
+#include "config/edit_context.h"
+
+namespace lumora {
+
+inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v4.11 ";
+inline constexpr std::string_view kLmcfgMakerNotice = "Lumora sysop tools for POSIX terminals";
+inline constexpr std::string_view kLmcfgHelpTitle = " Configuration Help ";
+
+// Everything the program keeps for its run.
+struct LmcfgState {
+  // Directory of the program's executable (DOS form) up to its last
+  // backslash; empty when the program lies outside every mapped drive.
+  std::string ProgramDir;
+  int StartupRow = 1;
+  ScreenArea SavedScreen;      // the screen found at start, given back at the end
+  ScreenArea RootRefusalSave;  // beneath the root-path refusal box
+  ScreenArea ConferenceSave;   // beneath the conference screen's editors
+  ScreenColours colours;
+  int MenuChoice = 0;          // 1 = [A] ... 8 = [H]; 0 = quit
+  int LastScreen = 0;          // 0 at start; 1 = [B] ... 7 = [H] (or [A] chosen)
+  bool ConferenceMode = false;
+  int LastKey = 0;             // last key read in the menu
+  std::string Answer;          // result of LineInput
+  int AnswerWidth = 1;
+  bool AnswerUpperCase = false;
+  std::string BackspaceEcho;   // cursor-left, blank, cursor-left
+  FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
+  Settings settings;
+  HelpFiles help;
+};
+
+struct LmcfgOptions {
+  // Host paths of the help index and text (lmcfg.ndx and lmcfg.hlp beside
+  // the program). Empty: ProgramDir + the file names, through the drives.
+  std::string helpIndexPath;
+  std::string helpTextPath;
+};
+
+// How a screen was reached.
+enum class Arrival { kMenu, kUp, kDown };
+
+class LmcfgApp {
+ public:
+  // A configuration screen: edits the settings and returns with
+  // ExitCommand "up", "dn" or anything else.
+  using ScreenProcedure = std::function<void()>;
+
+  explicit LmcfgApp(Dos& dos, LmcfgOptions options = {});
+  LmcfgApp(const LmcfgApp&) = delete;
+  LmcfgApp& operator=(const LmcfgApp&) = delete;
+
+  // The whole program: start-up, the menu loop, the quit dialogue and the
+  // save. Returns the exit code.
+  int Run();
+  // Set when the program had to stop because of a start-up fault; main
+  // reports it once the terminal is given back.
+  const std::string& FatalMessage() const { return fatalMessage_; }
+
+  LmcfgState& State() { return state_; }
+  EditContext& Context() { return context_; }
+  Dos& GetDos() { return dos_; }
+
+  // The procedure of screen [B]..[H] (item letter). Screens whose procedure
+  // does not exist yet show their frame and title and go back to the menu.
+  void SetScreenProcedure(char item, ScreenProcedure procedure);
+  // Item [A].
+  void SetConferenceChooser(std::function<void()> chooser);
+
+  // ---- Pieces of the program, in the order they run -----------------------
+  // False when the program cannot go on (FatalMessage() says why).
+  bool StartUp();
+  bool LoadConfiguration();
+  // Draws the menu and reads keys until a choice is made; MenuChoice holds it.
+  void MainMenu();
+  void DrawTitleFrame();
+  // The screens from [B]..[H] (1..7) on, following the moves between
+  // neighbours until one goes back to the menu.
+  void RunScreens(int screen);
+  void DrawScreenFrame(int frameTop);
+  // The short answer field at the cursor: AnswerWidth, AnswerUpperCase in,
+  // Answer out.
+  void LineInput();
+  void PrepareAnswerField();
+  void ReadAnswer();
+  // Quit? and the save question. nullopt: back to the menu; otherwise the
+  // program ends with that exit code.
+  std::optional<int> QuitDialogue();
+  int SaveConfiguration(std::string_view answer);
+  // The backups of the old configuration file in the current directory.
+  void MakeBackups();
+  // Writes NodeHomeDir + "\srconfig"; false when it cannot be created or
+  // written, after putting the previous srconfig of the current directory
+  // back from its backup.
+  bool WriteConfiguration();
+  // F1: the help window for FieldEditState::HelpTopic.
+  void ShowHelpTopic();
+
+ private:
+  void EnterScreen(int screen, Arrival arrival);
+  void DrawMenuItems();
+  void DrawMenuHint();
+  bool WorkDirLacksDrive() const;
+  int WaitForKey();
+  void EchoBackspace();
+  void RefreshKeyStatus();
+  int Farewell(int exitCode);
+  void DrawChooserHeader();
+
+  // ---- Seams for the parts that come later ---------------------------------
+  // Opens the conference data file for the run and reads its header, the
+  // conference count and conference 0.
+  void OpenConferenceData();
+  // The save's work between writing SRCONFIG and the farewell.
+  void ConvertUserdate();
+  void RebuildConferenceSecurityFile();
+  void VerifyAndCreatePaths();
+  void UpdateUserFiles();
+
+  Dos& dos_;
+  LmcfgOptions options_;
+  LmcfgState state_;
+  EditContext context_;
+  std::array<ScreenProcedure, 7> screens_;
+  std::function<void()> conferenceChooser_;
+  std::string fatalMessage_;
+  int answerRow_ = 1;
+  int answerCol_ = 1;
+};
+
+}  // namespace lumora

@@ -1,0 +1,743 @@
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <linux/kd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+
+// ncurses last: its macros (and term.h's) would clash with names above.
+#include <curses.h>
+#include <term.h>
+
+namespace lumora {
+namespace {
+
+// What a signal handler needs to give the terminal back. A handler can reach
+// nothing but process-wide data, so this is the one piece of it; it is armed
+// while a TerminalConsole holds the terminal and holds plain bytes only.
+struct TerminalRestore {
+  volatile sig_atomic_t armed = 0;
+  int ttyFd = -1;
+  termios shellModes{};
+  std::array<char, 512> sequence{};
+  std::size_t length = 0;
+  int resizeWakeFd = -1;  // write end of the resize self-pipe
+  volatile sig_atomic_t resizePending = 0;
+  std::terminate_handler previousTerminate = nullptr;
+  bool consoleOpen = false;
+  bool atExitRegistered = false;
+};
+TerminalRestore gRestore;
+
+// Only async-signal-safe calls from here on: write() and tcsetattr().
+void RestoreTerminalNow() {
+  if (!gRestore.armed) return;
+  gRestore.armed = 0;
+  std::size_t done = 0;
+  while (done < gRestore.length) {
+    const ssize_t n = write(gRestore.ttyFd, gRestore.sequence.data() + done, gRestore.length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.shellModes);
+}
+
+extern "C" void OnEndingSignal(int sig) {
+  const int savedErrno = errno;
+  RestoreTerminalNow();
+  // The default action then ends the process as the signal meant to, once
+  // the handler returns and the signal is unblocked.
+  signal(sig, SIG_DFL);
+  raise(sig);
+  errno = savedErrno;
+}
+
+extern "C" void OnResizeSignal(int) {
+  const int savedErrno = errno;
+  gRestore.resizePending = 1;
+  if (gRestore.resizeWakeFd >= 0) {
+    const char byte = 'r';
+    [[maybe_unused]] const ssize_t n = write(gRestore.resizeWakeFd, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+void OnTerminate() {
+  RestoreTerminalNow();
+  if (gRestore.previousTerminate) gRestore.previousTerminate();
+  std::abort();
+}
+
+extern "C" void RestoreAtExit() { RestoreTerminalNow(); }
+
+// Signals after which the terminal is restored and the signal does what it
+// would have done. Those that a shell may have set to be ignored (a program
+// started in the background, under nohup) stay ignored.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Ignored while a child program has the terminal, as system() does.
+constexpr int kChildKeyboardSignals[] = {SIGINT, SIGQUIT};
+
+// Blocks the signals whose handlers read gRestore while it changes.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &saved_);
+  }
+  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+bool IsUtf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// ncursesw writes the glyphs in the locale's encoding. A program that did
+// not choose a locale gets the environment's; the screen is drawn in UTF-8
+// even where that locale is not, since the glyphs need it.
+void EnsureUtf8Locale() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
+    std::setlocale(LC_CTYPE, "");
+  }
+  if (!IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// A terminfo string capability, or nullptr when the terminal lacks it.
+const char* TerminfoString(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return nullptr;
+  return value;
+}
+
+std::optional<std::string> EnvValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+int PollTimeout(SteadyTime now, SteadyTime wake) {
+  if (wake <= now) return 0;
+  // Rounded up, so the wait never ends just before the time it waits for.
+  const auto span = std::min<SteadyTime::duration>(wake - now, std::chrono::hours(1));
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(span);
+  return static_cast<int>(ms.count());
+}
+
+}  // namespace
+
+TerminalOptions TerminalOptions::FromEnvironment() {
+  TerminalOptions options;
+  options.term = EnvValue("TERM").value_or("");
+  const auto display = EnvValue("LUMORA_DISPLAY");
+  const auto noColor = EnvValue("NO_COLOR");
+  options.display = DisplayRequestFrom(display ? std::optional<std::string_view>(*display)
+                                               : std::nullopt,
+                                       noColor ? std::optional<std::string_view>(*noColor)
+                                               : std::nullopt);
+  options.quiet = EnvValue("LUMORA_QUIET").value_or("") == "1";
+  options.vteVersion = EnvValue("VTE_VERSION");
+  return options;
+}
+
+struct TerminalConsole::Impl {
+  TerminalOptions options;
+  int ttyFd = -1;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  SCREEN* curses = nullptr;
+  int resizeRead = -1;
+  int resizeWrite = -1;
+  termios shellModes{};
+
+  Palette palette;
+  bool monochrome = false;
+  std::array<wchar_t, 256> glyphs{};
+
+  CursorStyleControl cursorControl = CursorStyleControl::kNone;
+  std::string cursorBlockSequence;
+  std::string cursorUnderlineSequence;
+  std::string cursorResetSequence;
+
+  KeyDecoder decoder;
+  InputObserver observer;
+  bool inputLost = false;
+  bool ledsReadable = true;
+
+  int cols = CellScreen::kCols;
+  int rows = CellScreen::kRows;
+  bool fullRepaint = true;
+  std::uint64_t presentedGeneration = 0;
+  std::array<Cell, CellScreen::kRows * CellScreen::kCols> shown{};
+  std::optional<bool> shownVisible;
+  std::optional<bool> shownBlock;
+  bool released = false;
+  bool handlersOut = false;  // after PrepareForExec
+
+  // The dispositions from before newterm (which sets handlers of its own),
+  // given back at the end.
+  std::vector<std::pair<int, struct sigaction>> savedActions;
+  std::vector<std::pair<int, struct sigaction>> savedChildActions;
+
+  Impl(int fd, TerminalOptions opts);
+  ~Impl();
+
+  void SetUpModes();
+  void SetUpColours();
+  void SetUpGlyphs();
+  void SetUpCursorControl();
+  void SetUpKeys();
+  void BuildRestoreSequence();
+  void SaveDispositions();
+  void InstallHandlers();
+  void RestoreDispositions();
+  void RemoveHandlers();
+  void ArmRestore();
+  void DisarmRestore();
+
+  void WriteRaw(std::string_view bytes) const;
+  bool TakeResize();
+  void QuerySize();
+  void Present(const CellScreen& screen);
+  void DrawCell(int row, int col, Cell cell);
+  void DrawNotice();
+  void PlaceCursor(const CursorState& cursor);
+  bool ReadInput(SteadyTime now);
+  void ResetCursorShape();
+};
+
+TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(opts)) {
+  if (gRestore.consoleOpen) throw TerminalError("a terminal console is already open");
+  if (!isatty(fd)) throw TerminalError("not a terminal");
+  if (options.term.empty()) throw TerminalError("TERM is not set");
+  ttyFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (ttyFd < 0) throw TerminalError(std::string("cannot use the terminal: ") + std::strerror(errno));
+  tcgetattr(ttyFd, &shellModes);
+
+  EnsureUtf8Locale();
+  SaveDispositions();
+  out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
+  in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
+  if (out && in) curses = newterm(options.term.c_str(), out, in);
+  if (curses == nullptr) {
+    if (out) std::fclose(out);
+    if (in) std::fclose(in);
+    close(ttyFd);
+    throw TerminalError("unknown terminal type \"" + options.term + "\"");
+  }
+  gRestore.consoleOpen = true;
+  set_term(curses);
+
+  SetUpModes();
+  SetUpColours();
+  SetUpGlyphs();
+  SetUpCursorControl();
+  SetUpKeys();
+  QuerySize();
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    resizeRead = pipeFds[0];
+    resizeWrite = pipeFds[1];
+  }
+  InstallHandlers();
+  ArmRestore();
+}
+
+TerminalConsole::Impl::~Impl() {
+  if (!released) {
+    ResetCursorShape();
+    endwin();
+  }
+  DisarmRestore();
+  delscreen(curses);
+  RemoveHandlers();
+  std::fclose(out);
+  std::fclose(in);
+  close(ttyFd);
+  if (resizeRead >= 0) close(resizeRead);
+  if (resizeWrite >= 0) close(resizeWrite);
+  gRestore.consoleOpen = false;
+}
+
+void TerminalConsole::Impl::SetUpModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  // Keypad transmit mode, so the terminal sends the key strings terminfo
+  // lists; ncurses never reads the keys itself.
+  keypad(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  // Never hold back an update because input is waiting: a screen must be
+  // up to date before its keys are read.
+  typeahead(-1);
+
+  // Exactly the bytes typed: no CR/NL translation, no flow control, eight
+  // bits, no signals from the keyboard. (Not meta(): its smm string makes
+  // xterm send Alt as a high bit instead of an ESC prefix.)
+  termios modes{};
+  if (tcgetattr(ttyFd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT |
+                                            PARMRK | INPCK);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(ttyFd, TCSANOW, &modes);
+    def_prog_mode();
+  }
+}
+
+void TerminalConsole::Impl::SetUpColours() {
+  const DisplayRequest request = options.display;
+  const bool terminalColours = has_colors() && tigetnum("colors") >= 8;
+  monochrome = ChooseMonochrome(request, terminalColours);
+  if (monochrome || !terminalColours || start_color() != OK) return;
+  palette = ChoosePalette(COLORS, COLOR_PAIRS);
+  const int foregrounds = ForegroundCount(palette);
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const int pair = ColourPair(palette, fg, bg);
+      if (pair == 0) {
+        assume_default_colors(fg, bg);
+      } else {
+        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
+      }
+    }
+  }
+}
+
+void TerminalConsole::Impl::SetUpGlyphs() {
+  for (int code = 0; code < 256; ++code) {
+    auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(code)));
+    // A glyph the locale cannot show in one column would shift the row.
+    if (wcwidth(glyph) != 1) glyph = code == 0 ? L' ' : L'?';
+    glyphs[code] = glyph;
+  }
+}
+
+void TerminalConsole::Impl::SetUpCursorControl() {
+  const char* ss = TerminfoString("Ss");
+  const char* se = TerminfoString("Se");
+  std::optional<std::string_view> vte;
+  if (options.vteVersion) vte = *options.vteVersion;
+  cursorControl = ChooseCursorStyleControl(ss != nullptr, options.term, vte);
+  if (cursorControl == CursorStyleControl::kTerminfo) {
+    const char* block = tiparm(ss, DecscusrParameter(true));
+    if (block) cursorBlockSequence = block;
+    const char* underline = tiparm(ss, DecscusrParameter(false));
+    if (underline) cursorUnderlineSequence = underline;
+    cursorResetSequence = se ? se : CursorStyleResetSequence(CursorStyleControl::kDecscusr);
+  } else {
+    cursorBlockSequence = CursorStyleSequence(cursorControl, true);
+    cursorUnderlineSequence = CursorStyleSequence(cursorControl, false);
+    cursorResetSequence = CursorStyleResetSequence(cursorControl);
+  }
+}
+
+void TerminalConsole::Impl::SetUpKeys() {
+  for (const TerminfoKey& key : TerminfoKeys()) {
+    if (const char* bytes = TerminfoString(key.capability)) decoder.AddSequence(bytes, key.code);
+  }
+  const cc_t erase = shellModes.c_cc[VERASE];
+  if (erase != _POSIX_VDISABLE) decoder.SetEraseChar(static_cast<unsigned char>(erase));
+}
+
+void TerminalConsole::Impl::BuildRestoreSequence() {
+  // CAN first: it ends any control sequence the signal cut short.
+  std::string bytes = "\x18";
+  if (const char* s = TerminfoString("sgr0")) bytes += s;
+  bytes += cursorResetSequence;
+  if (const char* s = TerminfoString("cnorm")) bytes += s;
+  if (const char* s = TerminfoString("rmkx")) bytes += s;
+  if (const char* s = TerminfoString("rmcup")) {
+    bytes += s;
+  } else if (const char* cup = TerminfoString("cup")) {
+    // No alternate screen: leave the cursor on the bottom line, as endwin does.
+    if (const char* move = tiparm(cup, rows - 1, 0)) bytes += move;
+    bytes += "\r\n";
+  }
+  SignalBlock block;
+  gRestore.length = std::min(bytes.size(), gRestore.sequence.size());
+  std::memcpy(gRestore.sequence.data(), bytes.data(), gRestore.length);
+}
+
+void TerminalConsole::Impl::ArmRestore() {
+  BuildRestoreSequence();
+  SignalBlock block;
+  gRestore.ttyFd = ttyFd;
+  gRestore.shellModes = shellModes;
+  gRestore.armed = 1;
+}
+
+void TerminalConsole::Impl::DisarmRestore() {
+  SignalBlock block;
+  gRestore.armed = 0;
+}
+
+void TerminalConsole::Impl::SaveDispositions() {
+  auto save = [&](int sig) {
+    struct sigaction previous{};
+    sigaction(sig, nullptr, &previous);
+    savedActions.emplace_back(sig, previous);
+  };
+  for (int sig : kEndingSignals) save(sig);
+  for (int sig : kFatalSignals) save(sig);
+  save(SIGWINCH);
+  save(SIGTSTP);  // ncurses suspends and resumes the screen on it
+}
+
+void TerminalConsole::Impl::InstallHandlers() {
+  SignalBlock block;
+  auto original = [&](int sig) -> const struct sigaction& {
+    for (const auto& [saved, action] : savedActions) {
+      if (saved == sig) return action;
+    }
+    std::abort();
+  };
+  struct sigaction action{};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = OnEndingSignal;
+  for (int sig : kEndingSignals) {
+    if (original(sig).sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+  }
+  for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
+
+  gRestore.resizeWakeFd = resizeWrite;
+  action.sa_handler = OnResizeSignal;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+
+  gRestore.previousTerminate = std::set_terminate(OnTerminate);
+  if (!gRestore.atExitRegistered) {
+    gRestore.atExitRegistered = true;
+    std::atexit(RestoreAtExit);
+  }
+}
+
+void TerminalConsole::Impl::RestoreDispositions() {
+  SignalBlock block;
+  for (const auto& [sig, action] : savedActions) sigaction(sig, &action, nullptr);
+  gRestore.resizeWakeFd = -1;
+  std::set_terminate(gRestore.previousTerminate);
+  gRestore.previousTerminate = nullptr;
+}
+
+void TerminalConsole::Impl::RemoveHandlers() {
+  RestoreDispositions();
+  savedActions.clear();
+}
+
+void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
+  while (!bytes.empty()) {
+    const ssize_t n = write(ttyFd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalConsole::Impl::QuerySize() {
+  winsize size{};
+  if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    cols = size.ws_col;
+    rows = size.ws_row;
+  } else {
+    cols = COLS;
+    rows = LINES;
+  }
+  if (cols != COLS || rows != LINES) resize_term(rows, cols);
+  fullRepaint = true;
+}
+
+// True when the terminal was resized since the last look.
+bool TerminalConsole::Impl::TakeResize() {
+  if (!gRestore.resizePending) return false;
+  gRestore.resizePending = 0;
+  char buffer[64];
+  while (resizeRead >= 0 && read(resizeRead, buffer, sizeof buffer) > 0) {
+  }
+  QuerySize();
+  if (gRestore.armed) BuildRestoreSequence();
+  return true;
+}
+
+void TerminalConsole::Impl::DrawCell(int row, int col, Cell cell) {
+  const CellLook look = LookOfAttribute(cell.attr, palette);
+  attr_t attrs = A_NORMAL;
+  if (look.bold) attrs |= A_BOLD;
+  if (look.blink) attrs |= A_BLINK;
+  if (look.reverse) attrs |= A_REVERSE;
+  if (look.underline) attrs |= A_UNDERLINE;
+  const wchar_t text[2] = {look.hidden ? L' ' : glyphs[cell.ch], L'\0'};
+  cchar_t styled{};
+  setcchar(&styled, text, attrs, static_cast<short>(look.pair), nullptr);
+  mvwadd_wch(stdscr, row, col, &styled);
+}
+
+void TerminalConsole::Impl::DrawNotice() {
+  const SizeNotice notice = SizeNoticeFor(cols, rows);
+  wattrset(stdscr, A_NORMAL);
+  mvwaddnstr(stdscr, notice.row, notice.col, notice.text.c_str(),
+             static_cast<int>(notice.text.size()));
+}
+
+void TerminalConsole::Impl::ResetCursorShape() {
+  if (shownBlock) WriteRaw(cursorResetSequence);
+  shownBlock.reset();
+}
+
+void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
+  const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col);
+  if (visible) wmove(stdscr, cursor.row - 1, cursor.col - 1);
+  if (shownVisible != visible) {
+    curs_set(visible ? 1 : 0);
+    shownVisible = visible;
+  }
+}
+
+void TerminalConsole::Impl::Present(const CellScreen& screen) {
+  if (released) return;
+  TakeResize();
+  if (!fullRepaint && screen.Generation() == presentedGeneration) return;
+  const bool fits = TerminalFitsScreen(cols, rows);
+  if (fullRepaint) {
+    clearok(curscr, TRUE);
+    werase(stdscr);
+    shownVisible.reset();
+  }
+  if (!fits) {
+    if (fullRepaint) {
+      DrawNotice();
+      if (shownVisible != false) curs_set(0);
+      shownVisible = false;
+    }
+  } else {
+    for (int row = 1; row <= CellScreen::kRows; ++row) {
+      for (int col = 1; col <= CellScreen::kCols; ++col) {
+        const Cell cell = screen.At(row, col);
+        Cell& before = shown[(row - 1) * CellScreen::kCols + (col - 1)];
+        if (!fullRepaint && before == cell) continue;
+        DrawCell(row - 1, col - 1, cell);
+        before = cell;
+      }
+    }
+    PlaceCursor(screen.Cursor());
+  }
+  presentedGeneration = screen.Generation();
+  fullRepaint = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+
+  // The cursor shape follows the update, so it lands on the finished screen.
+  if (fits && shownVisible == true) {
+    const bool block = screen.Cursor().IsBlock();
+    if (shownBlock != block) {
+      WriteRaw(block ? cursorBlockSequence : cursorUnderlineSequence);
+      shownBlock = block;
+    }
+  }
+}
+
+// Reads what the terminal has sent; false when nothing came.
+bool TerminalConsole::Impl::ReadInput(SteadyTime now) {
+  char buffer[4096];
+  const ssize_t n = read(ttyFd, buffer, sizeof buffer);
+  if (n > 0) {
+    const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    if (observer) observer(bytes);
+    decoder.Feed(bytes, now);
+    return true;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // The terminal has gone (end of input, or an error such as EIO after a
+  // hangup): end as a hangup would. Where SIGHUP is ignored, keys simply
+  // stop coming.
+  inputLost = true;
+  raise(SIGHUP);
+  return false;
+}
+
+namespace {
+
+// The controlling terminal: standard input and output when both are it,
+// else /dev/tty, opened for as long as the console takes to duplicate it.
+struct ControllingTerminal {
+  int fd = -1;
+  bool owned = false;
+  ControllingTerminal() {
+    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+      fd = STDIN_FILENO;
+      return;
+    }
+    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw TerminalError("not a terminal");
+    owned = true;
+  }
+  ~ControllingTerminal() {
+    if (owned) close(fd);
+  }
+  ControllingTerminal(const ControllingTerminal&) = delete;
+  ControllingTerminal& operator=(const ControllingTerminal&) = delete;
+};
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(TerminalOptions options) {
+  const ControllingTerminal tty;
+  impl_ = std::make_unique<Impl>(tty.fd, std::move(options));
+}
+
+TerminalConsole::TerminalConsole(int ttyFd, TerminalOptions options)
+    : impl_(std::make_unique<Impl>(ttyFd, std::move(options))) {}
+
+TerminalConsole::~TerminalConsole() = default;
+
+void TerminalConsole::Present() { impl_->Present(screen_); }
+
+int TerminalConsole::ReadKey(SteadyTime deadline) {
+  Impl& impl = *impl_;
+  Present();
+  for (;;) {
+    const SteadyTime now = clock_.Now();
+    if (const int code = impl.decoder.Next(now); code != 0) return code;
+    const bool due = now >= deadline;
+    if (impl.released || impl.inputLost) {
+      if (!due) clock_.SleepUntil(deadline);
+      return 0;
+    }
+    // Wake for the deadline, or earlier when a lone Esc must be resolved.
+    SteadyTime wake = deadline;
+    if (const auto pending = impl.decoder.Deadline(); pending && *pending > now && *pending < wake) {
+      wake = *pending;
+    }
+    pollfd fds[2] = {{impl.ttyFd, POLLIN, 0}, {impl.resizeRead, POLLIN, 0}};
+    const int ready = poll(fds, impl.resizeRead >= 0 ? 2 : 1, due ? 0 : PollTimeout(now, wake));
+    if (ready < 0 && errno != EINTR) return 0;
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      gRestore.resizePending = 1;  // so the pipe is drained even if the flag was taken
+      Present();
+    }
+    bool gotInput = false;
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      gotInput = impl.ReadInput(clock_.Now());
+    }
+    if (!gotInput && (due || (ready == 0 && clock_.Now() >= deadline))) {
+      return impl.decoder.Next(clock_.Now());
+    }
+  }
+}
+
+LockStates TerminalConsole::Locks() {
+  LockStates locks;
+#ifdef __linux__
+  Impl& impl = *impl_;
+  if (!impl.ledsReadable) return locks;
+  // The keyboard's lock flags first (what the lights show unless someone
+  // set them apart), then the lights themselves.
+  char flags = 0;
+  if (ioctl(impl.ttyFd, KDGKBLED, &flags) == 0 || ioctl(impl.ttyFd, KDGETLED, &flags) == 0) {
+    locks.capsLock = (flags & LED_CAP) != 0;
+    locks.numLock = (flags & LED_NUM) != 0;
+  } else {
+    impl.ledsReadable = false;
+  }
+#endif
+  return locks;
+}
+
+bool TerminalConsole::Monochrome() { return impl_->monochrome; }
+
+void TerminalConsole::Tone(int /*number*/) {
+  if (impl_->options.quiet || impl_->released) return;
+  beep();
+}
+
+void TerminalConsole::ReleaseTerminal() {
+  Impl& impl = *impl_;
+  if (impl.released) return;
+  impl.ResetCursorShape();
+  endwin();
+  impl.DisarmRestore();
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int sig : kChildKeyboardSignals) {
+    struct sigaction previous{};
+    sigaction(sig, &ignore, &previous);
+    impl.savedChildActions.emplace_back(sig, previous);
+  }
+  impl.released = true;
+}
+
+void TerminalConsole::ReclaimTerminal() {
+  Impl& impl = *impl_;
+  if (!impl.released) return;
+  for (const auto& [sig, action] : impl.savedChildActions) sigaction(sig, &action, nullptr);
+  impl.savedChildActions.clear();
+  if (impl.handlersOut) {
+    impl.InstallHandlers();
+    impl.handlersOut = false;
+  }
+  impl.released = false;
+  impl.decoder.Clear();
+  impl.QuerySize();
+  impl.ArmRestore();
+  // doupdate() puts the program's modes and the alternate screen back.
+  impl.Present(screen_);
+  keypad(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+}
+
+void TerminalConsole::PrepareForExec() {
+  Impl& impl = *impl_;
+  ReleaseTerminal();
+  impl.RestoreDispositions();
+  impl.savedChildActions.clear();
+  impl.handlersOut = true;
+}
+
+void TerminalConsole::SetInputObserver(InputObserver observer) {
+  impl_->observer = std::move(observer);
+}
+
+int TerminalConsole::TerminalColumns() const { return impl_->cols; }
+int TerminalConsole::TerminalRows() const { return impl_->rows; }
+const std::string& TerminalConsole::TerminalType() const { return impl_->options.term; }
+ColourDepth TerminalConsole::Colours() const { return impl_->palette.depth; }
+
+}  // namespace lumora

@@ -1,0 +1,634 @@
+// The configuration utility from start to end on the headless console: the
+// main menu and its keys, the screens [B]-[H] with their frames and the
+// moves between neighbours, the answer field, the quit dialogue and the save
+// with its backups and farewell.
+#include "config/lmcfg_app.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/settings.h"
+#include "platform/keys.h"
+#include "tests/support/board_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::BoardTest;
+
+constexpr std::uint8_t kMarkerAttr = 0x5a;
+// The backup copy discards the type-ahead: keys meant for the farewell arrive
+// after this pause.
+constexpr Millis kPastTheBackups{1};
+
+class LmcfgAppTest : public BoardTest {
+ protected:
+  LmcfgAppTest() {
+    std::filesystem::create_directories(root.Path() / "BBS");
+    std::filesystem::create_directories(root.Path() / "LMCFG");
+    dos.ChangeDir("C:\\BBS");
+    dos.SetProgramPath("C:\\LMCFG\\LMCFG.EXE");
+  }
+
+  // Leaves the program from the menu without saving: Esc, Enter at
+  // "Quit?", "N" at the save question, a key at the farewell.
+  void QuitWithoutSaving() { console.Keys({key::kEscape, key::kEnter, 'N', key::kEnter}); }
+  void QuitAndSave(char answer) {
+    console.Keys({key::kEscape, key::kEnter, answer}).Pause(kPastTheBackups).Key(key::kEnter);
+  }
+
+  int RunApp(LmcfgApp& app) {
+    try {
+      return app.Run();
+    } catch (const HeadlessKeysExhausted&) {
+      ADD_FAILURE() << "the program waited for more keys\n" << console.Dump();
+      return -1;
+    }
+  }
+
+  // Screen procedures that note which screen ran, and the chooser of [A].
+  void RecordVisits(LmcfgApp& app, std::string& visits) {
+    for (char item = 'B'; item <= 'H'; ++item) {
+      app.SetScreenProcedure(item, [&visits, item] { visits.push_back(item); });
+    }
+    app.SetConferenceChooser([&visits] { visits.push_back('A'); });
+  }
+
+  // The highlighted menu item, 1 = [A] ... 8 = [H]; 0 when none is.
+  int Highlighted(LmcfgApp& app) const {
+    int found = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (console.Attr(10 + i, 25) == app.State().colours.editColour) {
+        if (found != 0) return 0;
+        found = i + 1;
+      }
+    }
+    return found;
+  }
+
+  int FindRow(const std::string& text) const {
+    for (int row = 1; row <= 25; ++row)
+      if (console.Row(row).find(text) != std::string::npos) return row;
+    return 0;
+  }
+
+  std::set<std::string> FilesIn(const std::string& dir) const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() / dir))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+};
+
+std::vector<std::string> SplitCrLf(const std::string& text, bool* allEnded) {
+  std::vector<std::string> lines;
+  std::size_t pos = 0;
+  *allEnded = true;
+  while (pos < text.size()) {
+    const std::size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) {
+      *allEnded = false;
+      lines.push_back(text.substr(pos));
+      break;
+    }
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// ---- Start-up and the main menu ---------------------------------------------
+
+TEST_F(LmcfgAppTest, FirstStartShowsTheTitleFrameWithAHighlighted) {
+  LmcfgApp app(dos);
+  console
+      .Then([&] {
+        EXPECT_EQ(Highlighted(app), 1) << console.Dump();
+        EXPECT_EQ(console.Text(2, 3, 1), "\xc9");
+        EXPECT_EQ(console.Text(2, 78, 1), "\xbb");
+        EXPECT_EQ(console.Text(3, 19, 43), std::string(kLmcfgTitle));
+        EXPECT_EQ(console.Attr(3, 19), 0x4f);
+        EXPECT_EQ(console.Text(3, 78, 1), "\xba");
+        EXPECT_EQ(console.Text(4, 3, 1), "\xcc");
+        EXPECT_EQ(console.Text(22, 78, 1), "\xb9");
+        EXPECT_EQ(console.Text(24, 3, 1), "\xc8");
+        EXPECT_EQ(console.Text(24, 78, 1), "\xbc");
+        EXPECT_NE(console.Row(23).find(std::string(kLmcfgMakerNotice)), std::string::npos);
+        EXPECT_EQ(console.Text(10, 25, 26), "[A] Conference Information");
+        EXPECT_EQ(console.Text(17, 25, 36), "[H] SHIFTED Function Key Assignments");
+        EXPECT_EQ(console.Text(19, 14, 59),
+                  "Use \x18 \x19  to select, THEN press <ENTER>.  ESC exits program!");
+        EXPECT_EQ(dos.CursorRow(), 2);
+        EXPECT_EQ(dos.CursorCol(), 4);
+      });
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+}
+
+TEST_F(LmcfgAppTest, MenuKeysDispatch) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::string visits;
+  };
+  const Case cases[] = {
+      {"a lower-case letter dispatches at once", {'c'}, "C"},
+      {"an upper-case letter too", {'H'}, "H"},
+      {"Enter opens the highlighted item", {key::kEnter}, "A"},
+      {"Down twice then Enter", {key::kDown, key::kDown, key::kEnter}, "C"},
+      {"Up on [A] wraps to [H]", {key::kUp, key::kEnter}, "H"},
+      {"Down on [H] wraps to [A]", {key::kUp, key::kDown, key::kEnter}, "A"},
+      {"other extended keys move up", {key::kF1, key::kPgDn, key::kEnter}, "G"},
+      {"other ordinary keys are ignored", {'x', '1', 'i', ' ', key::kEnter}, "A"},
+  };
+  for (const Case& c : cases) {
+    LmcfgApp app(dos);
+    std::string visits;
+    RecordVisits(app, visits);
+    for (int code : c.keys) console.Key(code);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0) << c.what;
+    EXPECT_EQ(visits, c.visits) << c.what;
+  }
+}
+
+TEST_F(LmcfgAppTest, MenuHighlightsTheItemAfterTheScreenLeft) {
+  struct Case {
+    char item;
+    int highlighted;
+  };
+  for (const Case& c : {Case{'b', 2}, Case{'g', 7}, Case{'h', 1}, Case{'a', 2}, Case{'c', 3}}) {
+    LmcfgApp app(dos);
+    std::string visits;
+    RecordVisits(app, visits);
+    console.Key(c.item).Then([&] { EXPECT_EQ(Highlighted(app), c.highlighted) << c.item; });
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+  }
+}
+
+TEST_F(LmcfgAppTest, WorkDirWithoutDriveLeadsBackToScreenC) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.WorkDir = "WORK\\";
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+
+  LmcfgApp app(dos);
+  std::string visits;
+  int screenCVisits = 0;
+  app.SetScreenProcedure('C', [&] {
+    visits.push_back('C');
+    // Twice back to the menu, then on with the next-screen moves.
+    if (++screenCVisits == 3) app.State().edit.ExitCommand = "dn";
+  });
+  app.SetScreenProcedure('D', [&] {
+    visits.push_back('D');
+    app.State().edit.ExitCommand = "dn";
+  });
+  app.SetScreenProcedure('E', [&] {
+    visits.push_back('E');
+    app.State().settings.WorkDir = "C:\\BBS\\WORK\\";
+  });
+  console.Then([&] { EXPECT_EQ(Highlighted(app), 5) << "the menu is back, on [E]"; });
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(visits, "CCCDE");
+}
+
+TEST_F(LmcfgAppTest, MonochromeDisplayUsesTheMonochromeColours) {
+  HeadlessConsole monoConsole(true);
+  Dos monoDos(monoConsole, drives);
+  LmcfgApp app(monoDos);
+  monoConsole
+      .Then([&] {
+        EXPECT_EQ(monoConsole.Attr(10, 25), 0x70) << "highlighted item in black on light grey";
+        EXPECT_EQ(monoConsole.Attr(11, 25), 0x0f);
+        EXPECT_EQ(monoConsole.Attr(3, 19), 0x0f) << "label colour falls back to bright white";
+        EXPECT_EQ(monoConsole.Attr(2, 3), 0x07) << "value colour falls back to light grey";
+      })
+      .Keys({key::kEscape, key::kEnter, 'N', key::kEnter});
+  try {
+    EXPECT_EQ(app.Run(), 0);
+  } catch (const HeadlessKeysExhausted&) {
+    ADD_FAILURE() << monoConsole.Dump();
+  }
+  EXPECT_TRUE(app.State().colours.monochrome);
+}
+
+// ---- Screens [B] to [H] -------------------------------------------------------
+
+TEST_F(LmcfgAppTest, ScreenFramesAndTitles) {
+  struct Case {
+    char item;
+    std::string title;
+    int row, col, frameTop, lastScreen;
+  };
+  const Case cases[] = {
+      {'B', "General Information #1", 2, 29, 1, 1},
+      {'C', "General Information #2", 3, 29, 2, 2},
+      {'D', "Modem / Node / Subscription Information", 3, 21, 2, 3},
+      {'E', "File Locations (1)", 3, 31, 2, 4},
+      {'F', "File Locations (2)", 2, 31, 1, 5},
+      {'G', "User Security Levels", 3, 30, 2, 6},
+      {'H', "Function Key Programming", 3, 28, 2, 7},
+  };
+  for (const Case& c : cases) {
+    LmcfgApp app(dos);
+    bool ran = false;
+    app.SetScreenProcedure(c.item, [&] {
+      ran = true;
+      const ScreenColours& colours = app.State().colours;
+      SCOPED_TRACE(std::string("screen ") + c.item + "\n" + console.Dump());
+      EXPECT_EQ(console.Text(c.row, c.col, static_cast<int>(c.title.size())), c.title);
+      EXPECT_EQ(console.Attr(c.row, c.col), colours.editColour);
+      EXPECT_EQ(console.Text(c.frameTop, 1, 1), "\xd5");
+      EXPECT_EQ(console.Text(c.frameTop, 80, 1), "\xb8");
+      EXPECT_EQ(console.Text(25, 1, 1), "\xd4");
+      EXPECT_EQ(console.Text(25, 80, 1), "\xbe");
+      EXPECT_EQ(console.Text(12, 1, 1), "\xb3");
+      EXPECT_EQ(console.Attr(12, 1), colours.editColour);
+      if (c.frameTop == 2) {
+        EXPECT_EQ(console.Text(1, 15, 43), std::string(kLmcfgTitle));
+        EXPECT_EQ(console.Attr(1, 15), colours.screenColour);
+      }
+      EXPECT_EQ(console.Text(25, 34, 12), " F1 = help! ");
+      EXPECT_EQ(console.Attr(25, 34), colours.screenColour);
+      EXPECT_EQ(console.Text(25, 50, 4), "ins:") << "the key status line is drawn";
+      EXPECT_EQ(console.Text(25, 60, 5), "caps:");
+      EXPECT_EQ(console.Text(25, 71, 4), "num:");
+      EXPECT_EQ(app.State().LastScreen, c.lastScreen);
+      EXPECT_EQ(app.State().edit.ExitCommand, "");
+    });
+    console.Key(c.item);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_TRUE(ran) << c.item;
+  }
+}
+
+// How a screen found the frame when it was reached by a move.
+enum class Found { kFullFrame, kBlankedInside, kFileLocationsFrame };
+
+TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
+  struct Case {
+    char from;
+    const char* command;
+    char to;
+    Found found;
+  };
+  const Case cases[] = {
+      {'B', "dn", 'C', Found::kFullFrame},        {'C', "up", 'B', Found::kFullFrame},
+      {'C', "dn", 'D', Found::kBlankedInside},    {'D', "up", 'C', Found::kBlankedInside},
+      {'D', "dn", 'E', Found::kBlankedInside},    {'E', "up", 'D', Found::kBlankedInside},
+      {'E', "dn", 'F', Found::kFileLocationsFrame}, {'F', "up", 'E', Found::kBlankedInside},
+      {'F', "dn", 'G', Found::kBlankedInside},    {'G', "up", 'F', Found::kFileLocationsFrame},
+      {'G', "dn", 'H', Found::kBlankedInside},    {'H', "up", 'G', Found::kBlankedInside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.from) + " " + c.command + " -> " + c.to);
+    LmcfgApp app(dos);
+    std::string visits;
+    RecordVisits(app, visits);
+    app.SetScreenProcedure(c.from, [&] {
+      visits.push_back(c.from);
+      // Marks inside and outside the area a move blanks, and on row 3 where
+      // the screen title is blanked after the procedure.
+      dos.PrintAt("M", 1, 2, kMarkerAttr);
+      dos.PrintAt("X", 10, 40, kMarkerAttr);
+      dos.PrintAt("T", 3, 65, kMarkerAttr);
+      app.State().edit.ExitCommand = c.command;
+    });
+    app.SetScreenProcedure(c.to, [&] {
+      visits.push_back(c.to);
+      const ScreenColours& colours = app.State().colours;
+      SCOPED_TRACE(console.Dump());
+      EXPECT_EQ(console.Text(10, 40, 1), " ");
+      switch (c.found) {
+        case Found::kFullFrame:
+          EXPECT_NE(console.Attr(10, 40), kMarkerAttr);
+          EXPECT_NE(console.Text(1, 2, 1), "M");
+          break;
+        case Found::kBlankedInside:
+          EXPECT_EQ(console.Attr(10, 40), kMarkerAttr) << "characters only";
+          // [F] gives its neighbours row 1 back blank.
+          EXPECT_EQ(console.Text(1, 2, 1), c.from == 'F' ? " " : "M") << "outside the blanked area";
+          EXPECT_EQ(console.Attr(3, 65), colours.screenColour) << "title row blanked";
+          EXPECT_EQ(console.Text(1, 15, 43), std::string(kLmcfgTitle));
+          EXPECT_EQ(console.Text(2, 1, 1), "\xd5") << "the usual frame over rows 2-25";
+          break;
+        case Found::kFileLocationsFrame:
+          EXPECT_EQ(console.Attr(10, 40), kMarkerAttr);
+          EXPECT_EQ(console.Text(1, 1, 1), "\xd5") << "box over rows 1-25";
+          EXPECT_EQ(console.Text(1, 15, 1), "\xcd");
+          EXPECT_EQ(console.Text(2, 2, 1), " ");
+          EXPECT_EQ(console.Attr(2, 2), colours.screenColour);
+          EXPECT_EQ(console.Text(2, 1, 1), "\xb3");
+          break;
+      }
+      app.State().edit.ExitCommand.clear();
+    });
+    console.Key(c.from);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(visits, (std::string{c.from, c.to}));
+  }
+}
+
+TEST_F(LmcfgAppTest, NoPreviousScreenBeforeBAndNoNextAfterH) {
+  struct Case {
+    char item;
+    const char* command;
+    int highlighted;
+  };
+  for (const Case& c : {Case{'b', "up", 2}, Case{'h', "dn", 1}}) {
+    LmcfgApp app(dos);
+    std::string visits;
+    app.SetScreenProcedure(c.item, [&] {
+      visits.push_back(c.item);
+      app.State().edit.ExitCommand = c.command;
+    });
+    console.Key(c.item).Then([&] { EXPECT_EQ(Highlighted(app), c.highlighted); });
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(visits, std::string(1, c.item));
+  }
+}
+
+TEST_F(LmcfgAppTest, ItemBOpensGeneralInformation1WithHelpOnF1) {
+  root.WriteFile("LMCFG/LMCFG.NDX", std::string("\x01\x00\x02", 3));
+  root.WriteFile("LMCFG/LMCFG.HLP", std::string("Name of your BBS") + std::string(44, ' ') +
+                                        "The name callers see." + std::string(39, ' '));
+  LmcfgApp app(dos);
+  console.Key('b')
+      .Then([&] {
+        EXPECT_EQ(console.Text(2, 29, 22), "General Information #1");
+        EXPECT_EQ(console.Text(4, 3, 17), " Name of Your BBS") << console.Dump();
+      })
+      .Key(key::kF1)
+      .Then([&] {
+        EXPECT_EQ(console.Text(4, 30, 20), " Configuration Help ");
+        EXPECT_EQ(TrimRight(console.Text(8, 10, 60)), "The name callers see.");
+      })
+      .Keys({key::kEscape, key::kPgDn})  // leave the help, then on to [C]
+      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "[C] had no procedure and went back"; });
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+}
+
+// ---- LineInput ----------------------------------------------------------------
+
+TEST_F(LmcfgAppTest, LineInputWidthsKeysAndBell) {
+  struct Case {
+    const char* what;
+    int width;
+    bool upper;
+    std::vector<int> keys;
+    std::string answer;
+    std::size_t bells;
+    bool endedWithEnter;
+  };
+  const Case cases[] = {
+      {"width 1 returns without Enter", 1, false, {'q'}, "q", 0, false},
+      {"upper-cased", 1, true, {'q'}, "Q", 0, false},
+      {"width 3 refuses a fourth character", 3, false, {'a', 'b', 'c', 'd', key::kEnter}, "abc", 1,
+       true},
+      {"Backspace on an empty answer does nothing",
+       3, false, {key::kBackspace, key::kBackspace, 'a', 'b', key::kBackspace, 'c', key::kEnter},
+       "ac", 0, true},
+      {"Left is Backspace, Right a blank",
+       3, false, {key::kLeft, 'a', key::kRight, 'b', key::kLeft, key::kEnter}, "a ", 0, true},
+      {"other extended keys are ignored", 3, false, {key::kDown, key::kF5, 'a', key::kEnter}, "a",
+       0, true},
+      {"full answer refuses Right too", 3, true, {'x', 'y', 'z', key::kRight, key::kEnter}, "XYZ",
+       1, true},
+      {"Enter alone", 3, false, {key::kEnter}, "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LmcfgApp app(dos);
+    LmcfgState& state = app.State();
+    console.ClearTones();
+    dos.ClearBox(1, 1, 25, 80, 7);
+    dos.Locate(5, 10);
+    state.AnswerWidth = c.width;
+    state.AnswerUpperCase = c.upper;
+    state.BackspaceEcho = "\x1d \x1d";
+    for (int code : c.keys) console.Key(code);
+    app.LineInput();
+    EXPECT_TRUE(console.ScriptDone());
+    EXPECT_EQ(state.Answer, c.answer);
+    EXPECT_EQ(console.Tones(), std::vector<int>(c.bells, 4));
+    std::string shown = c.answer;
+    shown.resize(static_cast<std::size_t>(c.width), ' ');
+    EXPECT_EQ(console.Text(5, 10, c.width), shown);
+    EXPECT_EQ(console.Attr(5, 10), state.colours.editColour);
+    EXPECT_EQ(dos.CursorCol(), 10 + static_cast<int>(c.answer.size()));
+    EXPECT_EQ(dos.GetCursor().visible, !c.endedWithEnter);
+    EXPECT_EQ(state.AnswerUpperCase, c.upper && !c.endedWithEnter);
+  }
+}
+
+TEST_F(LmcfgAppTest, F1InLineInputShowsHelpAndTheFieldComesBack) {
+  std::string index = std::string("\x01\x00\x02", 3);
+  std::string text = std::string("Quitting") + std::string(52, ' ') + "Answer Y or N" +
+                     std::string(47, ' ');
+  root.WriteFile("LMCFG/LMCFG.NDX", index);
+  root.WriteFile("LMCFG/LMCFG.HLP", text);
+  LmcfgApp app(dos);
+  LmcfgState& state = app.State();
+  state.help.Open(dos, "C:\\LMCFG\\lmcfg.ndx", "C:\\LMCFG\\lmcfg.hlp");
+  state.edit.HelpTopic = 1;
+  state.AnswerWidth = 3;
+  dos.Locate(5, 10);
+  console.Key('a')
+      .Key(key::kF1)
+      .Then([&] {
+        EXPECT_EQ(console.Text(4, 30, 20), " Configuration Help ");
+        EXPECT_EQ(TrimRight(console.Text(8, 10, 60)), "Answer Y or N");
+      })
+      .Keys({key::kEscape, 'b', key::kEnter});
+  app.LineInput();
+  EXPECT_EQ(state.Answer, "ab");
+  EXPECT_EQ(console.Text(5, 10, 3), "ab ");
+}
+
+// ---- Quit dialogue and save ---------------------------------------------------
+
+TEST_F(LmcfgAppTest, EnterAtQuitAsksToSaveAndNWritesNothing) {
+  LmcfgApp app(dos);
+  const std::uint8_t edit = app.State().colours.editColour;
+  console.Key(key::kEscape)
+      .Then([&] {
+        EXPECT_EQ(console.Text(12, 32, 14), "Quit? (Y/N) :Y");
+        EXPECT_EQ(console.Attr(12, 45), edit);
+      })
+      .Key(key::kEnter)
+      .Then([&] {
+        EXPECT_EQ(TrimRight(console.Text(12, 1, 80)), "") << "the question is erased";
+        EXPECT_EQ(console.Text(14, 1, 70),
+                  "Save configuration? (Y)es, (N)o, (Q)uick save (Do not verify paths)? Y");
+      })
+      .Key('n')
+      .Then([&] {
+        const int notSaved = FindRow("Configuration information was not saved!");
+        const int enjoy = FindRow("Enjoy Lumora!");
+        const int press = FindRow("Press a Key to terminate LMCFG");
+        EXPECT_GT(notSaved, 0) << console.Dump();
+        EXPECT_EQ(enjoy, notSaved + 2);
+        EXPECT_EQ(press, enjoy + 2);
+        EXPECT_EQ(console.Attr(press, 1), 0x4f);
+        EXPECT_TRUE(dos.GetCursor().visible);
+      })
+      .Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{});
+}
+
+TEST_F(LmcfgAppTest, NoAtQuitGoesBackToTheMenu) {
+  LmcfgApp app(dos);
+  std::string visits;
+  RecordVisits(app, visits);
+  console.Keys({key::kEscape, 'n'})
+      .Then([&] { EXPECT_EQ(Highlighted(app), 1) << console.Dump(); })
+      .Key('d');
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(visits, "D");
+}
+
+TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
+  {
+    LmcfgApp app(dos);
+    console.Keys({key::kEscape, 'y'})
+        .Then([&] { EXPECT_GT(FindRow("Save configuration?"), 0); })
+        .Key('y')
+        .Pause(kPastTheBackups)
+        .Then([&] {
+          EXPECT_GT(FindRow("Saving Configuration"), 0) << console.Dump();
+          EXPECT_GT(FindRow("Configuration Information saved. "), 0);
+          EXPECT_GT(FindRow("Configuration information saved and all file paths verified or "
+                            "created!"),
+                    0);
+        })
+        .Key(key::kEnter);
+    EXPECT_EQ(RunApp(app), 0);
+  }
+  EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"srconfig"});
+  const std::string first = root.ReadFile("BBS/srconfig");
+  bool allEnded = false;
+  const std::vector<std::string> lines = SplitCrLf(first, &allEnded);
+  EXPECT_EQ(lines.size(), 143u);
+  EXPECT_TRUE(allEnded);
+  Settings expected;
+  ApplyDefaults(expected, "C:\\BBS");
+  EXPECT_EQ(first, WriteSettingsText(expected));
+
+  {
+    LmcfgApp app(dos);
+    app.SetScreenProcedure('B', [&] { app.State().settings.BbsName = "Second Run BBS"; });
+    console.Key('b');
+    QuitAndSave('Y');
+    EXPECT_EQ(RunApp(app), 0);
+  }
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "srconfig.bak"}));
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG.OLD"), first);
+  EXPECT_EQ(root.ReadFile("BBS/srconfig.bak"), first);
+  const std::string second = root.ReadFile("BBS/srconfig");
+  EXPECT_EQ(second.substr(0, 16), "Second Run BBS\r\n");
+  EXPECT_EQ(SplitCrLf(second, &allEnded).size(), 143u);
+}
+
+TEST_F(LmcfgAppTest, QuickSaveWritesAndSaysSo) {
+  LmcfgApp app(dos);
+  console.Keys({key::kEscape, key::kEnter, 'q'})
+      .Pause(kPastTheBackups)
+      .Then([&] {
+        EXPECT_EQ(FindRow("Verifying/Creating Conference Information: "), 0);
+        EXPECT_GT(FindRow("Configuration information saved and all file paths verified or "
+                          "created!"),
+                  0);
+      })
+      .Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_TRUE(root.Exists("BBS/srconfig"));
+}
+
+TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.NodeHomeDir = "C:\\NO\\SUCH";
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  LmcfgApp app(dos);
+  console.Keys({key::kEscape, key::kEnter, 'Y'})
+      .Pause(kPastTheBackups)
+      .Then([&] {
+        EXPECT_GT(FindRow("Unable to create C:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
+        EXPECT_EQ(FindRow("Configuration information saved"), 0);
+      })
+      .Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_FALSE(root.Exists("NO"));
+  // The old configuration is back under its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD"}));
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
+}
+
+TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
+  for (int row = 1; row <= 25; ++row)
+    dos.PrintAt(std::string(80, static_cast<char>('a' + row)), row, 1, row);
+  const CellScreen before = console.Screen();
+  dos.Locate(10, 7);
+  root.WriteFile("BBS/!$!.BAT", "@echo off\r\n");
+
+  LmcfgApp app(dos);
+  std::int64_t startTicks = 0;
+  console.Keys({key::kEscape, key::kEnter}).Then([&] { startTicks = dos.Ticks(); }).Key('N');
+  EXPECT_EQ(RunApp(app), 0);
+
+  const std::int64_t waited = dos.Ticks() - startTicks;
+  EXPECT_GE(waited, 121 * 8 - 2);
+  EXPECT_LE(waited, 121 * 8 + 20);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(console.Screen().At(row, col), before.At(row, col)) << row << "," << col;
+  EXPECT_EQ(dos.CursorRow(), 9);
+  EXPECT_EQ(dos.CursorCol(), 1);
+  EXPECT_TRUE(dos.GetCursor().visible);
+  EXPECT_FALSE(root.Exists("BBS/!$!.BAT"));
+}
+
+TEST_F(LmcfgAppTest, StartUpLoadsDefaultsAndTheEditorDefinitions) {
+  root.WriteFile("BBS/LMRASM.CFG", "C:\\UTIL\\EDIT.EXE\r\nC:\\UTIL\\PAINT.EXE\r\n");
+  LmcfgApp app(dos);
+  ASSERT_TRUE(app.StartUp());
+  const Settings& settings = app.State().settings;
+  EXPECT_EQ(settings.MainDir, "C:\\BBS");
+  EXPECT_EQ(settings.NodeHomeDir, "C:\\BBS");
+  EXPECT_EQ(settings.WorkDir, "C:\\BBS\\WORK\\");
+  EXPECT_EQ(settings.NodeCount, 1);
+  EXPECT_EQ(settings.TextEditorCommand, "C:\\UTIL\\EDIT.EXE");
+  EXPECT_EQ(settings.GraphicsEditorCommand, "C:\\UTIL\\PAINT.EXE");
+  EXPECT_EQ(app.Context().textEditorCommand, "C:\\UTIL\\EDIT.EXE");
+  EXPECT_EQ(app.State().ProgramDir, "C:\\LMCFG\\");
+  EXPECT_EQ(app.State().LastScreen, 0);
+  EXPECT_FALSE(app.State().colours.monochrome);
+}
+
+TEST_F(LmcfgAppTest, StartUpReadsSrconfigFromTheCurrentDirectory) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.BbsName = "The Lumora Board";
+  settings.NodeHomeDir = "C:\\BBS\\NODE1";
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  LmcfgApp app(dos);
+  ASSERT_TRUE(app.StartUp());
+  EXPECT_EQ(app.State().settings.BbsName, "The Lumora Board");
+  EXPECT_EQ(app.State().settings.NodeHomeDir, "C:\\BBS\\NODE1");
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,521 @@
+// The terminal console on a pseudo-terminal: what reaches the terminal,
+// what the keys decode to, the terminal's modes, resizing, handing the
+// terminal to a child, and the restore on signals.
+#include "platform/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kEnterAlternate = "\x1b[?1049h";
+constexpr const char* kLeaveAlternate = "\x1b[?1049l";
+
+// A pseudo-terminal pair; the console runs on the slave side, the test
+// plays the terminal on the master side.
+class Pty {
+ public:
+  explicit Pty(unsigned short cols = 80, unsigned short rows = 25) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave_ < 0) std::abort();
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    Resize(cols, rows);
+  }
+  ~Pty() {
+    close(slave_);
+    close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  int Master() const { return master_; }
+  int Slave() const { return slave_; }
+  void Resize(unsigned short cols, unsigned short rows) {
+    winsize size{};
+    size.ws_col = cols;
+    size.ws_row = rows;
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  void Type(std::string_view bytes) const {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  termios SlaveModes() const {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    return modes;
+  }
+  // Reads what is waiting on the master side without blocking.
+  void DrainInto(std::string& out) const {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+// Keeps reading the terminal's output so that the console never blocks on
+// a full pseudo-terminal buffer; Take() returns everything written so far.
+class OutputCollector {
+ public:
+  explicit OutputCollector(const Pty& pty) : pty_(pty) {
+    reader_ = std::thread([this] {
+      while (!stop_) {
+        pollfd fd{pty_.Master(), POLLIN, 0};
+        poll(&fd, 1, 20);
+        std::lock_guard lock(mutex_);
+        pty_.DrainInto(data_);
+      }
+    });
+  }
+  ~OutputCollector() {
+    stop_ = true;
+    reader_.join();
+  }
+  OutputCollector(const OutputCollector&) = delete;
+  OutputCollector& operator=(const OutputCollector&) = delete;
+
+  std::string Take() {
+    std::lock_guard lock(mutex_);
+    pty_.DrainInto(data_);
+    return std::exchange(data_, {});
+  }
+
+ private:
+  const Pty& pty_;
+  std::mutex mutex_;
+  std::string data_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
+TerminalOptions XtermOptions(std::string term = "xterm-256color") {
+  TerminalOptions options;
+  options.term = std::move(term);
+  options.quiet = true;
+  return options;
+}
+
+std::string Readable(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0x1b) {
+      out += "\\e";
+    } else if (byte < 32) {
+      out += "^" + std::string(1, static_cast<char>(byte + 64));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  SteadyTime Soon() { return std::chrono::steady_clock::now() + 5s; }
+
+  Pty pty;
+  OutputCollector output{pty};
+};
+
+sighandler_t Disposition(int sig) {
+  struct sigaction action{};
+  sigaction(sig, nullptr, &action);
+  return action.sa_handler;
+}
+
+TEST_F(TerminalConsoleTest, DrawsOnTheAlternateScreenAndGivesTheTerminalBack) {
+  const termios before = pty.SlaveModes();
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGSEGV};
+  std::vector<sighandler_t> handlers;
+  for (int sig : signals) handlers.push_back(Disposition(sig));
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    // Box drawing and the symbols below 0x20 arrive as their Unicode glyphs.
+    console.Screen().Set(1, 1, Cell{0xC9, 0x1E});
+    console.Screen().Set(1, 2, Cell{0x01, 0x07});
+    console.Screen().Set(25, 80, Cell{0xBC, 0x07});
+    console.Present();
+    const std::string drawn = output.Take();
+    EXPECT_NE(drawn.find(kEnterAlternate), std::string::npos) << Readable(drawn);
+    EXPECT_NE(drawn.find("\u2554"), std::string::npos) << Readable(drawn);
+    EXPECT_NE(drawn.find("\u263A"), std::string::npos) << Readable(drawn);
+    EXPECT_NE(drawn.find("\u255D"), std::string::npos) << Readable(drawn);
+    // Yellow (bright brown) on blue with sixteen colours.
+    EXPECT_NE(drawn.find("\x1b[93m"), std::string::npos) << Readable(drawn);
+    EXPECT_NE(drawn.find("\x1b[44m"), std::string::npos) << Readable(drawn);
+
+    // Raw mode: no signals, no echo, no line editing, no CR translation.
+    const termios modes = pty.SlaveModes();
+    EXPECT_EQ(modes.c_lflag & (ISIG | ICANON | ECHO), 0u);
+    EXPECT_EQ(modes.c_iflag & (ICRNL | IXON), 0u);
+  }
+  const std::string after = output.Take();
+  EXPECT_NE(after.find(kLeaveAlternate), std::string::npos) << Readable(after);
+  const termios restored = pty.SlaveModes();
+  EXPECT_EQ(restored.c_lflag, before.c_lflag);
+  EXPECT_EQ(restored.c_iflag, before.c_iflag);
+  // The signal handlers of the console and of ncurses are gone again.
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    EXPECT_EQ(Disposition(signals[i]), handlers[i]) << "signal " << signals[i];
+  }
+}
+
+TEST_F(TerminalConsoleTest, SendsOnlyWhatChanged) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  CellScreen& screen = console.Screen();
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) screen.Set(row, col, Cell{'x', 0x1F});
+  }
+  screen.SetCursor(CursorState{10, 20, true, 6, 7});
+  console.Present();
+  const std::string full = output.Take();
+  EXPECT_GT(full.size(), 2000u);
+
+  console.Present();
+  EXPECT_EQ(output.Take(), "") << "an unchanged screen sends nothing";
+
+  // A character typed into a field: one cell and the cursor.
+  screen.Set(10, 20, Cell{'Q', 0x1F});
+  screen.SetCursor(CursorState{10, 21, true, 6, 7});
+  console.Present();
+  const std::string typed = output.Take();
+  EXPECT_NE(typed.find('Q'), std::string::npos) << Readable(typed);
+  EXPECT_LT(typed.size(), 40u) << Readable(typed);
+}
+
+TEST_F(TerminalConsoleTest, CursorShapeFollowsTheScanLines) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Screen().SetCursor(CursorState{5, 5, true, 6, 7});
+    console.Present();
+    EXPECT_NE(output.Take().find("\x1b[3 q"), std::string::npos) << "underline for overwrite";
+    console.Screen().SetCursor(CursorState{5, 5, true, 0, 7});
+    console.Present();
+    EXPECT_NE(output.Take().find("\x1b[1 q"), std::string::npos) << "block for insert";
+    console.Screen().SetCursor(CursorState{5, 5, false, 0, 7});
+    console.Present();
+    EXPECT_NE(output.Take().find("\x1b[?25l"), std::string::npos) << "hidden";
+  }
+  // The terminal's own reset (Se) on the way out.
+  EXPECT_NE(output.Take().find("\x1b[2 q"), std::string::npos);
+}
+
+TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
+  TerminalConsole console(pty.Slave(), XtermOptions("xterm"));
+  EXPECT_EQ(console.Colours(), ColourDepth::k8);
+  EXPECT_FALSE(console.Monochrome());
+  console.Screen().Set(3, 3, Cell{'A', 0x1E});
+  console.Present();
+  const std::string drawn = output.Take();
+  EXPECT_NE(drawn.find("\x1b[33m"), std::string::npos) << Readable(drawn);
+  EXPECT_NE(drawn.find("\x1b[44m"), std::string::npos) << Readable(drawn);
+  EXPECT_NE(drawn.find(";1m"), std::string::npos) << Readable(drawn);
+}
+
+TEST_F(TerminalConsoleTest, MonochromeDrawsWithoutColour) {
+  TerminalOptions options = XtermOptions();
+  options.display = DisplayRequest::kMonochrome;
+  TerminalConsole console(pty.Slave(), options);
+  EXPECT_TRUE(console.Monochrome());
+  EXPECT_EQ(console.Colours(), ColourDepth::kNone);
+  console.Screen().Set(3, 3, Cell{'A', 0x70});
+  console.Screen().Set(3, 4, Cell{'B', 0x1E});
+  console.Present();
+  const std::string drawn = output.Take();
+  // No SGR with a colour parameter (30-37, 40-47, 90-97, 38;5;n ...).
+  const std::regex colour("\x1b\\[([0-9]+;)*(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9]+)*m");
+  EXPECT_FALSE(std::regex_search(drawn, colour)) << Readable(drawn);
+  EXPECT_NE(drawn.find("7m"), std::string::npos) << "reverse for a background: " << Readable(drawn);
+}
+
+TEST_F(TerminalConsoleTest, DecodesRawBytesIntoDosKeys) {
+  // The shell's erase character reads as Backspace.
+  termios modes = pty.SlaveModes();
+  modes.c_cc[VERASE] = 0x1F;
+  tcsetattr(pty.Slave(), TCSANOW, &modes);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  std::string observed;
+  console.SetInputObserver([&](std::string_view bytes) { observed += bytes; });
+  struct Case {
+    const char* bytes;
+    int code;
+  };
+  for (const Case& c : {
+           Case{"\x1bOP", key::kF1},
+           Case{"\x1b[6;5~", key::kCtrlPgDn},
+           Case{"\x03", key::kCtrlC},  // raw mode: a key, not a signal
+           Case{"\r", key::kEnter},
+           Case{"\x1f", key::kBackspace},
+           Case{"\x1b", key::kEscape},  // a lone Esc, once the escape delay is over
+           Case{"\xc3\xa9", 130},       // UTF-8 é is CP437 130
+       }) {
+    pty.Type(c.bytes);
+    EXPECT_EQ(console.ReadKey(Soon()), c.code) << Readable(c.bytes);
+  }
+  EXPECT_EQ(observed, "\x1bOP\x1b[6;5~\x03\r\x1f\x1b\xc3\xa9");
+}
+
+TEST_F(TerminalConsoleTest, ReadKeyReturnsNothingAtTheDeadline) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  const SteadyTime start = std::chrono::steady_clock::now();
+  EXPECT_EQ(console.ReadKey(start - 1s), 0);
+  EXPECT_EQ(console.ReadKey(start + 20ms), 0);
+  EXPECT_GE(std::chrono::steady_clock::now(), start + 20ms);
+  // A key that is already there is taken even with a past deadline.
+  pty.Type("a");
+  pollfd fd{pty.Slave(), POLLIN, 0};
+  ASSERT_EQ(poll(&fd, 1, 5000), 1);
+  EXPECT_EQ(console.ReadKey(start), 'a');
+}
+
+TEST(TerminalConsoleKeysTest, MergesTheTerminfoKeyStrings) {
+  const char* tic = "/usr/bin/tic";
+  if (access(tic, X_OK) != 0) GTEST_SKIP() << "tic is not installed";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("lumora-terminfo-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto source = dir / "lumora-test.src";
+  std::ofstream(source) << "lumora-test|terminal with its own key strings,\n"
+                           "\tkf1=\\E[901~, kNXT5=\\E[902~, use=xterm-256color,\n";
+  const std::string command =
+      std::string(tic) + " -x -o '" + dir.string() + "' '" + source.string() + "' 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  setenv("TERMINFO", dir.c_str(), 1);
+  {
+    Pty pty;
+    OutputCollector output(pty);
+    TerminalConsole console(pty.Slave(), XtermOptions("lumora-test"));
+    pty.Type("\x1b[901~");
+    EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 5s), key::kF1);
+    pty.Type("\x1b[902~");
+    EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 5s), key::kCtrlPgDn);
+  }
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Screen().Set(1, 1, Cell{'L', 0x07});
+  console.Screen().Set(1, 2, Cell{'M', 0x07});
+  console.Present();
+  output.Take();
+
+  pty.Resize(60, 20);
+  raise(SIGWINCH);
+  console.Present();
+  EXPECT_EQ(console.TerminalColumns(), 60);
+  EXPECT_EQ(console.TerminalRows(), 20);
+  const std::string notice = output.Take();
+  EXPECT_NE(notice.find("Lumora needs an 80x25 terminal (now 60x20)"), std::string::npos)
+      << Readable(notice);
+
+  // Changes while too small are drawn once the terminal is big enough.
+  console.Screen().Set(1, 3, Cell{'N', 0x07});
+  console.Present();
+  pty.Resize(100, 30);
+  raise(SIGWINCH);
+  console.Present();
+  const std::string repaint = output.Take();
+  EXPECT_NE(repaint.find("LMN"), std::string::npos) << Readable(repaint);
+}
+
+TEST_F(TerminalConsoleTest, ReleasesTheTerminalForAChildAndRepaintsAfter) {
+  const termios shell = pty.SlaveModes();
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Screen().Set(12, 40, Cell{'Z', 0x07});
+  console.Present();
+  output.Take();
+
+  console.ReleaseTerminal();
+  EXPECT_NE(output.Take().find(kLeaveAlternate), std::string::npos);
+  EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag);
+  struct sigaction interrupt{};
+  sigaction(SIGINT, nullptr, &interrupt);
+  EXPECT_EQ(interrupt.sa_handler, SIG_IGN) << "Ctrl-C in the child leaves this program running";
+
+  console.ReclaimTerminal();
+  const std::string back = output.Take();
+  EXPECT_NE(back.find(kEnterAlternate), std::string::npos) << Readable(back);
+  EXPECT_NE(back.find('Z'), std::string::npos) << Readable(back);
+  EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  sigaction(SIGINT, nullptr, &interrupt);
+  EXPECT_NE(interrupt.sa_handler, SIG_IGN);
+}
+
+TEST_F(TerminalConsoleTest, PrepareForExecLeavesTheDispositionsOfBefore) {
+  const sighandler_t interrupt = Disposition(SIGINT);
+  const sighandler_t resize = Disposition(SIGWINCH);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Present();
+  output.Take();
+  console.PrepareForExec();
+  EXPECT_NE(output.Take().find(kLeaveAlternate), std::string::npos);
+  // An exec keeps what is ignored: the new program must not inherit an
+  // ignored SIGINT.
+  EXPECT_EQ(Disposition(SIGINT), interrupt);
+  EXPECT_EQ(Disposition(SIGWINCH), resize);
+  // The exec failed: the console takes over again.
+  console.ReclaimTerminal();
+  EXPECT_NE(output.Take().find(kEnterAlternate), std::string::npos);
+  EXPECT_NE(Disposition(SIGINT), interrupt);
+  EXPECT_NE(Disposition(SIGWINCH), resize);
+}
+
+TEST_F(TerminalConsoleTest, RefusesASecondConsoleAndWhatIsNoTerminal) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  Pty other;
+  EXPECT_THROW(TerminalConsole(other.Slave(), XtermOptions()), TerminalError);
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  EXPECT_THROW(TerminalConsole(pipeFds[0], XtermOptions()), TerminalError);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+TEST(TerminalConsoleTypeTest, UnknownTerminalTypeIsAnError) {
+  Pty pty;
+  EXPECT_THROW(TerminalConsole(pty.Slave(), XtermOptions("no-such-terminal-lumora")),
+               TerminalError);
+  // A failed attempt leaves nothing open.
+  EXPECT_NO_THROW(TerminalConsole(pty.Slave(), XtermOptions()));
+}
+
+TEST(Cp437GlyphTest, EveryGlyphTakesOneColumn) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  for (int code = 1; code < 256; ++code) {
+    const auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(code)));
+    EXPECT_EQ(wcwidth(glyph), 1) << "code " << code;
+  }
+}
+
+// Each way out of a program that holds the terminal gives it back: the
+// child takes the terminal, then ends as the case says.
+enum class Ending { kSigterm, kSighup, kSigint, kSegfault, kUncaughtException, kExit };
+
+struct EndingCase {
+  Ending ending;
+  int signal;  // how the child ends; 0 for a normal exit
+};
+
+class TerminalRestoreTest : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(TerminalRestoreTest, RestoresTheTerminal) {
+  const EndingCase& c = GetParam();
+  Pty pty;
+  const termios shell = pty.SlaveModes();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Screen().Set(1, 1, Cell{'R', 0x07});
+    console.Present();
+    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
+    switch (c.ending) {
+      case Ending::kSegfault:
+        raise(SIGSEGV);
+        break;
+      case Ending::kUncaughtException:
+        std::terminate();  // what an exception that nobody catches ends in
+      case Ending::kExit:
+        std::exit(0);  // destructors of locals do not run
+      default:
+        break;
+    }
+    for (;;) pause();
+  }
+  close(ready[1]);
+  // Read the child's output while waiting, so it never blocks on it.
+  std::string out;
+  bool isReady = false;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!isReady && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    pty.DrainInto(out);
+    isReady = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
+  }
+  close(ready[0]);
+  ASSERT_TRUE(isReady);
+  if (c.ending == Ending::kSigterm) kill(child, SIGTERM);
+  if (c.ending == Ending::kSighup) kill(child, SIGHUP);
+  if (c.ending == Ending::kSigint) kill(child, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pty.DrainInto(out);
+  if (c.signal == 0) {
+    EXPECT_TRUE(WIFEXITED(status));
+  } else {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  }
+  EXPECT_NE(out.rfind(kLeaveAlternate), std::string::npos) << Readable(out);
+  EXPECT_GT(out.rfind(kLeaveAlternate), out.rfind(kEnterAlternate));
+  const termios restored = pty.SlaveModes();
+  EXPECT_EQ(restored.c_lflag, shell.c_lflag);
+  EXPECT_EQ(restored.c_iflag, shell.c_iflag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, TerminalRestoreTest,
+    ::testing::Values(EndingCase{Ending::kSigterm, SIGTERM}, EndingCase{Ending::kSighup, SIGHUP},
+                      EndingCase{Ending::kSigint, SIGINT}, EndingCase{Ending::kSegfault, SIGSEGV},
+                      EndingCase{Ending::kUncaughtException, SIGABRT},
+                      EndingCase{Ending::kExit, 0}),
+    [](const ::testing::TestParamInfo<EndingCase>& param) {
+      switch (param.param.ending) {
+        case Ending::kSigterm:
+          return "Sigterm";
+        case Ending::kSighup:
+          return "Sighup";
+        case Ending::kSigint:
+          return "Sigint";
+        case Ending::kSegfault:
+          return "Segfault";
+        case Ending::kUncaughtException:
+          return "UncaughtException";
+        case Ending::kExit:
+          return "Exit";
+      }
+      return "Other";
+    });
+
+}  // namespace
+}  // namespace lumora
