@@ -5,7 +5,13 @@
 
 #include "common/dos_file.h"
 #include "config/key_status.h"
+#include "config/screen_file_locations1.h"
+#include "config/screen_file_locations2.h"
+#include "config/screen_function_keys.h"
 #include "config/screen_general1.h"
+#include "config/screen_general2.h"
+#include "config/screen_modem_node.h"
+#include "config/screen_security_levels.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -79,6 +85,12 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   conferenceChooser_ = [this] { DrawChooserHeader(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
+  screens_[1] = [this] { EditGeneralInfo2(context_, state_.settings); };
+  screens_[2] = [this] { EditModemNode(context_, state_.settings); };
+  screens_[3] = [this] { EditFileLocations1(context_, state_.settings); };
+  screens_[4] = [this] { EditFileLocations2(context_, state_.settings); };
+  screens_[5] = [this] { EditSecurityLevels(context_, state_.settings); };
+  screens_[6] = [this] { EditFunctionKeys(context_, state_.settings); };
 }
 
 void LmcfgApp::SetScreenProcedure(char item, ScreenProcedure procedure) {

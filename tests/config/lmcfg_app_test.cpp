@@ -374,7 +374,9 @@ TEST_F(LmcfgAppTest, ItemBOpensGeneralInformation1WithHelpOnF1) {
         EXPECT_EQ(TrimRight(console.Text(8, 10, 60)), "The name callers see.");
       })
       .Keys({key::kEscape, key::kPgDn})  // leave the help, then on to [C]
-      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "[C] had no procedure and went back"; });
+      .Then([&] { EXPECT_EQ(console.Text(3, 29, 22), "General Information #2"); })
+      .Key(key::kEscape)  // [C] back to the menu
+      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "the menu highlights [C] after [C]"; });
   QuitWithoutSaving();
   EXPECT_EQ(RunApp(app), 0);
 }
