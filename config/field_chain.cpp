@@ -31,38 +31,29 @@ Integer RoundedInto(double value) {
   return static_cast<Integer>(rounded);
 }
 
-FieldSpec Placed(int row, int column, int helpTopic, FieldKind kind) {
-  FieldSpec spec;
-  spec.row = row;
-  spec.column = column;
-  spec.helpTopic = helpTopic;
-  spec.kind = kind;
-  return spec;
+FieldRow Placed(int row, int column, int helpTopic, FieldKind kind) {
+  FieldRow field;
+  field.row = row;
+  field.column = column;
+  field.helpTopic = helpTopic;
+  field.kind = kind;
+  return field;
 }
 
 template <typename Integer>
-FieldSpec IntegerField(int row, int column, int helpTopic, int digits, Integer& setting) {
-  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kNumber);
-  spec.digits = digits;
-  spec.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
-  spec.store = [&setting](const FieldValue& v) { setting = RoundedInto<Integer>(v.number); };
-  return spec;
+FieldRow IntegerField(int row, int column, int helpTopic, int digits, Integer& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
+  field.digits = digits;
+  field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
+  field.store = [&setting](const FieldValue& v) { setting = RoundedInto<Integer>(v.number); };
+  return field;
 }
 
-}  // namespace
-
-FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& setting) {
-  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kText);
-  spec.width = width;
-  spec.load = [&setting] { return FieldValue{setting, 0}; };
-  spec.store = [&setting](const FieldValue& v) { setting = v.text; };
-  return spec;
-}
-
-FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
-                     std::int16_t yesValue, std::int16_t noValue) {
-  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kYesNo);
-  spec.load = [&setting, shownYes] {
+template <typename Integer>
+FieldRow IntegerYesNoField(int row, int column, int helpTopic, Integer& setting, YesWhen shownYes,
+                            Integer yesValue, Integer noValue) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kYesNo);
+  field.load = [&setting, shownYes] {
     bool yes = false;
     switch (shownYes) {
       case YesWhen::kOne: yes = setting == 1; break;
@@ -71,35 +62,57 @@ FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting, 
     }
     return FieldValue{yes ? "Y" : "N", 0};
   };
-  spec.store = [&setting, yesValue, noValue](const FieldValue& v) {
+  field.store = [&setting, yesValue, noValue](const FieldValue& v) {
     setting = IsYes(v) ? yesValue : noValue;
   };
-  return spec;
+  return field;
 }
 
-FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting) {
-  FieldSpec spec = TextField(row, column, helpTopic, 1, setting);
-  spec.kind = FieldKind::kYesNo;
-  return spec;
+}  // namespace
+
+FieldRow TextField(int row, int column, int helpTopic, int width, std::string& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kText);
+  field.width = width;
+  field.load = [&setting] { return FieldValue{setting, 0}; };
+  field.store = [&setting](const FieldValue& v) { setting = v.text; };
+  return field;
 }
 
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting) {
+FieldRow YesNoField(int row, int column, int helpTopic, std::int16_t& setting, YesWhen shownYes,
+                     std::int16_t yesValue, std::int16_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+FieldRow YesNoField(int row, int column, int helpTopic, std::uint8_t& setting, YesWhen shownYes,
+                     std::uint8_t yesValue, std::uint8_t noValue) {
+  return IntegerYesNoField(row, column, helpTopic, setting, shownYes, yesValue, noValue);
+}
+
+FieldRow YesNoTextField(int row, int column, int helpTopic, std::string& setting) {
+  FieldRow field = TextField(row, column, helpTopic, 1, setting);
+  field.kind = FieldKind::kYesNo;
+  return field;
+}
+
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting) {
   return IntegerField(row, column, helpTopic, digits, setting);
 }
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting) {
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting) {
   return IntegerField(row, column, helpTopic, digits, setting);
 }
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting) {
-  FieldSpec spec = Placed(row, column, helpTopic, FieldKind::kNumber);
-  spec.digits = digits;
-  spec.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
-  spec.store = [&setting](const FieldValue& v) { setting = static_cast<float>(v.number); };
-  spec.show = [&setting] { return FormatNumberText(setting); };
-  return spec;
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting) {
+  return IntegerField(row, column, helpTopic, digits, setting);
+}
+FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting) {
+  FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
+  field.digits = digits;
+  field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
+  field.store = [&setting](const FieldValue& v) { setting = static_cast<float>(v.number); };
+  field.show = [&setting] { return FormatNumberText(setting); };
+  return field;
 }
 
-void DrawLabels(EditContext& ctx, const std::vector<LabelSpec>& labels) {
-  for (const LabelSpec& label : labels) {
+void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels) {
+  for (const ScreenLabel& label : labels) {
     const std::uint8_t colour = label.style == LabelStyle::kHighlight
                                     ? ctx.colours.LabelAttr(14, 1)
                                     : ctx.colours.labelColour;
@@ -107,11 +120,11 @@ void DrawLabels(EditContext& ctx, const std::vector<LabelSpec>& labels) {
   }
 }
 
-FieldChain::FieldChain(EditContext& ctx, std::vector<FieldSpec> fields)
+FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields)
     : ctx_(ctx), fields_(std::move(fields)) {}
 
 void FieldChain::DrawValue(int index) {
-  const FieldSpec& field = Field(index);
+  const FieldRow& field = Field(index);
   std::string text;
   if (field.show) {
     text = field.show();
@@ -135,7 +148,7 @@ void FieldChain::DrawValues(bool onlyActive) {
 }
 
 bool FieldChain::IsActive(int index) const {
-  const FieldSpec& field = Field(index);
+  const FieldRow& field = Field(index);
   return !field.active || field.active();
 }
 
@@ -150,7 +163,7 @@ int FieldChain::Step(int index, int direction) const {
 }
 
 int FieldChain::PreviousOf(int index) const {
-  const FieldSpec& field = Field(index);
+  const FieldRow& field = Field(index);
   if (field.previous) {
     const int jump = field.previous();
     if (jump >= 0 && jump < Size()) return jump;
@@ -159,7 +172,7 @@ int FieldChain::PreviousOf(int index) const {
 }
 
 int FieldChain::NextOf(int index) const {
-  const FieldSpec& field = Field(index);
+  const FieldRow& field = Field(index);
   if (field.next) {
     const int jump = field.next();
     if (jump >= 0 && jump < Size()) return jump;
@@ -167,7 +180,7 @@ int FieldChain::NextOf(int index) const {
   return Step(index, +1);
 }
 
-int FieldChain::EditOnce(const FieldSpec& field, FieldValue& value) {
+int FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
   Dos& dos = ctx_.dos;
   FieldEditState& state = ctx_.state;
   state.HelpTopic = field.helpTopic;
@@ -199,7 +212,7 @@ void FieldChain::Run(int first) {
   int index = first;
   if (!IsActive(index)) index = Step(index, +1);
   for (;;) {
-    const FieldSpec& field = Field(index);
+    const FieldRow& field = Field(index);
     FieldStep step{*this, ctx_, index};
     int exitCode = 0;
     for (;;) {

@@ -1,5 +1,5 @@
 #pragma once
-// The field chain of a settings screen: the screen is a table of FieldSpec
+// The field chain of a settings screen: the screen is a table of FieldRow
 // rows, and one FieldChain walks it. The runner owns what every screen
 // shares: placing the cursor, setting the help topic, choosing the editor,
 // storing the value, repeating a field whose rule refuses the value, the
@@ -14,19 +14,53 @@
 //                                            whether the field is edited again)
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
-//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory;
-//      a text is first cut to the width unless cutToWidth is false
+//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory,
+//      in the edit colour; a text is first cut to the width unless NoCut()
 //   4. verdict = after(value, step)         (step.exitCode is the editor's;
 //                                            the rule may change value)
 //   5. the verdict's tone sounds; when verdict.store, store(value)
 //   6. when verdict.repeat: back to 1 (the field is edited again from what
 //      the setting now holds, before the exit code is looked at, so not even
 //      Esc leaves a refused value)
-//   7. exit code (0 when ignoreExitCode): 2 ends Run; 1 goes to previous(),
+//   7. exit code (0 when IgnoreExitCode()): 2 ends Run; 1 goes to previous(),
 //      or else the nearest active field above (wrapping); anything else to
 //      next(), or else the nearest active field below (wrapping).
 // A field whose active() is false is passed over in both directions; an
-// explicit previous()/next() jump lands on the field it names.
+// explicit previous()/next() jump lands on the field it names (an index in
+// the table). The chain is the table order: a screen of two columns lists
+// the left column's fields, then the right column's.
+//
+// Writing a screen:
+//   - Normalise the settings the drawing table changes first (defaults,
+//     zeroed dependants), draw the labels with DrawLabels, build the
+//     FieldChain, DrawValues(), then Run(). After Run, ExitCommand (set by
+//     the field that returned exit code 2) tells the menu where to go.
+//   - Rows come from the builders below: TextField, YesNoField (integer
+//     setting, with YesWhen and the values stored for Y and for anything
+//     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
+//     uint8, float; Decimals(n) for decimals). Load/store other shapes with
+//     StoreWith, or set load/store directly.
+//   - Range rules go in After(), on the number before it is narrowed:
+//       RepeatFromSetting(tone)  refuse; edit again from the stored value
+//       StoreAndRepeat(tone)     store the refused (or a proposed) value and
+//                                edit again showing it ("set to 1 and edited
+//                                again", "becomes NodeHomeDir\WORK\")
+//       Store()                  accept (the rule may first correct `value`,
+//                                "0 is stored as 25")
+//       Discard()                go on without storing
+//   - Rules that change other fields' settings redraw them with
+//     step.chain.DrawValue(index); refer to rows by named index constants.
+//   - Prompt steps go in Before(): ShowEditFilePrompt / ShowDisplayFilePrompt,
+//     a list field's prompt and ListKind (undo both in After(), which also
+//     runs before a repeat and before Esc leaves), "a stored 0 is first
+//     changed to 1". Before() runs on every edit, also when the chain comes
+//     back onto the field, so prompts reappear.
+//   - Extra fields that appear for some values only and are not part of the
+//     circle (the IRQ and address of ports 3 and 4) are edited from inside
+//     After() with step.chain.EditOnce(field, value), which edits a field row once
+//     and returns its exit code; the chain then goes on from the exit code
+//     of the field itself (step.exitCode), so those extra fields' own exit
+//     codes are ignored.
 //
 // A typical table row, from the General Information #1 screen:
 //
@@ -35,14 +69,11 @@
 //         return (v.number >= 0 && v.number <= 60) ? Verdict::Store()
 //                                                  : Verdict::RepeatFromSetting();
 //       }),
-//
-// Rules that need more than one field (an extra pair of fields that appear
-// for some values, say) edit them from inside after() with
-// step.chain.EditOnce(spec, value), which edits a spec once and returns its
-// exit code without any of the chain's steps.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/edit_context.h"
@@ -50,7 +81,7 @@
 namespace lumora {
 
 enum class FieldKind {
-  kText,    // EditTextField with the width and character rules of the spec
+  kText,    // EditTextField with the width and character rules of the row
   kYesNo,   // EditTextField, width 1, upper-casing, only Y and N
   kNumber,  // EditNumberField with digits and decimals
 };
@@ -79,7 +110,7 @@ struct Verdict {
 };
 
 class FieldChain;
-struct FieldSpec;
+struct FieldRow;
 
 // Passed to a field's hooks.
 struct FieldStep {
@@ -90,7 +121,7 @@ struct FieldStep {
   bool repeating = false;  // the field is being edited again (in before())
 };
 
-struct FieldSpec {
+struct FieldRow {
   int row = 1;
   int column = 1;
   int helpTopic = 0;
@@ -127,27 +158,31 @@ struct FieldSpec {
   bool ignoreExitCode = false;
 
   // Builders for table rows.
-  FieldSpec& Upper() { upperCase = true; return *this; }
-  FieldSpec& Digits() { digitsOnly = true; return *this; }
-  FieldSpec& Directory() { directory = true; return *this; }
-  FieldSpec& NoCut() { cutToWidth = false; return *this; }
-  FieldSpec& Decimals(int count) { decimals = count; return *this; }
-  FieldSpec& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
-  FieldSpec& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
-  FieldSpec& Next(std::function<int()> jump) { next = std::move(jump); return *this; }
-  FieldSpec& Before(std::function<void(FieldStep&)> step) { before = std::move(step); return *this; }
-  FieldSpec& After(std::function<Verdict(FieldValue&, FieldStep&)> rule) {
+  FieldRow& Upper() { upperCase = true; return *this; }
+  FieldRow& Digits() { digitsOnly = true; return *this; }
+  FieldRow& Directory() { directory = true; return *this; }
+  FieldRow& NoCut() { cutToWidth = false; return *this; }
+  FieldRow& Decimals(int count) { decimals = count; return *this; }
+  FieldRow& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
+  FieldRow& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
+  FieldRow& Next(std::function<int()> jump) { next = std::move(jump); return *this; }
+  FieldRow& Before(std::function<void(FieldStep&)> step) { before = std::move(step); return *this; }
+  FieldRow& After(std::function<Verdict(FieldValue&, FieldStep&)> rule) {
     after = std::move(rule);
     return *this;
   }
-  FieldSpec& Show(std::function<std::string()> text) { show = std::move(text); return *this; }
-  FieldSpec& IgnoreExitCode() { ignoreExitCode = true; return *this; }
+  FieldRow& Show(std::function<std::string()> text) { show = std::move(text); return *this; }
+  FieldRow& StoreWith(std::function<void(const FieldValue&)> action) {
+    store = std::move(action);
+    return *this;
+  }
+  FieldRow& IgnoreExitCode() { ignoreExitCode = true; return *this; }
 };
 
 // ---- Rows for the usual kinds of setting ----------------------------------
 
 // A text setting edited in a field of the width.
-FieldSpec TextField(int row, int column, int helpTopic, int width, std::string& setting);
+FieldRow TextField(int row, int column, int helpTopic, int width, std::string& setting);
 
 // How a yes/no field shows an integer setting as "Y".
 enum class YesWhen {
@@ -157,18 +192,22 @@ enum class YesWhen {
 };
 // A yes/no field over an integer setting: "Y" stores yesValue, anything else
 // (also an empty answer after Alt-C) stores noValue.
-FieldSpec YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
+FieldRow YesNoField(int row, int column, int helpTopic, std::int16_t& setting,
                      YesWhen shownYes = YesWhen::kOne, std::int16_t yesValue = 1,
                      std::int16_t noValue = 0);
+FieldRow YesNoField(int row, int column, int helpTopic, std::uint8_t& setting,
+                     YesWhen shownYes = YesWhen::kOne, std::uint8_t yesValue = 1,
+                     std::uint8_t noValue = 0);
 // A yes/no field edited directly on a text setting ("Y", "N" or empty).
-FieldSpec YesNoTextField(int row, int column, int helpTopic, std::string& setting);
+FieldRow YesNoTextField(int row, int column, int helpTopic, std::string& setting);
 
 // Number fields. Integer settings are rounded and kept within their type's
 // range when stored; range rules belong in after(), which sees the number
 // before it is narrowed.
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
-FieldSpec NumberField(int row, int column, int helpTopic, int digits, float& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int16_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::int32_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_t& setting);
+FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting);
 
 // The answer "Y" of a yes/no field.
 inline bool IsYes(const FieldValue& value) { return value.text == "Y"; }
@@ -179,19 +218,19 @@ enum class LabelStyle {
   kLabel,      // LabelColour
   kHighlight,  // yellow on blue (bright white on black on monochrome)
 };
-struct LabelSpec {
+struct ScreenLabel {
   int row;
   int column;
   std::string_view text;
   LabelStyle style = LabelStyle::kLabel;
 };
-void DrawLabels(EditContext& ctx, const std::vector<LabelSpec>& labels);
+void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 
 // ---- The runner ------------------------------------------------------------
 
 class FieldChain {
  public:
-  FieldChain(EditContext& ctx, std::vector<FieldSpec> fields);
+  FieldChain(EditContext& ctx, std::vector<FieldRow> fields);
 
   // Writes the values of all fields (or only of the active ones, or only
   // the one at `index`) in the value colour at their rows and columns.
@@ -202,14 +241,14 @@ class FieldChain {
   void Run(int first = 0);
   // Edits a field once and returns the editor's exit code; `value` holds the
   // result. Nothing is loaded or stored and no hook runs.
-  int EditOnce(const FieldSpec& field, FieldValue& value);
+  int EditOnce(const FieldRow& field, FieldValue& value);
 
   // The usual neighbours (with the skips and jumps applied).
   int PreviousOf(int index) const;
   int NextOf(int index) const;
 
   EditContext& Context() { return ctx_; }
-  const FieldSpec& Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
+  const FieldRow& Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }
   int Size() const { return static_cast<int>(fields_.size()); }
 
  private:
@@ -217,7 +256,7 @@ class FieldChain {
   int Step(int index, int direction) const;
 
   EditContext& ctx_;
-  std::vector<FieldSpec> fields_;
+  std::vector<FieldRow> fields_;
 };
 
 // The text of a number without a leading blank, as the screens draw values:

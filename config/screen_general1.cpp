@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kValueColumn = 38;
 
-const std::vector<LabelSpec> kLabels = {
+constexpr ScreenLabel kLabels[] = {
     {4, 3, " Name of Your BBS                :"},
     {5, 3, " Sysop's name                    :"},
     {6, 3, " Enable the \x60TODAY' function     :"},
@@ -30,16 +30,10 @@ const std::vector<LabelSpec> kLabels = {
 // Indices of the fields other rows refer to.
 constexpr int kQuestionnaireCount = 4;
 
-std::vector<FieldSpec> Fields(EditContext& ctx, Settings& s) {
+std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
   const int c = kValueColumn;
   auto questionnaires = [&s] { return s.ScriptQuestEnabled == 1; };
   auto chatLimited = [&s] { return s.LimitSysopChat == 1; };
-
-  FieldSpec zipComments = YesNoTextField(15, c, 17, s.ZipCommentsText);
-  zipComments.store = [&s](const FieldValue& v) {
-    s.ZipComments = IsYes(v) ? 1 : 0;
-    s.ZipCommentsText = IsYes(v) ? "Y" : "N";
-  };
 
   return {
       TextField(4, c, 1, 40, s.BbsName),
@@ -58,7 +52,10 @@ std::vector<FieldSpec> Fields(EditContext& ctx, Settings& s) {
       NumberField(12, c, 179, 2, s.EventWarnMins).After([](FieldValue& v, FieldStep&) {
         return (v.number >= 0 && v.number <= 60) ? Verdict::Store() : Verdict::RepeatFromSetting();
       }),
-      zipComments,
+      YesNoTextField(15, c, 17, s.ZipCommentsText).StoreWith([&s](const FieldValue& v) {
+        s.ZipComments = IsYes(v) ? 1 : 0;
+        s.ZipCommentsText = IsYes(v) ? "Y" : "N";
+      }),
       NumberField(16, c, 18, 5, s.MinUploadSpaceKb).After([](FieldValue& v, FieldStep&) {
         return v.number > 32767 ? Verdict::RepeatFromSetting(2) : Verdict::Store();
       }),

@@ -1,0 +1,277 @@
+// The field chain runner: order, skips, jumps, rules after the edit,
+// prompt steps, ignored exit codes.
+#include "config/field_chain.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "tests/support/edit_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::EditTest;
+
+struct Record {
+  std::string a = "A";
+  std::int16_t flag = 1;
+  std::int16_t level = 5;
+  std::string b = "B";
+};
+
+class FieldChainTest : public EditTest {
+ protected:
+  // Rows 5..8: a, flag, level (only when flag is 1), b.
+  std::vector<FieldRow> Table() {
+    return {
+        TextField(5, 10, 1, 10, r.a).Upper(),
+        YesNoField(6, 10, 2, r.flag),
+        NumberField(7, 10, 3, 3, r.level).When([this] { return r.flag == 1; }),
+        TextField(8, 10, 4, 10, r.b),
+    };
+  }
+  void Run(std::vector<FieldRow> fields, int first = 0) {
+    FieldChain chain(ctx, std::move(fields));
+    chain.Run(first);
+    EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+  }
+  void ExpectRow(int row) {
+    console.Then([this, row] { EXPECT_EQ(dos.CursorRow(), row); });
+  }
+  Record r;
+};
+
+TEST_F(FieldChainTest, WalksForwardAndBackAroundTheCircle) {
+  ExpectRow(5);
+  console.Key(key::kEnter);
+  ExpectRow(6);
+  console.Key(key::kEnter);
+  ExpectRow(7);
+  console.Key(key::kEnter);
+  ExpectRow(8);
+  console.Key(key::kEnter);
+  ExpectRow(5);
+  console.Key(key::kShiftTab);
+  ExpectRow(8);
+  console.Key(key::kUp);
+  ExpectRow(7);
+  console.Key(key::kEscape);
+  Run(Table());
+}
+
+TEST_F(FieldChainTest, InactiveFieldsArePassedOverBothWays) {
+  console.Key(key::kEnter).Key('n');  // flag off: the level field goes
+  ExpectRow(8);
+  console.Key(key::kShiftTab);
+  ExpectRow(6);
+  console.Key(key::kEscape);
+  Run(Table());
+  EXPECT_EQ(r.flag, 0);
+}
+
+TEST_F(FieldChainTest, StartsOnTheFirstActiveField) {
+  r.flag = 0;
+  ExpectRow(8);
+  console.Key(key::kEscape);
+  Run(Table(), 2);
+}
+
+TEST_F(FieldChainTest, ValuesAreStoredWhicheverWayTheFieldIsLeft) {
+  console.Type("xy").Key(key::kShiftTab);      // a: back
+  console.Type("1").Key(key::kPgUp);           // b: leave up
+  Run(Table());
+  EXPECT_EQ(r.a, "XY");
+  EXPECT_EQ(r.b, "1");
+  EXPECT_EQ(state.ExitCommand, "up");
+}
+
+TEST_F(FieldChainTest, RefusedValueRepeatsTheFieldEvenAfterEsc) {
+  auto fields = Table();
+  fields[2].After([](FieldValue& v, FieldStep&) {
+    return v.number > 5 ? Verdict::StoreAndRepeat(2) : Verdict::Store();
+  });
+  console.Keys({key::kEnter, key::kEnter});
+  console.Type("300");
+  ExpectRow(7);
+  console.Then([&] {
+    EXPECT_EQ(console.Text(7, 10, 3), "300") << "the refused value is shown again";
+  });
+  console.Key('9').Key(key::kEscape);
+  ExpectRow(7);
+  console.Key('2').Key(key::kEscape);
+  Run(fields);
+  EXPECT_EQ(r.level, 2);
+  EXPECT_EQ(console.Tones(), (std::vector<int>{2, 2}));
+}
+
+TEST_F(FieldChainTest, RepeatFromSettingShowsTheStoredValue) {
+  auto fields = Table();
+  fields[0].After([](FieldValue& v, FieldStep&) {
+    return v.text.empty() ? Verdict::RepeatFromSetting() : Verdict::Store();
+  });
+  console.Keys({key::kAltC, key::kEscape});
+  console.Then([&] { EXPECT_EQ(console.Text(5, 10, 1), "A"); });
+  console.Keys({key::kEscape});
+  Run(fields);
+  EXPECT_EQ(r.a, "A");
+}
+
+TEST_F(FieldChainTest, AfterRuleMayCorrectTheValue) {
+  auto fields = Table();
+  fields[2].After([](FieldValue& v, FieldStep&) {
+    if (v.number == 0) v.number = 25;
+    return Verdict::Store();
+  });
+  console.Keys({key::kEnter, key::kEnter, key::kAltC, key::kEscape});
+  Run(fields);
+  EXPECT_EQ(r.level, 25);
+}
+
+TEST_F(FieldChainTest, PromptStepRunsBeforeEveryEdit) {
+  std::vector<bool> repeats;
+  auto fields = Table();
+  fields[3]
+      .Before([&](FieldStep& step) {
+        repeats.push_back(step.repeating);
+        if (r.b == "B") r.b = "PROPOSED";  // may adjust the setting first
+      })
+      .After([](FieldValue& v, FieldStep&) {
+        return v.text.find('\\') == std::string::npos ? Verdict::StoreAndRepeat()
+                                                      : Verdict::Store();
+      });
+  console.Key(key::kShiftTab);
+  console.Then([&] { EXPECT_EQ(console.Text(8, 10, 8), "PROPOSED"); });
+  console.Key(key::kEnter);                            // refused: no backslash
+  console.Keys({key::kAltC}).Type("C:\\X").Key(key::kShiftTab);
+  console.Keys({key::kEnter});                         // back onto row 8
+  console.Key(key::kEscape);
+  Run(fields);
+  EXPECT_EQ(repeats, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(r.b, "C:\\X");
+}
+
+TEST_F(FieldChainTest, JumpsReplaceTheUsualNeighbours) {
+  auto fields = Table();
+  fields[0].Next([] { return 3; });
+  fields[3].Previous([] { return 1; });
+  console.Key(key::kEnter);
+  ExpectRow(8);
+  console.Key(key::kShiftTab);
+  ExpectRow(6);
+  console.Key(key::kEscape);
+  Run(fields);
+}
+
+TEST_F(FieldChainTest, IgnoredExitCodeAlwaysGoesOn) {
+  auto fields = Table();
+  fields[1].IgnoreExitCode();
+  console.Keys({key::kEnter, key::kEscape});
+  ExpectRow(7);
+  console.Key(key::kEscape);
+  Run(fields);
+}
+
+TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
+  std::string extra = "&H4";
+  int extraExit = -1;
+  auto fields = Table();
+  fields[0].After([&](FieldValue&, FieldStep& step) {
+    FieldRow sub = TextField(5, 30, 9, 4, extra).Upper();
+    FieldValue value{extra, 0};
+    extraExit = step.chain.EditOnce(sub, value);
+    extra = value.text;
+    return Verdict::Store();
+  });
+  console.Key(key::kShiftTab);  // a goes back...
+  console.Then([&] {
+    EXPECT_EQ(dos.CursorRow(), 5);
+    EXPECT_EQ(dos.CursorCol(), 30);
+    EXPECT_EQ(state.HelpTopic, 9);
+  });
+  console.Keys({key::kAltC}).Type("&h5").Key(key::kEscape);
+  ExpectRow(8);  // ...once the extra field is done, whatever it returned
+  console.Key(key::kEscape);
+  Run(fields);
+  EXPECT_EQ(extra, "&H5");
+  EXPECT_EQ(extraExit, 2);
+}
+
+TEST_F(FieldChainTest, DirectoryFieldsEndInOneBackslash) {
+  std::string dir;
+  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory()};
+  console.Type("C:\\WORK").Key(key::kEscape);
+  Run(fields);
+  EXPECT_EQ(dir, "C:\\WORK\\");
+  EXPECT_FALSE(state.DirectoryField) << "only around the edit";
+}
+
+TEST_F(FieldChainTest, HelpTopicIsTheFieldsOwn) {
+  console.Key(key::kF1).Key(key::kEnter).Key(key::kF1).Key(key::kEscape);
+  Run(Table());
+  EXPECT_EQ(helpShown, (std::vector<int>{1, 2}));
+}
+
+TEST_F(FieldChainTest, DrawValues) {
+  r.level = 12;
+  FieldChain chain(ctx, Table());
+  dos.PrintAt("999", 7, 10, 0);
+  chain.DrawValues();
+  EXPECT_EQ(console.Text(5, 10, 1), "A");
+  EXPECT_EQ(console.Text(6, 10, 1), "Y");
+  EXPECT_EQ(console.Text(7, 10, 3), "12 ") << "a number covers its whole picture";
+  EXPECT_EQ(console.Attr(7, 10), colours.valueColour);
+  r.flag = 0;
+  dos.ClearBox(7, 1, 7, 80, 0);
+  chain.DrawValues(true);
+  EXPECT_EQ(console.Text(7, 10, 3), "   ") << "inactive fields left out";
+}
+
+TEST(FieldBuildersTest, YesNoFieldsShowAndStoreAsTold) {
+  struct Case {
+    std::int16_t setting;
+    YesWhen shown;
+    std::int16_t yes, no;
+    const char* expectedShown;
+    const char* answer;
+    std::int16_t stored;
+  };
+  const Case cases[] = {
+      {2, YesWhen::kOne, 1, 0, "N", "Y", 1},
+      {2, YesWhen::kNonZero, 1, 0, "Y", "N", 0},
+      {0, YesWhen::kNonZero, -1, 0, "N", "Y", -1},   // a setting that stores -1 for yes
+      {1, YesWhen::kZero, 0, 1, "N", "Y", 0},        // a question asked the other way round
+      {0, YesWhen::kZero, 0, 1, "Y", "", 1},         // an empty answer is not yes
+  };
+  for (const Case& c : cases) {
+    std::int16_t setting = c.setting;
+    FieldRow field = YesNoField(1, 1, 1, setting, c.shown, c.yes, c.no);
+    EXPECT_EQ(field.load().text, c.expectedShown) << c.setting;
+    field.store(FieldValue{c.answer, 0});
+    EXPECT_EQ(setting, c.stored) << c.setting << " answered " << c.answer;
+  }
+}
+
+TEST(FieldBuildersTest, IntegerSettingsAreRoundedWithinTheirType) {
+  std::uint8_t level = 0;
+  std::int16_t small = 0;
+  std::int32_t large = 0;
+  NumberField(1, 1, 1, 3, level).store(FieldValue{{}, 300});
+  NumberField(1, 1, 1, 5, small).store(FieldValue{{}, 99999});
+  NumberField(1, 1, 1, 5, large).store(FieldValue{{}, 99999.4});
+  EXPECT_EQ(level, 255);
+  EXPECT_EQ(small, 32767);
+  EXPECT_EQ(large, 99999);
+  NumberField(1, 1, 1, 3, level).store(FieldValue{{}, -5});
+  EXPECT_EQ(level, 0);
+}
+
+TEST(PlainNumberTextTest, NoLeadingBlank) {
+  EXPECT_EQ(PlainNumberText(5), "5");
+  EXPECT_EQ(PlainNumberText(-3), "-3");
+  EXPECT_EQ(PlainNumberText(0), "0");
+  EXPECT_EQ(PlainNumberText(100000), "100000");
+  EXPECT_EQ(PlainNumberText(1.5), "1.5");
+}
+
+}  // namespace
+}  // namespace lumora
