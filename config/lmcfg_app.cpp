@@ -503,11 +503,24 @@ void LmcfgApp::MakeBackups() {
 
 bool LmcfgApp::WriteConfiguration() {
   const std::string text = WriteSettingsText(state_.settings);
+  const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
   DosFile file;
-  if (!file.Open(dos_, state_.settings.NodeHomeDir + "\\srconfig", OpenMode::kCreate)) return false;
-  const bool written = file.Write(text);
-  file.Close();
-  return written && !dos_.DosError();
+  bool written = file.Open(dos_, name, OpenMode::kCreate);
+  if (written) {
+    written = file.Write(text);
+    file.Close();
+    // A half-written configuration is worse than none.
+    if (!written) dos_.KillFile(name);
+  }
+  if (!written) {
+    // The backups moved the old file aside; put it back so that the next
+    // start does not begin from the defaults.
+    if (!dos_.FileExists("srconfig") && dos_.FileExists("srconfig.bak")) {
+      dos_.RenameFile("srconfig.bak", "srconfig");
+    }
+    dos_.ClearError();
+  }
+  return written;
 }
 
 int LmcfgApp::SaveConfiguration(std::string_view answer) {

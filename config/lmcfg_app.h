@@ -111,7 +111,8 @@ class LmcfgApp {
   // The backups of the old configuration file in the current directory.
   void MakeBackups();
   // Writes NodeHomeDir + "\srconfig"; false when it cannot be created or
-  // written.
+  // written, after putting the previous srconfig of the current directory
+  // back from its backup.
   bool WriteConfiguration();
   // F1: the help window for FieldEditState::HelpTopic.
   void ShowHelpTopic();

@@ -199,6 +199,26 @@ TEST_F(LmcfgAppTest, WorkDirWithoutDriveLeadsBackToScreenC) {
   EXPECT_EQ(visits, "CCCDE");
 }
 
+TEST_F(LmcfgAppTest, MonochromeDisplayUsesTheMonochromeColours) {
+  HeadlessConsole monoConsole(true);
+  Dos monoDos(monoConsole, drives);
+  LmcfgApp app(monoDos);
+  monoConsole
+      .Then([&] {
+        EXPECT_EQ(monoConsole.Attr(10, 25), 0x70) << "highlighted item in black on light grey";
+        EXPECT_EQ(monoConsole.Attr(11, 25), 0x0f);
+        EXPECT_EQ(monoConsole.Attr(3, 19), 0x0f) << "label colour falls back to bright white";
+        EXPECT_EQ(monoConsole.Attr(2, 3), 0x07) << "value colour falls back to light grey";
+      })
+      .Keys({key::kEscape, key::kEnter, 'N', key::kEnter});
+  try {
+    EXPECT_EQ(app.Run(), 0);
+  } catch (const HeadlessKeysExhausted&) {
+    ADD_FAILURE() << monoConsole.Dump();
+  }
+  EXPECT_TRUE(app.State().colours.monochrome);
+}
+
 // ---- Screens [B] to [H] -------------------------------------------------------
 
 TEST_F(LmcfgAppTest, ScreenFramesAndTitles) {
@@ -547,10 +567,12 @@ TEST_F(LmcfgAppTest, QuickSaveWritesAndSaysSo) {
 TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
   Settings settings;
   ApplyDefaults(settings, "C:\\BBS");
-  settings.NodeHomeDir = "C:\\NO\\SUCH";
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
   LmcfgApp app(dos);
-  console.Keys({key::kEscape, key::kEnter, 'Y'})
+  // The home directory must exist at start-up (it holds the conference
+  // file); the sysop then changes it to one that does not.
+  app.SetScreenProcedure('B', [&app] { app.State().settings.NodeHomeDir = "C:\\NO\\SUCH"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'})
       .Pause(kPastTheBackups)
       .Then([&] {
         EXPECT_GT(FindRow("Unable to create C:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
@@ -559,6 +581,9 @@ TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
   EXPECT_FALSE(root.Exists("NO"));
+  // The old configuration is back under its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
 }
 
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
@@ -624,6 +649,17 @@ TEST_F(LmcfgAppTest, DamagedConferenceFileStopsTheStartAndStaysAsItWas) {
   EXPECT_FALSE(app.StartUp());
   EXPECT_NE(app.FatalMessage().find("C:\\BBS\\LMCONF.@@@"), std::string::npos) << app.FatalMessage();
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), damaged);
+}
+
+TEST_F(LmcfgAppTest, MissingHomeDirectoryStopsTheStartNamingTheConferenceFile) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.NodeHomeDir = "C:\\NO\\SUCH";
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  LmcfgApp app(dos);
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_NE(app.FatalMessage().find("C:\\NO\\SUCH\\LMCONF.@@@"), std::string::npos) << app.FatalMessage();
+  EXPECT_FALSE(root.Exists("NO"));
 }
 
 TEST_F(LmcfgAppTest, SaveAfterAddingConferencesUpdatesTheCompanionAndUserFiles) {

@@ -1,0 +1,55 @@
+// lmcfg: the Lumora configuration and setup utility on a POSIX terminal.
+// Run it in the node's home directory (the directory holding SRCONFIG).
+#include <iostream>
+#include <string>
+
+#include "common/services.h"
+#include "config/lmcfg_app.h"
+#include "platform/drives.h"
+#include "platform/startup.h"
+#include "platform/terminal_console.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: lmcfg [--help | --version]\n"
+    "Edits the node's system configuration (SRCONFIG), the conferences and\n"
+    "their list files. Start it in the node's home directory.\n"
+    "\n"
+    "Environment:\n"
+    "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
+    "                  (without a mapping for C:, C: is the host root)\n"
+    "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
+    "  LUMORA_QUIET    1 silences the bell\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const lumora::ProgramInfo info{"lmcfg", "Lumora Configuration & Setup Utility", "4.11", kUsage};
+  if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
+
+  lumora::Drives drives;
+  if (const auto code = lumora::SetUpDrivesFromEnvironment(drives, "lmcfg", std::cerr)) {
+    return *code;
+  }
+
+  lumora::LmcfgOptions options;
+  options.helpIndexPath = lumora::HelpFileHostPath("lmcfg.ndx");
+  options.helpTextPath = lumora::HelpFileHostPath("lmcfg.hlp");
+
+  int exitCode = 0;
+  std::string fatal;
+  try {
+    lumora::TerminalConsole console;
+    lumora::Dos dos(console, drives);
+    lumora::LmcfgApp app(dos, options);
+    exitCode = app.Run();
+    fatal = app.FatalMessage();
+  } catch (const lumora::TerminalError& error) {
+    std::cerr << "lmcfg: " << error.what() << "\n";
+    return 1;
+  }
+  // The terminal is given back by now.
+  if (!fatal.empty()) std::cerr << fatal << "\n";
+  return exitCode;
+}
