@@ -5,12 +5,18 @@
 #
 #   bench/idle_cpu.sh [PROGRAM [ARGS...]]     (default: build/bin/keytest)
 #
+# IDLE_KEYS: tmux key names sent once the screen is drawn, to measure the
+# program idling somewhere else than its first screen, for example
+#   IDLE_KEYS=b bench/idle_cpu.sh build/bin/lmcfg    (a field of screen [B])
+# The program runs in a scratch directory.
+#
 # Builds nothing: run it after the build.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 program=${1:-"$here/build/bin/keytest"}
 [ $# -gt 0 ] && shift
+[ -e "$program" ] && program=$(realpath "$program")
 seconds=10
 limit_percent=1
 
@@ -31,11 +37,12 @@ cleanup() {
   tmux_ kill-server 2>/dev/null || true
   [ -n "$path" ] && rm -f "$path"
 }
-trap cleanup EXIT
+scratch=$(mktemp -d)
+trap 'cleanup; rm -rf "$scratch"' EXIT
 
 command_line="exec $(printf '%q ' "$program" "$@")"
 tmux_ start-server \; set-option -g default-terminal tmux-256color \; \
-  new-session -d -s idle -x 80 -y 25 -e LANG=C.UTF-8 -e LUMORA_QUIET=1 "$command_line"
+  new-session -d -s idle -x 80 -y 25 -c "$scratch" -e LANG=C.UTF-8 -e LUMORA_QUIET=1 "$command_line"
 pid=$(tmux_ display-message -p -t idle '#{pane_pid}')
 
 # Wait (up to 10 s) until the program has drawn its screen.
@@ -43,6 +50,11 @@ for _ in $(seq 1 500); do
   if tmux_ capture-pane -p -t idle 2>/dev/null | grep -q '[^[:space:]]'; then break; fi
   sleep 0.02
 done
+if [ -n "${IDLE_KEYS:-}" ]; then
+  # shellcheck disable=SC2086
+  tmux_ send-keys -t idle ${IDLE_KEYS}
+  sleep 1
+fi
 if ! kill -0 "$pid" 2>/dev/null; then
   echo "idle_cpu: $program ended before the measurement" >&2
   exit 2

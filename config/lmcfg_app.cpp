@@ -5,6 +5,7 @@
 
 #include "common/dos_file.h"
 #include "config/key_status.h"
+#include "config/save_steps.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"
@@ -12,6 +13,7 @@
 #include "config/screen_general2.h"
 #include "config/screen_modem_node.h"
 #include "config/screen_security_levels.h"
+#include "config/user_file_update.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -193,7 +195,7 @@ bool LmcfgApp::LoadConfiguration() {
   context_.textEditorCommand = settings.TextEditorCommand;
   context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
 
-  OpenConferenceData();
+  if (!OpenConferenceData()) return false;
   dos_.ClearError();
   return true;
 }
@@ -599,26 +601,33 @@ int LmcfgApp::Farewell(int exitCode) {
 
 // ---- Seams ----------------------------------------------------------------------
 
-void LmcfgApp::OpenConferenceData() {
-  // The conference data file NodeHomeDir + "\LMCONF.@@@" comes with the
-  // conference table.
+bool LmcfgApp::OpenConferenceData() {
+  std::string error;
+  if (!state_.conferences.Open(dos_, state_.settings.NodeHomeDir, &error)) {
+    fatalMessage_ = "lmcfg: " + error;
+    return false;
+  }
+  return true;
 }
 
-void LmcfgApp::ConvertUserdate() {
-  // The Userdate conversion comes with the companion files of the save.
+SaveContext LmcfgApp::SaveSteps() {
+  return SaveContext{dos_, state_.colours, state_.settings, state_.conferences};
 }
+
+void LmcfgApp::ConvertUserdate() { lumora::ConvertUserdate(dos_, state_.settings); }
 
 void LmcfgApp::RebuildConferenceSecurityFile() {
-  // lmconf.sec comes with the conference table.
+  RebuildConfSec(dos_, state_.settings, state_.conferences);
 }
 
 void LmcfgApp::VerifyAndCreatePaths() {
-  // The verification of every configured directory comes with the path
-  // verification of the save.
+  SaveContext save = SaveSteps();
+  lumora::VerifyAndCreatePaths(save);
 }
 
 void LmcfgApp::UpdateUserFiles() {
-  // The user-file update after conference changes comes with the user files.
+  lumora::UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
+                          state_.conferences.ConfCount());
 }
 
 }  // namespace lumora

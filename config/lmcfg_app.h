@@ -12,12 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "common/conference_table.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/edit_context.h"
 
 namespace lumora {
+
+struct SaveContext;
 
 inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v4.11 ";
 inline constexpr std::string_view kLmcfgMakerNotice = "Lumora sysop tools for POSIX terminals";
@@ -44,6 +47,8 @@ struct LmcfgState {
   FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
   Settings settings;
   HelpFiles help;
+  // LMCONF.@@@, open from the loading of the configuration to the end.
+  ConferenceTable conferences;
 };
 
 struct LmcfgOptions {
@@ -125,13 +130,16 @@ class LmcfgApp {
 
   // ---- Seams for the parts that come later ---------------------------------
   // Opens the conference data file for the run and reads its header, the
-  // conference count and conference 0.
-  void OpenConferenceData();
+  // conference count and conference 0; false (FatalMessage() says why) when
+  // it cannot be opened or its header is damaged.
+  bool OpenConferenceData();
   // The save's work between writing SRCONFIG and the farewell.
   void ConvertUserdate();
   void RebuildConferenceSecurityFile();
   void VerifyAndCreatePaths();
   void UpdateUserFiles();
+  // What the save's steps work on.
+  SaveContext SaveSteps();
 
   Dos& dos_;
   LmcfgOptions options_;

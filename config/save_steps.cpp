@@ -1,0 +1,262 @@
+#include "config/save_steps.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/dos_file.h"
+#include "common/replace_file.h"
+#include "common/user_records.h"
+#include "config/directory_path.h"
+#include "config/user_file_update.h"
+
+namespace lumora {
+namespace {
+
+namespace cf = conference_field;
+
+// After a path that is not a fixed-width field, so that a shorter path
+// erases a longer one on the progress line.
+const std::string kProgressErase(29, ' ');
+
+// Directory list records: 96 bytes, the hard-disk subdirectory is the 30
+// characters at offset 30. Download path records: 32 bytes, the path is
+// the 30 characters at offset 0.
+struct ListFileShape {
+  std::int32_t recordLength;
+  std::size_t pathOffset;
+};
+constexpr ListFileShape kDirListShape{96, 30};
+constexpr ListFileShape kDlPathShape{32, 0};
+constexpr std::size_t kListPathWidth = 30;
+
+std::string PaddedTo(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+// A conference field names something only when its first character is
+// above a blank and below 255.
+bool NamesSomething(std::string_view field) {
+  if (field.empty()) return false;
+  const auto first = static_cast<unsigned char>(field.front());
+  return first > 32 && first < 255;
+}
+
+class PathChecker {
+ public:
+  explicit PathChecker(SaveContext& save) : save_(save) {}
+
+  // Writes over the previous path at the progress position (the cursor
+  // stays where the heading ended).
+  void Show(std::string_view text) {
+    save_.dos.PrintAtCursor(text, 255);
+    save_.dos.GetConsole().Present();
+  }
+  void ShowPath(std::string_view path) { Show(std::string(path) + kProgressErase); }
+
+  // Makes sure the directory exists, creating the missing levels (a root
+  // path shows the refusal box). The check leaves every current directory
+  // as it was, so that relative names later in the save still resolve
+  // against the node's directory. An empty name is no directory and is not
+  // checked.
+  void Check(std::string_view directory) {
+    if (directory.empty()) return;
+    if (save_.dos.DirExists(directory) == 0) {
+      MakeDirectoryPath(save_.dos, save_.colours, directory);
+    }
+  }
+
+  void CheckUploadDir(const std::string& field, std::size_t width) {
+    if (!NamesSomething(field)) return;
+    Show(PaddedTo(field, width));
+    Check(DirectoryPart(field));
+  }
+
+  // An upload list that is missing or shorter than 2 bytes gets two lines
+  // of one blank each.
+  void PrepareUploadList(const std::string& name) {
+    if (!NamesSomething(name)) return;
+    DosFile list;
+    if (!list.Open(save_.dos, name, OpenMode::kAppend)) return;
+    if (list.Size() < 2) list.Write(" \r\n \r\n");
+  }
+
+  // Every directory named in a directory list or download path list.
+  void CheckListFile(const std::string& name, const ListFileShape& shape) {
+    const std::int32_t size = save_.dos.FileSize(name);
+    const std::int32_t n = size > 0 ? size / shape.recordLength : 0;
+    if (n <= 0) return;
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(n) * shape.recordLength);
+    save_.dos.ReadRecords(name, records, shape.recordLength, n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      const char* record = reinterpret_cast<const char*>(records.data()) + static_cast<std::size_t>(i) * shape.recordLength;
+      const std::string_view path(record + shape.pathOffset, kListPathWidth);
+      Show(path);
+      Check(DirectoryPart(path));
+    }
+  }
+
+  // A directory setting: checked, then shown.
+  void CheckSetting(std::string_view directory) {
+    Check(directory);
+    ShowPath(directory);
+  }
+
+ private:
+  SaveContext& save_;
+};
+
+}  // namespace
+
+std::string WithoutTrailingBackslash(std::string_view path) {
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  return std::string(path);
+}
+
+void ConvertUserdate(Dos& dos, const Settings& settings) {
+  const std::string name = settings.MainDir + "\\Userdate";
+  if (!UserdateNeedsConversion(dos.FileSize(name))) return;
+
+  DosFile text;
+  if (!text.Open(dos, name, OpenMode::kRead)) return;
+  std::vector<std::uint8_t> converted;
+  std::string line;
+  while (text.ReadLine(line)) {
+    std::array<std::uint8_t, kUserDateRecordLength> record{};
+    EncodeUserDate(UserDateFromTextLine(line), record);
+    converted.insert(converted.end(), record.begin(), record.end());
+  }
+  text.Close();
+
+  const std::string newName = name + ".xxx";
+  DosFile binary;
+  if (!binary.Open(dos, newName, OpenMode::kCreate)) return;
+  const bool written = binary.WriteAt(0, converted);
+  binary.Close();
+  if (!written) {
+    dos.KillFile(newName);
+    return;
+  }
+  ReplaceFile(dos, newName, name);
+}
+
+void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
+  dos.KillFile("lmconf.sec");
+  const std::string name = settings.NodeHomeDir + "\\lmconf.sec";
+  const std::int32_t count = conferences.ConfCount();
+  if (count <= 0) {
+    dos.KillFile(name);
+    return;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kConfSecRecordLength);
+  for (std::int32_t k = 0; k < count; ++k) {
+    ConferenceRecord conference;
+    conferences.Read(k, conference);
+    EncodeConfSec(ConfSecFor(conference),
+                  std::span<std::uint8_t, kConfSecRecordLength>(bytes.data() + k * kConfSecRecordLength,
+                                                               kConfSecRecordLength));
+  }
+  DosFile file;
+  if (!file.Open(dos, name, OpenMode::kCreate)) return;
+  file.WriteAt(0, bytes);
+}
+
+bool ReportConfigurationSaved(Dos& dos, std::string_view answer) {
+  dos.PrintLine("Configuration Information saved. ");
+  if (answer == "Q") {
+    dos.NewLine();
+    return false;
+  }
+  return true;
+}
+
+void VerifyConferencePaths(SaveContext& save) {
+  save.dos.NewLine();
+  save.dos.Print("Verifying/Creating Conference Information: ");
+  PathChecker checker(save);
+  // The first conference is compared with an empty name.
+  std::string previousDirList;
+  std::string previousDlPath;
+  for (std::int32_t k = 0; k < save.conferences.ConfCount(); ++k) {
+    ConferenceRecord conference;
+    if (!save.conferences.Read(k, conference)) continue;
+    checker.CheckUploadDir(conference.PubUploadDir, cf::kPubUploadDir.width);
+    checker.PrepareUploadList(conference.PubUploadList);
+    checker.PrepareUploadList(conference.PrivUploadList);
+    checker.CheckUploadDir(conference.PrivUploadDir, cf::kPrivUploadDir.width);
+    if (conference.DirListFile != previousDirList) {
+      checker.CheckListFile(conference.DirListFile, kDirListShape);
+    }
+    if (conference.DlPathFile != previousDlPath) {
+      checker.CheckListFile(conference.DlPathFile, kDlPathShape);
+    }
+    previousDirList = conference.DirListFile;
+    previousDlPath = conference.DlPathFile;
+  }
+}
+
+void VerifySettingsPaths(SaveContext& save) {
+  Settings& s = save.settings;
+  PathChecker checker(save);
+  checker.CheckSetting(s.NodeHomeDir);
+  checker.CheckSetting(WithoutTrailingBackslash(s.HelpDir));
+  checker.CheckSetting(WithoutTrailingBackslash(s.SecLevelDir));
+  checker.CheckSetting(WithoutTrailingBackslash(s.UserIndexDir));
+  checker.CheckSetting(WithoutTrailingBackslash(s.WorkDir));
+  checker.CheckSetting(DirectoryPart(s.CoSysopFile));
+  ExtendCoSysopFile(save.dos, s);
+
+  // SRCONFIG is already written, so these changes stay in memory.
+  s.HoldDir = WithoutTrailingBackslash(s.HoldDir);
+  checker.CheckSetting(s.HoldDir);
+  if (s.PrivateTransfers != 0) {
+    if (s.PrivateDir.empty()) s.PrivateDir = s.NodeHomeDir + "\\PRIV\\";
+    checker.CheckSetting(WithoutTrailingBackslash(s.PrivateDir));
+  }
+}
+
+void ExtendCoSysopFile(Dos& dos, const Settings& settings) {
+  const std::int32_t usersSize = dos.FileSize(settings.MainDir + "\\USERS");
+  const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
+  const std::int64_t need = users * static_cast<std::int64_t>(kCoSysopRecordLength);
+  std::int64_t have = dos.FileSize(settings.CoSysopFile);
+  if (have < 1) have = 0;
+  if (need <= have) return;
+
+  DosFile file;
+  if (!file.Open(dos, settings.CoSysopFile, OpenMode::kReadWrite)) return;
+  std::int64_t blocks = (need - have) / static_cast<std::int64_t>(kCoSysopRecordLength);
+  std::int64_t end = file.Size();
+  const std::vector<std::uint8_t> zeros(1024 * kCoSysopRecordLength, 0);
+  while (blocks > 0 && end >= 0) {
+    const std::int64_t now = std::min<std::int64_t>(blocks, 1024);
+    const std::span<const std::uint8_t> piece(zeros.data(), static_cast<std::size_t>(now) * kCoSysopRecordLength);
+    if (!file.WriteAt(end, piece)) return;
+    end += static_cast<std::int64_t>(piece.size());
+    blocks -= now;
+  }
+}
+
+void EnterMainDir(SaveContext& save) {
+  const std::string& mainDir = save.settings.MainDir;
+  save.dos.ChangeDrive(mainDir);
+  save.dos.ChangeDir(mainDir);
+  if (save.dos.DosError()) MakeDirectoryPath(save.dos, save.colours, mainDir);
+}
+
+void VerifyAndCreatePaths(SaveContext& save) {
+  VerifyConferencePaths(save);
+  VerifySettingsPaths(save);
+  EnterMainDir(save);
+}
+
+void RunSaveSteps(SaveContext& save, std::string_view answer) {
+  ConvertUserdate(save.dos, save.settings);
+  RebuildConfSec(save.dos, save.settings, save.conferences);
+  if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
+  UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
+                  save.conferences.ConfCount());
+}
+
+}  // namespace lumora
