@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "common/number_picture.h"
 #include "common/settings.h"
@@ -180,7 +181,23 @@ int FieldChain::NextOf(int index) const {
   return Step(index, +1);
 }
 
+bool FieldChain::FitsItemLineRule(const FieldRow& field, FieldValue& value) {
+  if (!field.itemLine || field.kind == FieldKind::kNumber) return true;
+  // The reader skips leading blanks anyway, so they are simply dropped.
+  const std::size_t first = value.text.find_first_not_of(' ');
+  value.text.erase(0, first == std::string::npos ? value.text.size() : first);
+  return FitsItemLine(value.text);
+}
+
 int FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
+  for (;;) {
+    const int exitCode = Edit(field, value);
+    if (FitsItemLineRule(field, value)) return exitCode;
+    ctx_.dos.PlayTone(2);
+  }
+}
+
+int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
   Dos& dos = ctx_.dos;
   FieldEditState& state = ctx_.state;
   state.HelpTopic = field.helpTopic;
@@ -215,15 +232,20 @@ void FieldChain::Run(int first) {
     const FieldRow& field = Field(index);
     FieldStep step{*this, ctx_, index};
     int exitCode = 0;
+    std::optional<FieldValue> refused;  // edited again instead of the setting
     for (;;) {
       if (field.before) field.before(step);
-      FieldValue value = field.load ? field.load() : FieldValue{};
-      exitCode = EditOnce(field, value);
+      FieldValue value = refused ? *refused : field.load ? field.load() : FieldValue{};
+      refused.reset();
+      exitCode = Edit(field, value);
       step.exitCode = exitCode;
-      const Verdict verdict = field.after ? field.after(value, step) : Verdict::Store();
+      const Verdict verdict = !FitsItemLineRule(field, value) ? Verdict::RefuseAndRepeat(2)
+                              : field.after                   ? field.after(value, step)
+                                                              : Verdict::Store();
       if (verdict.tone != 0) ctx_.dos.PlayTone(verdict.tone);
       if (verdict.store && field.store) field.store(value);
       if (!verdict.repeat) break;
+      if (verdict.keepValue) refused = value;
       step.repeating = true;
     }
     if (field.ignoreExitCode) exitCode = 0;

@@ -15,13 +15,18 @@
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
 //      at (row, column), HelpTopic = helpTopic, DirectoryField = directory,
-//      in the edit colour; a text is first cut to the width unless NoCut()
+//      in the edit colour; a text is first cut to the width unless NoCut().
+//      An ItemLine() text then loses its leading blanks; when it still holds
+//      a comma or starts with a double quote it is refused: tone 2, nothing
+//      stored, after() not run, and the field is edited again (from 1)
+//      showing that text
 //   4. verdict = after(value, step)         (step.exitCode is the editor's;
 //                                            the rule may change value)
 //   5. the verdict's tone sounds; when verdict.store, store(value)
 //   6. when verdict.repeat: back to 1 (the field is edited again from what
-//      the setting now holds, before the exit code is looked at, so not even
-//      Esc leaves a refused value)
+//      the setting now holds, or from the refused value when the verdict
+//      keeps it, before the exit code is looked at, so not even Esc leaves a
+//      refused value)
 //   7. exit code (0 when IgnoreExitCode()): 2 ends Run; 1 goes to previous(),
 //      or else the nearest active field above (wrapping); anything else to
 //      next(), or else the nearest active field below (wrapping).
@@ -40,11 +45,17 @@
 //     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
 //     uint8, float; Decimals(n) for decimals). Load/store other shapes with
 //     StoreWith, or set load/store directly.
+//   - Text settings on item lines of SRCONFIG (read as delimited values)
+//     are marked ItemLine(), which keeps commas, leading blanks and leading
+//     double quotes out of them.
 //   - Range rules go in After(), on the number before it is narrowed:
 //       RepeatFromSetting(tone)  refuse; edit again from the stored value
 //       StoreAndRepeat(tone)     store the refused (or a proposed) value and
 //                                edit again showing it ("set to 1 and edited
 //                                again", "becomes NodeHomeDir\WORK\")
+//       RefuseAndRepeat(tone)    store nothing; edit again showing the
+//                                refused value ("the field is edited again
+//                                with the refused text")
 //       Store()                  accept (the rule may first correct `value`,
 //                                "0 is stored as 25")
 //       Discard()                go on without storing
@@ -98,6 +109,7 @@ struct Verdict {
   bool store = true;   // store the value into the setting
   bool repeat = false; // edit the field again before looking at the exit code
   int tone = 0;        // PlayTone number sounded first; 0 for none
+  bool keepValue = false;  // a repeat edits this value, not the setting's
 
   static Verdict Store() { return {}; }
   // Stores the (possibly corrected) value and edits the field again, so it
@@ -105,6 +117,9 @@ struct Verdict {
   static Verdict StoreAndRepeat(int tone = 0) { return {true, true, tone}; }
   // Stores nothing; the field is edited again from the setting's value.
   static Verdict RepeatFromSetting(int tone = 0) { return {false, true, tone}; }
+  // Stores nothing; the field is edited again showing the refused value, so
+  // the sysop can mend it.
+  static Verdict RefuseAndRepeat(int tone = 0) { return {false, true, tone, true}; }
   // Stores nothing and goes on.
   static Verdict Discard() { return {false, false, 0}; }
 };
@@ -133,6 +148,10 @@ struct FieldRow {
   bool digitsOnly = false;
   bool directory = false;  // DirectoryField is set around the edit
   bool cutToWidth = true;
+  // The setting is stored on an item line of SRCONFIG, whose reader would
+  // drop leading blanks and end the value at a comma or take a leading
+  // double quote as a quoted value: those are kept out (see Run).
+  bool itemLine = false;
   // Number fields.
   int digits = 1;
   int decimals = 0;
@@ -162,6 +181,7 @@ struct FieldRow {
   FieldRow& Digits() { digitsOnly = true; return *this; }
   FieldRow& Directory() { directory = true; return *this; }
   FieldRow& NoCut() { cutToWidth = false; return *this; }
+  FieldRow& ItemLine() { itemLine = true; return *this; }
   FieldRow& Decimals(int count) { decimals = count; return *this; }
   FieldRow& When(std::function<bool()> condition) { active = std::move(condition); return *this; }
   FieldRow& Previous(std::function<int()> jump) { previous = std::move(jump); return *this; }
@@ -240,7 +260,8 @@ class FieldChain {
   // a field ends with exit code 2. The value of that field is stored first.
   void Run(int first = 0);
   // Edits a field once and returns the editor's exit code; `value` holds the
-  // result. Nothing is loaded or stored and no hook runs.
+  // result. Nothing is loaded or stored and no hook runs; only an itemLine
+  // text that does not fit its line is refused (tone 2) and edited again.
   int EditOnce(const FieldRow& field, FieldValue& value);
 
   // The usual neighbours (with the skips and jumps applied).
@@ -254,6 +275,8 @@ class FieldChain {
  private:
   bool IsActive(int index) const;
   int Step(int index, int direction) const;
+  int Edit(const FieldRow& field, FieldValue& value);
+  static bool FitsItemLineRule(const FieldRow& field, FieldValue& value);
 
   EditContext& ctx_;
   std::vector<FieldRow> fields_;

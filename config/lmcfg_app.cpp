@@ -6,7 +6,14 @@
 #include "common/dos_file.h"
 #include "config/key_status.h"
 #include "config/save_steps.h"
+#include "config/screen_file_locations1.h"
+#include "config/screen_file_locations2.h"
+#include "config/screen_function_keys.h"
 #include "config/screen_general1.h"
+#include "config/screen_general2.h"
+#include "config/screen_modem_node.h"
+#include "config/screen_security_levels.h"
+#include "config/user_file_update.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -81,6 +88,12 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
+  screens_[1] = [this] { EditGeneralInfo2(context_, state_.settings); };
+  screens_[2] = [this] { EditModemNode(context_, state_.settings); };
+  screens_[3] = [this] { EditFileLocations1(context_, state_.settings); };
+  screens_[4] = [this] { EditFileLocations2(context_, state_.settings); };
+  screens_[5] = [this] { EditSecurityLevels(context_, state_.settings); };
+  screens_[6] = [this] { EditFunctionKeys(context_, state_.settings); };
 }
 
 void LmcfgApp::SetScreenProcedure(char item, ScreenProcedure procedure) {
@@ -575,26 +588,31 @@ int LmcfgApp::Farewell(int exitCode) {
 
 bool LmcfgApp::OpenConferenceData() {
   std::string error;
-  if (state_.conferences.Open(dos_, state_.settings.NodeHomeDir, &error)) return true;
-  fatalMessage_ = "lmcfg: " + error;
-  return false;
+  if (!state_.conferences.Open(dos_, state_.settings.NodeHomeDir, &error)) {
+    fatalMessage_ = "lmcfg: " + error;
+    return false;
+  }
+  return true;
 }
 
-void LmcfgApp::ConvertUserdate() {
-  // The Userdate conversion comes with the companion files of the save.
+SaveContext LmcfgApp::SaveSteps() {
+  return SaveContext{dos_, state_.colours, state_.settings, state_.conferences};
 }
+
+void LmcfgApp::ConvertUserdate() { lumora::ConvertUserdate(dos_, state_.settings); }
 
 void LmcfgApp::RebuildConferenceSecurityFile() {
   RebuildConfSec(dos_, state_.settings, state_.conferences);
 }
 
 void LmcfgApp::VerifyAndCreatePaths() {
-  // The verification of every configured directory comes with the path
-  // verification of the save.
+  SaveContext save = SaveSteps();
+  lumora::VerifyAndCreatePaths(save);
 }
 
 void LmcfgApp::UpdateUserFiles() {
-  // The user-file update after conference changes comes with the user files.
+  lumora::UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
+                          state_.conferences.ConfCount());
 }
 
 }  // namespace lumora

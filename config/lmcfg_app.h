@@ -21,6 +21,8 @@
 
 namespace lumora {
 
+struct SaveContext;
+
 inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v4.11 ";
 inline constexpr std::string_view kLmcfgMakerNotice = "Lumora sysop tools for POSIX terminals";
 inline constexpr std::string_view kLmcfgHelpTitle = " Configuration Help ";
@@ -45,9 +47,9 @@ struct LmcfgState {
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
   FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
   Settings settings;
-  // The conference data file LMCONF.@@@, open for the whole run.
-  ConferenceTable conferences;
   HelpFiles help;
+  // LMCONF.@@@, open from the loading of the configuration to the end.
+  ConferenceTable conferences;
 };
 
 struct LmcfgOptions {
@@ -130,14 +132,16 @@ class LmcfgApp {
 
   // ---- Seams for the parts that come later ---------------------------------
   // Opens the conference data file for the run and reads its header, the
-  // conference count and conference 0. False (FatalMessage() says why) when
-  // the file cannot be used; it is then left as it was.
+  // conference count and conference 0; false (FatalMessage() says why) when
+  // it cannot be opened or its header is damaged.
   bool OpenConferenceData();
   // The save's work between writing SRCONFIG and the farewell.
   void ConvertUserdate();
   void RebuildConferenceSecurityFile();
   void VerifyAndCreatePaths();
   void UpdateUserFiles();
+  // What the save's steps work on.
+  SaveContext SaveSteps();
 
   Dos& dos_;
   LmcfgOptions options_;

@@ -74,8 +74,8 @@ std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
             return Verdict::Store();
           }),
       YesNoField(22, c, 67, s.LimitSysopChat),
-      TextField(23, 35, 62, 5, s.PageStartTime).Upper().When(chatLimited),
-      TextField(23, 65, 63, 5, s.PageStopTime).Upper().When(chatLimited),
+      TextField(23, 35, 62, 5, s.PageStartTime).Upper().ItemLine().When(chatLimited),
+      TextField(23, 65, 63, 5, s.PageStopTime).Upper().ItemLine().When(chatLimited),
   };
 }
 

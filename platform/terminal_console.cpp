@@ -46,6 +46,7 @@ struct TerminalRestore {
   std::array<char, 512> sequence{};
   std::size_t length = 0;
   int resizeWakeFd = -1;  // write end of the resize self-pipe
+  volatile sig_atomic_t resizePending = 0;
   std::terminate_handler previousTerminate = nullptr;
   bool consoleOpen = false;
   bool atExitRegistered = false;
@@ -78,6 +79,7 @@ extern "C" void OnEndingSignal(int sig) {
 
 extern "C" void OnResizeSignal(int) {
   const int savedErrno = errno;
+  gRestore.resizePending = 1;
   if (gRestore.resizeWakeFd >= 0) {
     const char byte = 'r';
     [[maybe_unused]] const ssize_t n = write(gRestore.resizeWakeFd, &byte, 1);
@@ -202,7 +204,10 @@ struct TerminalConsole::Impl {
   std::optional<bool> shownVisible;
   std::optional<bool> shownBlock;
   bool released = false;
+  bool handlersOut = false;  // after PrepareForExec
 
+  // The dispositions from before newterm (which sets handlers of its own),
+  // given back at the end.
   std::vector<std::pair<int, struct sigaction>> savedActions;
   std::vector<std::pair<int, struct sigaction>> savedChildActions;
 
@@ -215,7 +220,9 @@ struct TerminalConsole::Impl {
   void SetUpCursorControl();
   void SetUpKeys();
   void BuildRestoreSequence();
+  void SaveDispositions();
   void InstallHandlers();
+  void RestoreDispositions();
   void RemoveHandlers();
   void ArmRestore();
   void DisarmRestore();
@@ -240,9 +247,10 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
   tcgetattr(ttyFd, &shellModes);
 
   EnsureUtf8Locale();
+  SaveDispositions();
   out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
   in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
-  if (out) curses = newterm(options.term.c_str(), out, in);
+  if (out && in) curses = newterm(options.term.c_str(), out, in);
   if (curses == nullptr) {
     if (out) std::fclose(out);
     if (in) std::fclose(in);
@@ -274,8 +282,8 @@ TerminalConsole::Impl::~Impl() {
     endwin();
   }
   DisarmRestore();
-  RemoveHandlers();
   delscreen(curses);
+  RemoveHandlers();
   std::fclose(out);
   std::fclose(in);
   close(ttyFd);
@@ -401,25 +409,38 @@ void TerminalConsole::Impl::DisarmRestore() {
   gRestore.armed = 0;
 }
 
+void TerminalConsole::Impl::SaveDispositions() {
+  auto save = [&](int sig) {
+    struct sigaction previous{};
+    sigaction(sig, nullptr, &previous);
+    savedActions.emplace_back(sig, previous);
+  };
+  for (int sig : kEndingSignals) save(sig);
+  for (int sig : kFatalSignals) save(sig);
+  save(SIGWINCH);
+  save(SIGTSTP);  // ncurses suspends and resumes the screen on it
+}
+
 void TerminalConsole::Impl::InstallHandlers() {
   SignalBlock block;
+  auto original = [&](int sig) -> const struct sigaction& {
+    for (const auto& [saved, action] : savedActions) {
+      if (saved == sig) return action;
+    }
+    std::abort();
+  };
   struct sigaction action{};
   sigemptyset(&action.sa_mask);
   action.sa_handler = OnEndingSignal;
-  auto install = [&](int sig, bool keepIgnored) {
-    struct sigaction previous{};
-    sigaction(sig, nullptr, &previous);
-    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
-    sigaction(sig, &action, nullptr);
-    savedActions.emplace_back(sig, previous);
-  };
-  for (int sig : kEndingSignals) install(sig, true);
-  for (int sig : kFatalSignals) install(sig, false);
+  for (int sig : kEndingSignals) {
+    if (original(sig).sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
+  }
+  for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
 
   gRestore.resizeWakeFd = resizeWrite;
   action.sa_handler = OnResizeSignal;
   action.sa_flags = SA_RESTART;
-  install(SIGWINCH, false);
+  sigaction(SIGWINCH, &action, nullptr);
 
   gRestore.previousTerminate = std::set_terminate(OnTerminate);
   if (!gRestore.atExitRegistered) {
@@ -428,15 +449,17 @@ void TerminalConsole::Impl::InstallHandlers() {
   }
 }
 
-void TerminalConsole::Impl::RemoveHandlers() {
+void TerminalConsole::Impl::RestoreDispositions() {
   SignalBlock block;
-  for (auto it = savedActions.rbegin(); it != savedActions.rend(); ++it) {
-    sigaction(it->first, &it->second, nullptr);
-  }
-  savedActions.clear();
+  for (const auto& [sig, action] : savedActions) sigaction(sig, &action, nullptr);
   gRestore.resizeWakeFd = -1;
   std::set_terminate(gRestore.previousTerminate);
   gRestore.previousTerminate = nullptr;
+}
+
+void TerminalConsole::Impl::RemoveHandlers() {
+  RestoreDispositions();
+  savedActions.clear();
 }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
@@ -463,15 +486,14 @@ void TerminalConsole::Impl::QuerySize() {
 
 // True when the terminal was resized since the last look.
 bool TerminalConsole::Impl::TakeResize() {
-  if (resizeRead < 0) return false;
-  bool resized = false;
+  if (!gRestore.resizePending) return false;
+  gRestore.resizePending = 0;
   char buffer[64];
-  while (read(resizeRead, buffer, sizeof buffer) > 0) resized = true;
-  if (resized) {
-    QuerySize();
-    if (gRestore.armed) BuildRestoreSequence();
+  while (resizeRead >= 0 && read(resizeRead, buffer, sizeof buffer) > 0) {
   }
-  return resized;
+  QuerySize();
+  if (gRestore.armed) BuildRestoreSequence();
+  return true;
 }
 
 void TerminalConsole::Impl::DrawCell(int row, int col, Cell cell) {
@@ -626,12 +648,17 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
     pollfd fds[2] = {{impl.ttyFd, POLLIN, 0}, {impl.resizeRead, POLLIN, 0}};
     const int ready = poll(fds, impl.resizeRead >= 0 ? 2 : 1, due ? 0 : PollTimeout(now, wake));
     if (ready < 0 && errno != EINTR) return 0;
-    if (ready > 0 && (fds[1].revents & POLLIN)) Present();
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      gRestore.resizePending = 1;  // so the pipe is drained even if the flag was taken
+      Present();
+    }
     bool gotInput = false;
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       gotInput = impl.ReadInput(clock_.Now());
     }
-    if (due && !gotInput) return impl.decoder.Next(clock_.Now());
+    if (!gotInput && (due || (ready == 0 && clock_.Now() >= deadline))) {
+      return impl.decoder.Next(clock_.Now());
+    }
   }
 }
 
@@ -682,6 +709,10 @@ void TerminalConsole::ReclaimTerminal() {
   if (!impl.released) return;
   for (const auto& [sig, action] : impl.savedChildActions) sigaction(sig, &action, nullptr);
   impl.savedChildActions.clear();
+  if (impl.handlersOut) {
+    impl.InstallHandlers();
+    impl.handlersOut = false;
+  }
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
@@ -690,6 +721,14 @@ void TerminalConsole::ReclaimTerminal() {
   impl.Present(screen_);
   keypad(stdscr, FALSE);
   keypad(stdscr, TRUE);
+}
+
+void TerminalConsole::PrepareForExec() {
+  Impl& impl = *impl_;
+  ReleaseTerminal();
+  impl.RestoreDispositions();
+  impl.savedChildActions.clear();
+  impl.handlersOut = true;
 }
 
 void TerminalConsole::SetInputObserver(InputObserver observer) {

@@ -67,6 +67,11 @@ class TerminalConsole final : public Console {
   void ReleaseTerminal() override;
   // Takes the terminal back and repaints the whole screen.
   void ReclaimTerminal() override;
+  // Before replacing this program with another (exec): gives the terminal
+  // back and puts every signal disposition back as it was before the
+  // console opened, so the new program starts as this one did. Should the
+  // exec fail, ReclaimTerminal takes over again.
+  void PrepareForExec();
 
   // Sees every byte read from the terminal before it is decoded.
   using InputObserver = std::function<void(std::string_view bytes)>;

@@ -3,8 +3,8 @@
 // Insert states, so a sysop can check that a terminal delivers every key
 // the programs use. Esc twice in a row leaves.
 #include <cstdio>
-#include <cstring>
 #include <deque>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/key_names.h"
 #include "platform/keys.h"
+#include "platform/startup.h"
 #include "platform/terminal_console.h"
 
 namespace lumora {
@@ -166,16 +167,10 @@ constexpr const char* kUsage =
 }  // namespace lumora
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(lumora::kUsage, stdout);
-      return 0;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::puts("keytest (Lumora sysop tools) 4.11");
-      return 0;
-    }
-    std::fprintf(stderr, "keytest: unknown argument \"%s\"\n%s", argv[i], lumora::kUsage);
+  const lumora::ProgramInfo info{"keytest", "Lumora Key Tester", "4.11", lumora::kUsage};
+  if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
+  if (argc > 1) {
+    std::cerr << "keytest: unknown argument \"" << argv[1] << "\"\n" << lumora::kUsage;
     return 2;
   }
   try {
@@ -184,7 +179,7 @@ int main(int argc, char** argv) {
     lumora::Dos dos(console, drives);
     lumora::KeyTester(console, dos).Run();
   } catch (const lumora::TerminalError& error) {
-    std::fprintf(stderr, "keytest: %s\n", error.what());
+    std::cerr << "keytest: " << error.what() << "\n";
     return 1;
   }
   return 0;

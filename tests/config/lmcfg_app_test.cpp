@@ -374,7 +374,9 @@ TEST_F(LmcfgAppTest, ItemBOpensGeneralInformation1WithHelpOnF1) {
         EXPECT_EQ(TrimRight(console.Text(8, 10, 60)), "The name callers see.");
       })
       .Keys({key::kEscape, key::kPgDn})  // leave the help, then on to [C]
-      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "[C] had no procedure and went back"; });
+      .Then([&] { EXPECT_EQ(console.Text(3, 29, 22), "General Information #2"); })
+      .Key(key::kEscape)  // [C] back to the menu
+      .Then([&] { EXPECT_EQ(Highlighted(app), 3) << "the menu highlights [C] after [C]"; });
   QuitWithoutSaving();
   EXPECT_EQ(RunApp(app), 0);
 }
@@ -485,8 +487,9 @@ TEST_F(LmcfgAppTest, EnterAtQuitAsksToSaveAndNWritesNothing) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 0);
-  // Only the conference data file, which start-up opens for the run.
+  // Only the conference file, created with its header at start-up.
   EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"LMCONF.@@@"});
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), std::string("\xF4\x01\x00\x00", 4));
 }
 
 TEST_F(LmcfgAppTest, NoAtQuitGoesBackToTheMenu) {
@@ -518,7 +521,11 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
         .Key(key::kEnter);
     EXPECT_EQ(RunApp(app), 0);
   }
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "LMCONF.@@@"}));
+  // The default directories were verified and created.
+  const std::set<std::string> made = {"LMCONF.@@@", "HELP", "HOLD", "SECMSG", "WORK"};
+  std::set<std::string> expectedFiles = made;
+  expectedFiles.insert("srconfig");
+  EXPECT_EQ(FilesIn("BBS"), expectedFiles);
   const std::string first = root.ReadFile("BBS/srconfig");
   bool allEnded = false;
   const std::vector<std::string> lines = SplitCrLf(first, &allEnded);
@@ -535,8 +542,8 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
     QuitAndSave('Y');
     EXPECT_EQ(RunApp(app), 0);
   }
-  EXPECT_EQ(FilesIn("BBS"),
-            (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "srconfig.bak", "LMCONF.@@@"}));
+  expectedFiles.insert({"SRCONFIG.OLD", "srconfig.bak"});
+  EXPECT_EQ(FilesIn("BBS"), expectedFiles);
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG.OLD"), first);
   EXPECT_EQ(root.ReadFile("BBS/srconfig.bak"), first);
   const std::string second = root.ReadFile("BBS/srconfig");
@@ -559,37 +566,26 @@ TEST_F(LmcfgAppTest, QuickSaveWritesAndSaysSo) {
   EXPECT_TRUE(root.Exists("BBS/srconfig"));
 }
 
-TEST_F(LmcfgAppTest, SaveThatCannotCreateSrconfigReportsAndFails) {
+TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
   Settings settings;
   ApplyDefaults(settings, "C:\\BBS");
-  settings.NodeHomeDir = "C:\\NODE";
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
-  // A directory in the way of the new configuration file.
-  std::filesystem::create_directories(root.Path() / "NODE" / "srconfig");
   LmcfgApp app(dos);
-  console.Keys({key::kEscape, key::kEnter, 'Y'})
+  // The home directory must exist at start-up (it holds the conference
+  // file); the sysop then changes it to one that does not.
+  app.SetScreenProcedure('B', [&app] { app.State().settings.NodeHomeDir = "C:\\NO\\SUCH"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'})
       .Pause(kPastTheBackups)
       .Then([&] {
-        EXPECT_GT(FindRow("Unable to create C:\\NODE\\srconfig"), 0) << console.Dump();
+        EXPECT_GT(FindRow("Unable to create C:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
         EXPECT_EQ(FindRow("Configuration information saved"), 0);
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  // The old configuration is back under its name, so the next start reads it.
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD"}));
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
-}
-
-TEST_F(LmcfgAppTest, MissingHomeDirectoryStopsTheStartNamingTheConferenceFile) {
-  Settings settings;
-  ApplyDefaults(settings, "C:\\BBS");
-  settings.NodeHomeDir = "C:\\NO\\SUCH";
-  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
-  LmcfgApp app(dos);
-  EXPECT_NE(RunApp(app), 0);
-  EXPECT_NE(app.FatalMessage().find("C:\\NO\\SUCH\\LMCONF.@@@"), std::string::npos)
-      << app.FatalMessage();
   EXPECT_FALSE(root.Exists("NO"));
+  // The old configuration is back under its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
 }
 
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
@@ -639,11 +635,61 @@ TEST_F(LmcfgAppTest, StartUpReadsSrconfigFromTheCurrentDirectory) {
   settings.BbsName = "The Lumora Board";
   settings.NodeHomeDir = "C:\\BBS\\NODE1";
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
-  std::filesystem::create_directories(root.Path() / "BBS" / "NODE1");
+  std::filesystem::create_directories(root.Path() / "BBS/NODE1");
   LmcfgApp app(dos);
   ASSERT_TRUE(app.StartUp());
   EXPECT_EQ(app.State().settings.BbsName, "The Lumora Board");
   EXPECT_EQ(app.State().settings.NodeHomeDir, "C:\\BBS\\NODE1");
+}
+
+// ---- The conference file and the save's steps ------------------------------------
+
+TEST_F(LmcfgAppTest, DamagedConferenceFileStopsTheStartAndStaysAsItWas) {
+  const std::string damaged = std::string("\x00\x00", 2) + std::string(1000, 'c');
+  root.WriteFile("BBS/LMCONF.@@@", damaged);
+  LmcfgApp app(dos);
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_NE(app.FatalMessage().find("C:\\BBS\\LMCONF.@@@"), std::string::npos) << app.FatalMessage();
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), damaged);
+}
+
+TEST_F(LmcfgAppTest, MissingHomeDirectoryStopsTheStartNamingTheConferenceFile) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.NodeHomeDir = "C:\\NO\\SUCH";
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  LmcfgApp app(dos);
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_NE(app.FatalMessage().find("C:\\NO\\SUCH\\LMCONF.@@@"), std::string::npos) << app.FatalMessage();
+  EXPECT_FALSE(root.Exists("NO"));
+}
+
+TEST_F(LmcfgAppTest, SaveAfterAddingConferencesUpdatesTheCompanionAndUserFiles) {
+  std::string user(400, 'u');
+  user.replace(193, 15, 15, '\xff');
+  root.WriteFile("BBS/USERS", user);
+  LmcfgApp app(dos);
+  app.SetConferenceChooser([&app] {
+    ConferenceRecord conference;
+    conference.ReadLevel = 20;
+    conference.Public = 1;
+    conference.PubUploadDir = "C:\\BBS\\UPLOAD\\";
+    app.State().conferences.Append(conference);
+    app.State().conferences.Append(conference);
+  });
+  console.Key('a').Keys({key::kEscape, key::kEnter, 'Y'}).Pause(kPastTheBackups).Then([&] {
+    EXPECT_GT(FindRow("Verifying/Creating Conference Information: "), 0) << console.Dump();
+    EXPECT_GT(FindRow("Updating User Pointers.  Please wait...."), 0);
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 0);
+
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec"), std::string("\x14\x00\x01\x00\x14\x00\x01\x00", 8));
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "BBS/UPLOAD"));
+  // Both conferences are new: every flag of the three sets is cleared.
+  std::string expected = user;
+  expected.replace(193, 15, 15, '\0');
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), expected);
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@").size(), 1002u);
 }
 
 }  // namespace

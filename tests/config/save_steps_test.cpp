@@ -283,6 +283,23 @@ TEST_F(SaveStepsTest, DirectorySettingsAreVerifiedWithoutTheirTrailingBackslash)
   EXPECT_EQ(console.Attr(console.Screen().Cursor().row, kProgressColumn), 0x5C);
 }
 
+// A root refusal box names the path checked: without the trailing
+// backslash of a directory setting, and the directory of the co-sysop file.
+TEST_F(SaveStepsTest, RootSettingsShowTheRefusalOnceEachAndTheSaveGoesOn) {
+  settings.HelpDir = "C:\\";
+  settings.CoSysopFile = "D:\\COSYSOP.BIT";
+  settings.HoldDir = "C:\\BBS\\HOLD\\";
+  Conferences({});
+  VerifyConferencePaths(save);
+  std::vector<std::string> named;
+  const auto noteBox = [&] { named.push_back(TrimRight(console.Text(9, 29, 30))); };
+  console.Then(noteBox).Key(' ').Then(noteBox).Key(' ');
+  VerifySettingsPaths(save);
+  EXPECT_EQ(named, (std::vector<std::string>{"Path in Question: C:\\", "Path in Question: D:\\"}));
+  EXPECT_EQ(console.Tones(), (std::vector<int>{2, 2}));
+  EXPECT_TRUE(HostDir("BBS/HOLD"));
+}
+
 TEST_F(SaveStepsTest, EmptyPrivateDirDefaultsToPrivBelowTheNodeHomeInMemory) {
   settings.HoldDir = "C:\\BBS\\HOLD\\";
   settings.PrivateTransfers = 1;

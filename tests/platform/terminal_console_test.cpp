@@ -24,6 +24,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -151,8 +152,17 @@ class TerminalConsoleTest : public ::testing::Test {
   OutputCollector output{pty};
 };
 
+sighandler_t Disposition(int sig) {
+  struct sigaction action{};
+  sigaction(sig, nullptr, &action);
+  return action.sa_handler;
+}
+
 TEST_F(TerminalConsoleTest, DrawsOnTheAlternateScreenAndGivesTheTerminalBack) {
   const termios before = pty.SlaveModes();
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGSEGV};
+  std::vector<sighandler_t> handlers;
+  for (int sig : signals) handlers.push_back(Disposition(sig));
   {
     TerminalConsole console(pty.Slave(), XtermOptions());
     // Box drawing and the symbols below 0x20 arrive as their Unicode glyphs.
@@ -179,6 +189,10 @@ TEST_F(TerminalConsoleTest, DrawsOnTheAlternateScreenAndGivesTheTerminalBack) {
   const termios restored = pty.SlaveModes();
   EXPECT_EQ(restored.c_lflag, before.c_lflag);
   EXPECT_EQ(restored.c_iflag, before.c_iflag);
+  // The signal handlers of the console and of ncurses are gone again.
+  for (std::size_t i = 0; i < handlers.size(); ++i) {
+    EXPECT_EQ(Disposition(signals[i]), handlers[i]) << "signal " << signals[i];
+  }
 }
 
 TEST_F(TerminalConsoleTest, SendsOnlyWhatChanged) {
@@ -362,6 +376,25 @@ TEST_F(TerminalConsoleTest, ReleasesTheTerminalForAChildAndRepaintsAfter) {
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   sigaction(SIGINT, nullptr, &interrupt);
   EXPECT_NE(interrupt.sa_handler, SIG_IGN);
+}
+
+TEST_F(TerminalConsoleTest, PrepareForExecLeavesTheDispositionsOfBefore) {
+  const sighandler_t interrupt = Disposition(SIGINT);
+  const sighandler_t resize = Disposition(SIGWINCH);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Present();
+  output.Take();
+  console.PrepareForExec();
+  EXPECT_NE(output.Take().find(kLeaveAlternate), std::string::npos);
+  // An exec keeps what is ignored: the new program must not inherit an
+  // ignored SIGINT.
+  EXPECT_EQ(Disposition(SIGINT), interrupt);
+  EXPECT_EQ(Disposition(SIGWINCH), resize);
+  // The exec failed: the console takes over again.
+  console.ReclaimTerminal();
+  EXPECT_NE(output.Take().find(kEnterAlternate), std::string::npos);
+  EXPECT_NE(Disposition(SIGINT), interrupt);
+  EXPECT_NE(Disposition(SIGWINCH), resize);
 }
 
 TEST_F(TerminalConsoleTest, RefusesASecondConsoleAndWhatIsNoTerminal) {

@@ -1,0 +1,96 @@
+#include "config/screen_file_locations2.h"
+
+#include <string>
+#include <vector>
+
+#include "config/field_chain.h"
+#include "config/text_field_editor.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kValueColumn = 40;
+constexpr int kWidth = 40;
+
+// What is offered on row 24 while a field is edited.
+enum class Prompt {
+  kDisplay,  // F2 text version, F3 graphics version; base-name rule
+  kSingle,   // F2 edits the file
+  kNone,     // no file editing
+};
+
+struct FileRow {
+  int row;
+  const char* label;
+  std::string Settings::*setting;
+  int helpTopic;
+  Prompt prompt;
+};
+
+using S = Settings;
+constexpr Prompt kDisplay = Prompt::kDisplay;
+
+const FileRow kRows[] = {
+    {4, "Loc/name of MAIN MENU File         :", &S::MainMenuFile, 130, kDisplay},
+    {5, "Loc/name of CONFERENCE Command MENU:", &S::ConfCmdMenuFile, 131, kDisplay},
+    {6, "Loc/name of CONFERENCE Join Menu   :", &S::ConfJoinMenuFile, 181, kDisplay},
+    {7, "Loc/name of FILE TRANSFER MENU File:", &S::XferMenuFile, 132, kDisplay},
+    {8, "Loc/name of SCRIPT QUESTION MENU   :", &S::ScriptMenuFile, 133, kDisplay},
+    {9, "Loc/name of LOGON File             :", &S::LogonFile, 134, kDisplay},
+    {10, "Loc/name of NEWS File              :", &S::NewsFile, 135, kDisplay},
+    {11, "Loc/name of WELCOME File           :", &S::WelcomeFile, 136, kDisplay},
+    {12, "Loc/name of NEWUSER File           :", &S::NewUserFile, 137, kDisplay},
+    {13, "Loc/name of CLOSED BBS File        :", &S::ClosedFile, 138, kDisplay},
+    {14, "Loc/name of CALLER LOG File        :", &S::CallerLogFile, 139, Prompt::kNone},
+    {15, "Loc/name of EXPIRED Warning File   :", &S::ExpiredWarnFile, 140, kDisplay},
+    {16, "Loc/name of EXPIRED File           :", &S::ExpiredFile, 141, kDisplay},
+    {17, "Loc/name of New User Script File   :", &S::NewUserScriptFile, 142, Prompt::kSingle},
+    {18, "Loc/name of LOGOFF File            :", &S::LogoffFile, 143, kDisplay},
+    {19, "Loc/name of 'TODAY' File (if used) :", &S::TodayFile, 144, Prompt::kNone},
+    {20, "Loc/name of DOWNLOAD Warning File  :", &S::DownloadWarnFile, 145, kDisplay},
+    {21, "Loc/name of UPLOAD Warning File    :", &S::UploadWarnFile, 146, kDisplay},
+    {22, "Loc/name of USER Statistics File   :", &S::UserStatsFile, 147, kDisplay},
+    {23, "Loc/name of Co-SYSOP Bitmap File   :", &S::CoSysopFile, 183, Prompt::kNone},
+};
+
+FieldRow FileField(Settings& s, const FileRow& r) {
+  std::string& setting = s.*r.setting;
+  FieldRow field = TextField(r.row, kValueColumn, r.helpTopic, kWidth, setting).Upper().ItemLine();
+  switch (r.prompt) {
+    case Prompt::kDisplay:
+      field.Before([](FieldStep& step) { ShowDisplayFilePrompt(step.ctx); });
+      break;
+    case Prompt::kSingle:
+      field.Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); });
+      break;
+    case Prompt::kNone:
+      break;
+  }
+  return field;
+}
+
+std::vector<FieldRow> FileFields(Settings& s) {
+  std::vector<FieldRow> fields;
+  for (const FileRow& r : kRows) fields.push_back(FileField(s, r));
+  // The main menu loses a second trailing backslash besides the one the
+  // field editor removes.
+  fields.front().After([](FieldValue& v, FieldStep& step) {
+    if (!v.text.empty() && v.text.back() == '\\') v.text.pop_back();
+    step.ctx.state.FileField = false;
+    return Verdict::Store();
+  });
+  return fields;
+}
+
+}  // namespace
+
+void EditFileLocations2(EditContext& ctx, Settings& s) {
+  std::vector<ScreenLabel> labels;
+  for (const FileRow& r : kRows) labels.push_back({r.row, 3, r.label});
+  DrawLabels(ctx, labels);
+  FieldChain chain(ctx, FileFields(s));
+  chain.DrawValues();
+  chain.Run();
+}
+
+}  // namespace lumora

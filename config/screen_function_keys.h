@@ -1,0 +1,13 @@
+#pragma once
+// Screen [H], Function Key Programming: the ten texts the board sends for
+// the sysop's shifted function keys.
+#include "common/settings.h"
+#include "config/edit_context.h"
+
+namespace lumora {
+
+// Draws the ten keys and edits them in a circular chain until a field ends
+// with exit code 2.
+void EditFunctionKeys(EditContext& ctx, Settings& settings);
+
+}  // namespace lumora

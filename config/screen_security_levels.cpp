@@ -1,0 +1,118 @@
+#include "config/screen_security_levels.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "config/field_chain.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kLeftColumn = 29;
+constexpr int kRightColumn = 69;
+
+// The accepted values of a level. Some commands take any level up to 255,
+// negatives included, as the board program always has.
+enum class Range {
+  kUpTo255,  // only above 255 is refused
+  k0To255,
+  k1To255,   // the new-user level: a new caller needs a level of at least 1
+};
+
+struct Level {
+  std::int16_t Settings::*setting;
+  int helpTopic;
+  Range range;
+};
+
+struct LevelRow {
+  int row;
+  const char* label;  // the left and the right label, from column 3
+  Level left;
+  Level right;
+};
+
+using S = Settings;
+constexpr Range k0 = Range::k0To255;
+constexpr Range kUp = Range::kUpTo255;
+
+const LevelRow kRows[] = {
+    {5, "A) Archive Mail         :               Q) Script Questionaires :",
+     {&S::LevelArchiveMail, 56, k0}, {&S::LevelScripts, 164, k0}},
+    {6, "B) View Bulletins       :            Q/QQ) Quick Msg Scans      :",
+     {&S::LevelBulletins, 149, k0}, {&S::LevelQuickScan, 165, k0}},
+    {7, "C) Comment to Sysop     :               S) Set Global Msg Scans :",
+     {&S::LevelComment, 150, k0}, {&S::LevelGlobalScan, 166, k0}},
+    {8, "D) Download a File      :               S) Select Graphics Mode :",
+     {&S::LevelDownload, 37, kUp}, {&S::LevelGraphicsMode, 167, k0}},
+    {9, "D) Open a Door          :               T) Today's Callers      :",
+     {&S::LevelDoors, 151, kUp}, {&S::LevelTodayCallers, 52, k0}},
+    {10, "F) File Transfer Area   :              TP) Transfer Protocol    :",
+     {&S::LevelFileArea, 39, kUp}, {&S::LevelProtocol, 168, k0}},
+    {11, "H) View Help Files      :               U) List System Users    :",
+     {&S::LevelHelp, 152, kUp}, {&S::LevelListUsers, 51, k0}},
+    {12, "I) Write/Edit User Info :               U) Upload a File        :",
+     {&S::LevelUserInfo, 153, kUp}, {&S::LevelUpload, 38, kUp}},
+    {13, "J) Join a Conference    :               V) View Statistics      :",
+     {&S::LevelJoinConf, 154, kUp}, {&S::LevelStats, 169, kUp}},
+    {14, "K) Kill a Message       :               V) View/Manip. Archive  :",
+     {&S::LevelKillMsg, 106, k0}, {&S::LevelArchiveView, 170, kUp}},
+    {15, "L) View Logged Directory:               W) View Welcome File    :",
+     {&S::LevelLoggedDir, 155, k0}, {&S::LevelWelcome, 171, kUp}},
+    {16, "N) New Files Search     :               X) Toggle Expert Mode   :",
+     {&S::LevelNewFiles, 156, k0}, {&S::LevelExpert, 172, kUp}},
+    {17, "O) Page Sysop           :             S/Z) Zippy DIR Search     :",
+     {&S::LevelPageSysop, 157, k0}, {&S::LevelZippy, 173, kUp}},
+    {18, "P) Page Length          :               *) Global New Msg Read  :",
+     {&S::LevelPageLength, 158, k0}, {&S::LevelGlobalRead, 174, kUp}},
+    {20, "CALL - View Caller Log  :             VER) Version of Software  :",
+     {&S::LevelCallerLog, 159, k0}, {&S::LevelVersion, 175, kUp}},
+    {21, "Enter '@' VAR's in Msgs :               Carbon Copy Messages    :",
+     {&S::LevelAtVars, 160, k0}, {&S::LevelCarbonCopy, 124, k0}},
+    {22, "Read ALL Mail/Comments  :               K)ill any Message       :",
+     {&S::LevelReadAllMail, 161, k0}, {&S::LevelKillAnyMsg, 176, k0}},
+    {23, "E) Edit Your Messages   :               E)dit any Message       :",
+     {&S::LevelEditOwnMsg, 162, k0}, {&S::LevelEditAnyMsg, 177, k0}},
+    {24, "Zero Time Each Logon    :               Level Given New users   :",
+     {&S::LevelZeroTime, 163, k0}, {&S::NewUserLevel, 9, Range::k1To255}},
+};
+
+bool Accepts(Range range, double value) {
+  switch (range) {
+    case Range::kUpTo255: return value <= 255;
+    case Range::k0To255: return value >= 0 && value <= 255;
+    case Range::k1To255: return value >= 1 && value <= 255;
+  }
+  return false;
+}
+
+// A level is stored as typed; one outside its range sounds tone 2 and is
+// edited again, showing the refused value.
+FieldRow LevelField(Settings& s, int row, int column, const Level& level) {
+  const Range range = level.range;
+  return NumberField(row, column, level.helpTopic, 3, s.*level.setting)
+      .After([range](FieldValue& v, FieldStep&) {
+        return Accepts(range, v.number) ? Verdict::Store() : Verdict::StoreAndRepeat(2);
+      });
+}
+
+// The left column from top to bottom, then the right column.
+std::vector<FieldRow> LevelFields(Settings& s) {
+  std::vector<FieldRow> fields;
+  for (const LevelRow& r : kRows) fields.push_back(LevelField(s, r.row, kLeftColumn, r.left));
+  for (const LevelRow& r : kRows) fields.push_back(LevelField(s, r.row, kRightColumn, r.right));
+  return fields;
+}
+
+}  // namespace
+
+void EditSecurityLevels(EditContext& ctx, Settings& s) {
+  std::vector<ScreenLabel> labels;
+  for (const LevelRow& r : kRows) labels.push_back({r.row, 3, r.label});
+  DrawLabels(ctx, labels);
+  FieldChain chain(ctx, LevelFields(s));
+  chain.DrawValues();
+  chain.Run();
+}
+
+}  // namespace lumora
