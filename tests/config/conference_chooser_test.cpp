@@ -57,7 +57,9 @@ class ConferenceChooserTest : public BoardTest {
     const std::string bytes = ConferenceFile();
     std::array<std::uint8_t, kConferenceRecordLength> raw{};
     const std::size_t offset = 2 + kConferenceRecordLength * static_cast<std::size_t>(k);
-    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(bytes.at(offset + i));
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      raw[i] = static_cast<std::uint8_t>(bytes.at(offset + i));
+    }
     return DecodeConference(raw);
   }
 

@@ -212,7 +212,8 @@ TEST_F(ConferenceScreenTest, ListKindsOfTheFourListFields) {
   }
   console.Key(key::kEscape);
   Edit();
-  const std::vector<std::pair<int, std::string>> expected = {{3, "B"}, {4, "D"}, {1, "R"}, {2, "P"}};
+  const std::vector<std::pair<int, std::string>> expected = {
+      {3, "B"}, {4, "D"}, {1, "R"}, {2, "P"}};
   EXPECT_EQ(listEdits, expected);
 }
 

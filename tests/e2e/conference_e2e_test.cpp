@@ -67,7 +67,9 @@ TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirect
   const std::string conferences = Read("NODE1/LMCONF.@@@");
   ASSERT_EQ(conferences.size(), 502u);
   std::array<std::uint8_t, kConferenceRecordLength> raw{};
-  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(conferences[2 + i]);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    raw[i] = static_cast<std::uint8_t>(conferences[2 + i]);
+  }
   const ConferenceRecord record = DecodeConference(raw);
   EXPECT_EQ(record.ConfName, "MAIN BOARD");
   EXPECT_EQ(record.MsgBase, "C:\\MSGS\\MAIN\\MAINMSG");
