@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -55,14 +56,22 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& workingD
   target_ = "e2e";
   std::string env = "env";
   for (const std::string& e : environment) env += " '" + e + "'";
-  // One invocation, so the pane is kept for its exit status even when the
-  // program ends at once.
+  // tmux does not always record the exit status of a program that ends at
+  // once (it may see the terminal close first and never collect the
+  // status), so the shell writes it down.
+  statusFile_ = "/tmp/" + socket_ + ".status";
+  std::remove(statusFile_.c_str());
+  // One invocation, so the pane is kept even when the program ends at once.
   Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-s", target_, "-x", "80", "-y", "25", "-c", workingDir,
-        env + " TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command});
+        env + " TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command + "; echo $? >'" +
+            statusFile_ + "'"});
 }
 
-TmuxSession::~TmuxSession() { Tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  Tmux({"kill-server"});
+  std::remove(statusFile_.c_str());
+}
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& args, int* status) {
   std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", "/dev/null"};
@@ -116,7 +125,10 @@ bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
 int TmuxSession::ExitStatus() {
   const std::string dead = Tmux({"display-message", "-p", "-t", target_, "#{pane_dead}"});
   if (dead.rfind("1", 0) != 0) return -1;
-  return std::atoi(Tmux({"display-message", "-p", "-t", target_, "#{pane_dead_status}"}).c_str());
+  std::ifstream in(statusFile_);
+  int status = -1;
+  if (!(in >> status)) return -1;
+  return status;
 }
 
 bool TmuxSession::InAlternateScreen() {

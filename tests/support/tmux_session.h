@@ -38,7 +38,7 @@ class TmuxSession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   // True once the program has ended (the pane is dead); waits up to timeout.
   bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  // The pane's exit status once the program has ended, else -1.
+  // The exit status of the command once it has ended, else -1.
   int ExitStatus();
   // Whether the pane is in the alternate screen.
   bool InAlternateScreen();
@@ -47,6 +47,7 @@ class TmuxSession {
   std::string Tmux(const std::vector<std::string>& args, int* status = nullptr);
   std::string socket_;
   std::string target_;
+  std::string statusFile_;
 };
 
 }  // namespace lumora::testing
