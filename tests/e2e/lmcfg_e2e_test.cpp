@@ -108,6 +108,47 @@ TEST_F(LmcfgEndToEndTest, AFieldEditedOnScreenBReachesTheSettingsFile) {
   EXPECT_EQ(lines[1], "JANE DOE") << "the sysop's name is upper-cased as it is typed";
 }
 
+TEST_F(LmcfgEndToEndTest, PgDnWalksEveryScreenAndEachChangeReachesItsLine) {
+  TmuxSession session("'" + Program() + "'", NodeDir(), Environment());
+  ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+  struct Step {
+    std::string title;           // the screen that must be showing
+    std::vector<std::string> keys;  // tmux keys typed into its first field
+    std::string text;            // then this text
+  };
+  const Step steps[] = {
+      {"General Information #1", {"M-c"}, "Walked BBS"},
+      {"General Information #2", {}, "y"},  // a yes/no field moves on by itself
+      {"Modem / Node / Subscription Information", {"M-c"}, "ATZ"},
+      {"File Locations (1)", {"M-c"}, "C:\\MAINBBS"},
+      {"File Locations (2)", {"M-c"}, "C:\\MENUS\\MAIN"},
+      {"User Security Levels", {}, "20"},
+      {"Function Key Programming", {"M-c"}, "hello there"},
+  };
+  session.SendText("b");
+  for (const Step& step : steps) {
+    // The screen itself, not the menu line of the same name.
+    ASSERT_TRUE(session.WaitFor([&](const std::string& screen) {
+      return screen.find(step.title) != std::string::npos &&
+             screen.find("[A] Conference Information") == std::string::npos;
+    })) << session.CaptureText();
+    if (!step.keys.empty()) session.SendKeys(step.keys);
+    session.SendText(step.text);
+    session.SendKeys({"PgDn"});
+  }
+  ASSERT_TRUE(session.WaitForText("[H] SHIFTED Function Key Assignments")) << session.CaptureText();
+  QuitAndSave(session);
+  const std::vector<std::string> lines = Lines(ReadNodeFile("srconfig"));
+  ASSERT_EQ(lines.size(), 143u);
+  EXPECT_EQ(lines[1 - 1], "Walked BBS");
+  EXPECT_EQ(lines[143 - 1], "-1 ") << "preload is stored as -1";
+  EXPECT_EQ(lines[10 - 1], "ATZ");
+  EXPECT_EQ(lines[3 - 1], "C:\\MAINBBS");
+  EXPECT_EQ(lines[86 - 1], "C:\\MENUS\\MAIN");
+  EXPECT_EQ(lines[56 - 1], " 20 ");
+  EXPECT_EQ(lines[66 - 1], "hello there");
+}
+
 TEST_F(LmcfgEndToEndTest, MenuScreenHelpAndSave) {
   TmuxSession session("'" + Program() + "'", NodeDir(),
                       {"LUMORA_DRIVES=C=" + board.Path().string(), "LUMORA_QUIET=1"});
