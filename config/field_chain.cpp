@@ -246,6 +246,10 @@ void FieldChain::Run(int first) {
       if (verdict.store && field.store) field.store(value);
       if (!verdict.repeat) break;
       if (verdict.keepValue) refused = value;
+      // The refused edit's command key must not decide where the repeated
+      // edit goes: the numeric editor does not empty ExitCommand itself, so
+      // a later Esc would follow it instead of going back to the menu.
+      ctx_.state.ExitCommand.clear();
       step.repeating = true;
     }
     if (field.ignoreExitCode) exitCode = 0;

@@ -338,10 +338,14 @@ void RunListEditor(EditContext& ctx) {
   ScreenArea saved;
   dos.SaveScreenArea(1, 1, 25, 80, saved);
   const int kind = state.ListKind;
+  // The list editor sets the help topic of each of its cells; the field goes
+  // on afterwards with its own (for F1 and its copy slot).
+  const int helpTopic = state.HelpTopic;
   bool& active = kind == 1 ? state.DirListActive : state.ListEditorActive;
   active = true;
   if (ctx.hooks.editListFile) ctx.hooks.editListFile(kind, state.ListFileName);
   active = false;
+  state.HelpTopic = helpTopic;
   dos.RestoreScreenArea(1, 1, 25, 80, saved);
   dos.SetCursor(cursor);
   dos.DiscardKeys();

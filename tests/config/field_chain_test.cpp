@@ -104,6 +104,29 @@ TEST_F(FieldChainTest, RefusedValueRepeatsTheFieldEvenAfterEsc) {
   EXPECT_EQ(console.Tones(), (std::vector<int>{2, 2}));
 }
 
+TEST_F(FieldChainTest, RefusedCommandKeyDoesNotLeadTheRepeatedEdit) {
+  // The level is refused after PgDn; the repeated edit alone says where to go.
+  struct Case {
+    int key;
+    const char* command;
+  };
+  for (const Case& c : {Case{key::kEscape, ""}, Case{key::kPgUp, "up"}}) {
+    SCOPED_TRACE(c.command);
+    state = FieldEditState{};
+    r = Record{};
+    auto fields = Table();
+    fields[2].After([](FieldValue& v, FieldStep&) {
+      return v.number > 5 ? Verdict::RepeatFromSetting() : Verdict::Store();
+    });
+    console.Keys({key::kEnter, key::kEnter, '9', key::kPgDn});
+    ExpectRow(7);
+    console.Key(c.key);
+    Run(fields);
+    EXPECT_EQ(state.ExitCommand, c.command);
+    EXPECT_EQ(r.level, 5);
+  }
+}
+
 TEST_F(FieldChainTest, RepeatFromSettingShowsTheStoredValue) {
   auto fields = Table();
   fields[0].After([](FieldValue& v, FieldStep&) {

@@ -464,12 +464,14 @@ TEST_F(TextFieldEditorTest, DisplayFilePromptAndF3) {
 TEST_F(TextFieldEditorTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
   state.ListKind = 3;
   dos.PrintAt("label", 3, 3, 0x1f);
+  state.HelpTopic = 127;
   onListEdit = [&] {
     EXPECT_TRUE(state.ListEditorActive);
     EXPECT_EQ(state.ListFileName, "C:\\BLT.LST");
     dos.ClearBox(1, 1, 25, 80, 0x07);
     dos.Locate(1, 1);
     dos.StuffKey('z');  // typed while the list editor ran: discarded
+    state.HelpTopic = 240;  // the topic of the list editor's last cell
   };
   std::string value = "C:\\BLT.LST";
   // The pause keeps the later keys from counting as typed during the list
@@ -480,8 +482,9 @@ TEST_F(TextFieldEditorTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen)
     EXPECT_EQ(dos.CursorRow(), 5);
     EXPECT_EQ(dos.CursorCol(), 10);
   });
-  EXPECT_EQ(Edit(value, 30, {key::kEnter}), 0);
+  EXPECT_EQ(Edit(value, 30, {key::kF1, key::kEnter}), 0);
   EXPECT_EQ(listEdits, (std::vector<std::pair<int, std::string>>{{3, "C:\\BLT.LST"}}));
+  EXPECT_EQ(helpShown, std::vector<int>{127}) << "F1 afterwards shows the field's own topic";
   EXPECT_FALSE(state.ListEditorActive);
   EXPECT_EQ(value, "C:\\BLT.LST");
 }
