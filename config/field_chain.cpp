@@ -1,6 +1,7 @@
 #include "config/field_chain.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -106,7 +107,12 @@ FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_
 FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting) {
   FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
   field.digits = digits;
-  field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
+  // Loaded through the single's own shortest text, so that the editor rounds
+  // the decimals the sysop sees (2.675 shows as 2.68, not as the 2.67499...
+  // that the single widens to).
+  field.load = [&setting] {
+    return FieldValue{{}, std::strtod(FormatNumberText(setting).c_str(), nullptr)};
+  };
   field.store = [&setting](const FieldValue& v) { setting = static_cast<float>(v.number); };
   field.show = [&setting] { return FormatNumberText(setting); };
   return field;

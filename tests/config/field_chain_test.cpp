@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/settings.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
 
@@ -286,6 +287,14 @@ TEST(FieldBuildersTest, IntegerSettingsAreRoundedWithinTheirType) {
   EXPECT_EQ(large, 99999);
   NumberField(1, 1, 1, 3, level).store(FieldValue{{}, -5});
   EXPECT_EQ(level, 0);
+}
+
+TEST(FieldBuildersTest, SinglesLoadAsTheirShortestText) {
+  for (const float stored : {2.675f, 0.5f, 1.1f, 12.35f}) {
+    float setting = stored;
+    const double loaded = NumberField(1, 1, 1, 2, setting).load().number;
+    EXPECT_EQ(FormatNumberText(loaded), FormatNumberText(stored)) << stored;
+  }
 }
 
 TEST(PlainNumberTextTest, NoLeadingBlank) {
