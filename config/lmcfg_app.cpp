@@ -7,7 +7,6 @@
 #include "config/key_status.h"
 #include "config/save_steps.h"
 #include "config/screen_general1.h"
-#include "config/user_file_update.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -544,15 +543,8 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
                    "\\srconfig: the configuration was NOT saved!");
     return Farewell(1);
   }
-  ConvertUserdate();
-  RebuildConferenceSecurityFile();
-  dos_.PrintLine("Configuration Information saved. ");
-  if (answer == "Q") {
-    dos_.NewLine();
-  } else {
-    VerifyAndCreatePaths();
-  }
-  UpdateUserFiles();
+  SaveContext save = SaveSteps();
+  RunSaveSteps(save, answer);
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
@@ -600,22 +592,6 @@ bool LmcfgApp::OpenConferenceData() {
 
 SaveContext LmcfgApp::SaveSteps() {
   return SaveContext{dos_, state_.colours, state_.settings, state_.conferences};
-}
-
-void LmcfgApp::ConvertUserdate() { lumora::ConvertUserdate(dos_, state_.settings); }
-
-void LmcfgApp::RebuildConferenceSecurityFile() {
-  RebuildConfSec(dos_, state_.settings, state_.conferences);
-}
-
-void LmcfgApp::VerifyAndCreatePaths() {
-  SaveContext save = SaveSteps();
-  lumora::VerifyAndCreatePaths(save);
-}
-
-void LmcfgApp::UpdateUserFiles() {
-  lumora::UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
-                          state_.conferences.ConfCount());
 }
 
 }  // namespace lumora
