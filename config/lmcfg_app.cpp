@@ -324,6 +324,8 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
       dos_.ClearBox(2, 1, 2, 80, c.screenColour);
       dos_.DrawBox(1, 1, 25, 80, 3, c.editColour);
       dos_.ClearBox(3, 3, 24, 78, 255);
+      // The box's bottom line went over row 25.
+      DrawBottomRow();
       break;
   }
   state_.LastScreen = screen;
@@ -340,6 +342,7 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
     dos_.ClearBox(1, 1, 1, 80, c.screenColour);
     dos_.PrintAt(kLmcfgTitle, 1, 15, c.screenColour);
     dos_.DrawBox(2, 1, 25, 80, 3, c.editColour);
+    DrawBottomRow();
   }
 }
 
@@ -352,7 +355,14 @@ void LmcfgApp::DrawScreenFrame(int frameTop) {
   c.SetValueColour(dos_, 11, 1);
   dos_.ViewPrint(2, 25);
   dos_.DrawBox(frameTop, 1, 25, 80, 3, c.editColour);
-  dos_.PrintAt(" F1 = help! ", 25, 34, c.screenColour);
+  DrawBottomRow();
+}
+
+// What a screen shows on row 25 over its frame: the help hint and every key
+// status indicator (the field editors redraw an indicator only when its
+// state changes, so a redrawn frame needs them all written again).
+void LmcfgApp::DrawBottomRow() {
+  dos_.PrintAt(" F1 = help! ", 25, 34, state_.colours.screenColour);
   RefreshKeyStatus();
 }
 

@@ -125,6 +125,7 @@ class LmcfgApp {
   int WaitForKey();
   void EchoBackspace();
   void RefreshKeyStatus();
+  void DrawBottomRow();
   int Farewell(int exitCode);
   void DrawChooserHeader();
 
