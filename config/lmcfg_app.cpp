@@ -13,7 +13,6 @@
 #include "config/screen_general2.h"
 #include "config/screen_modem_node.h"
 #include "config/screen_security_levels.h"
-#include "config/user_file_update.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -338,6 +337,8 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
       dos_.ClearBox(2, 1, 2, 80, c.screenColour);
       dos_.DrawBox(1, 1, 25, 80, 3, c.editColour);
       dos_.ClearBox(3, 3, 24, 78, 255);
+      // The box's bottom line went over row 25.
+      DrawBottomRow();
       break;
   }
   state_.LastScreen = screen;
@@ -354,6 +355,7 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
     dos_.ClearBox(1, 1, 1, 80, c.screenColour);
     dos_.PrintAt(kLmcfgTitle, 1, 15, c.screenColour);
     dos_.DrawBox(2, 1, 25, 80, 3, c.editColour);
+    DrawBottomRow();
   }
 }
 
@@ -366,7 +368,14 @@ void LmcfgApp::DrawScreenFrame(int frameTop) {
   c.SetValueColour(dos_, 11, 1);
   dos_.ViewPrint(2, 25);
   dos_.DrawBox(frameTop, 1, 25, 80, 3, c.editColour);
-  dos_.PrintAt(" F1 = help! ", 25, 34, c.screenColour);
+  DrawBottomRow();
+}
+
+// What a screen shows on row 25 over its frame: the help hint and every key
+// status indicator (the field editors redraw an indicator only when its
+// state changes, so a redrawn frame needs them all written again).
+void LmcfgApp::DrawBottomRow() {
+  dos_.PrintAt(" F1 = help! ", 25, 34, state_.colours.screenColour);
   RefreshKeyStatus();
 }
 
@@ -541,15 +550,8 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
                    "\\srconfig: the configuration was NOT saved!");
     return Farewell(1);
   }
-  ConvertUserdate();
-  RebuildConferenceSecurityFile();
-  dos_.PrintLine("Configuration Information saved. ");
-  if (answer == "Q") {
-    dos_.NewLine();
-  } else {
-    VerifyAndCreatePaths();
-  }
-  UpdateUserFiles();
+  SaveContext save = SaveSteps();
+  RunSaveSteps(save, answer);
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
@@ -597,22 +599,6 @@ bool LmcfgApp::OpenConferenceData() {
 
 SaveContext LmcfgApp::SaveSteps() {
   return SaveContext{dos_, state_.colours, state_.settings, state_.conferences};
-}
-
-void LmcfgApp::ConvertUserdate() { lumora::ConvertUserdate(dos_, state_.settings); }
-
-void LmcfgApp::RebuildConferenceSecurityFile() {
-  RebuildConfSec(dos_, state_.settings, state_.conferences);
-}
-
-void LmcfgApp::VerifyAndCreatePaths() {
-  SaveContext save = SaveSteps();
-  lumora::VerifyAndCreatePaths(save);
-}
-
-void LmcfgApp::UpdateUserFiles() {
-  lumora::UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
-                          state_.conferences.ConfCount());
 }
 
 }  // namespace lumora

@@ -128,6 +128,7 @@ class LmcfgApp {
   int WaitForKey();
   void EchoBackspace();
   void RefreshKeyStatus();
+  void DrawBottomRow();
   int Farewell(int exitCode);
 
   // ---- Seams for the parts that come later ---------------------------------
@@ -135,12 +136,8 @@ class LmcfgApp {
   // conference count and conference 0; false (FatalMessage() says why) when
   // it cannot be opened or its header is damaged.
   bool OpenConferenceData();
-  // The save's work between writing SRCONFIG and the farewell.
-  void ConvertUserdate();
-  void RebuildConferenceSecurityFile();
-  void VerifyAndCreatePaths();
-  void UpdateUserFiles();
-  // What the save's steps work on.
+  // What the save's steps between writing SRCONFIG and the farewell work on
+  // (RunSaveSteps runs them).
   SaveContext SaveSteps();
 
   Dos& dos_;

@@ -62,8 +62,9 @@ void EnterMainDir(SaveContext& save);
 // The whole verification: conferences, settings, then MainDir.
 void VerifyAndCreatePaths(SaveContext& save);
 
-// Steps 4 to 12 of the save for the sysop's answer ("Q" skips the
-// verification; the user-file update runs for both kinds of save).
+// Everything the save does between writing SRCONFIG and its closing
+// message, in order, for the sysop's answer ("Q" skips the verification;
+// the user-file update runs for both kinds of save).
 void RunSaveSteps(SaveContext& save, std::string_view answer);
 
 // A directory setting without its trailing backslash ("C:\BBS\HELP\" is

@@ -307,6 +307,12 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
       const ScreenColours& colours = app.State().colours;
       SCOPED_TRACE(console.Dump());
       EXPECT_EQ(console.Text(10, 40, 1), " ");
+      // Whatever frame was redrawn, the bottom row keeps its help hint and
+      // the key status line.
+      EXPECT_EQ(console.Text(25, 34, 12), " F1 = help! ");
+      EXPECT_EQ(console.Text(25, 50, 4), "ins:");
+      EXPECT_EQ(console.Text(25, 60, 5), "caps:");
+      EXPECT_EQ(console.Text(25, 71, 4), "num:");
       switch (c.found) {
         case Found::kFullFrame:
           EXPECT_NE(console.Attr(10, 40), kMarkerAttr);
