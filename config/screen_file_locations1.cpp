@@ -52,7 +52,8 @@ Verdict NeedsDrive(FieldValue& v, FieldStep&) {
 }
 
 // The password and ratio files: F2 edits the named file, and the field
-// cannot be left empty.
+// cannot be left empty. An emptied name is stored and edited again, so the
+// prompt then names no file, as F2 would edit none.
 FieldRow SingleFileField(int row, int helpTopic, std::string& setting) {
   return TextField(row, kValueColumn, helpTopic, 40, setting)
       .Upper()
@@ -60,7 +61,7 @@ FieldRow SingleFileField(int row, int helpTopic, std::string& setting) {
       .Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); })
       .After([](FieldValue& v, FieldStep& step) {
         step.ctx.state.NoGraphicsEdit = false;
-        return v.text.empty() ? Verdict::RefuseAndRepeat() : Verdict::Store();
+        return v.text.empty() ? Verdict::StoreAndRepeat() : Verdict::Store();
       });
 }
 

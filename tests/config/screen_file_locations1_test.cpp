@@ -186,7 +186,10 @@ TEST_P(SingleFileTest, OffersItsFileAndCannotBeLeftEmpty) {
   });
   Script({key::kF2, key::kF3, key::kAltC, key::kEnter});
   ExpectEditing(c.helpTopic, "an empty name is refused");
-  Check([&] { EXPECT_EQ(TrimBoth(Text(24, 2, 77)), c.prompt) << "the prompt is back"; });
+  Check([&] {
+    EXPECT_EQ(settings.*c.setting, "") << "the emptied name is stored";
+    EXPECT_EQ(TrimBoth(Text(24, 2, 77)), "F2 to Edit  File") << "the prompt is back, naming no file";
+  });
   Script({key::kEscape});
   ExpectEditing(c.helpTopic, "not even Esc leaves it empty");
   Script({"c:\\new", key::kEscape});
