@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/services.h"
+#include "platform/keys.h"
 
 namespace lumora {
 
@@ -74,6 +76,23 @@ struct FieldEditState {
   // matches no state and forces a redraw.
   std::array<int, 3> KeyStatusShown{100, 100, 100};
 };
+
+// The keys that leave a field with exit code 2 and hand the screen a
+// command in ExitCommand: the screen moves and the Alt keys of the list and
+// conference screens. Empty for every other key.
+inline std::string_view ScreenCommandOf(int key) {
+  switch (key) {
+    case key::kPgDn: return "dn";
+    case key::kPgUp: return "up";
+    case key::kAltT: return "T";
+    case key::kAltB: return "B";
+    case key::kAltL: return "R";
+    case key::kAltD: return "D";
+    case key::kAltA: return "A";
+    case key::kAltS: return "S";
+    default: return {};
+  }
+}
 
 // The editors call out through these; the program plugs in the real help
 // viewer, external editor launch and list-file editors.

@@ -56,6 +56,10 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
   if (WantsEnd()) return NumberFieldAction::kNone;
   if (key::IsExtended(key)) {
     if (state_.TypingState == kTyping) state_.TypingState = kAfterExtended;
+    if (const std::string_view command = ScreenCommandOf(key); !command.empty()) {
+      EndWithCommand(command);
+      return NumberFieldAction::kNone;
+    }
     switch (key) {
       case key::kAltC:
         Restart(0);
@@ -76,30 +80,6 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
         break;
       case key::kDel:
         Delete();
-        break;
-      case key::kPgDn:
-        EndWithCommand("dn");
-        break;
-      case key::kPgUp:
-        EndWithCommand("up");
-        break;
-      case key::kAltT:
-        EndWithCommand("T");
-        break;
-      case key::kAltB:
-        EndWithCommand("B");
-        break;
-      case key::kAltL:
-        EndWithCommand("R");
-        break;
-      case key::kAltD:
-        EndWithCommand("D");
-        break;
-      case key::kAltA:
-        EndWithCommand("A");
-        break;
-      case key::kAltS:
-        EndWithCommand("S");
         break;
       case key::kAltR:
         Restart(entry_);

@@ -49,8 +49,8 @@ class NumberFieldModel {
     exitCode_ = exitCode;
     wantsEnd_ = true;
   }
-  void EndWithCommand(const char* command) {
-    state_.ExitCommand = command;
+  void EndWithCommand(std::string_view command) {
+    state_.ExitCommand = std::string(command);
     End(2);
   }
   void Printable(char c);

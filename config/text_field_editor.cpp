@@ -136,6 +136,11 @@ void TextFieldModel::CopySlotToField() {
 
 TextFieldAction TextFieldModel::Extended(int key) {
   const bool listMode = state_.ListMode;
+  if (const std::string_view command = ScreenCommandOf(key); !command.empty()) {
+    // A list editor reads Alt-L from LastKey itself.
+    EndWithCommand(listMode && key == key::kAltL ? std::string_view() : command);
+    return TextFieldAction::kNone;
+  }
   switch (key) {
     case key::kShiftTab:
     case key::kUp:
@@ -195,30 +200,6 @@ TextFieldAction TextFieldModel::Extended(int key) {
       break;
     case key::kAltR:
       if (listMode) End(exitCode_); else Restart();
-      break;
-    case key::kPgDn:
-      EndWithCommand("dn");
-      break;
-    case key::kPgUp:
-      EndWithCommand("up");
-      break;
-    case key::kAltT:
-      EndWithCommand("T");
-      break;
-    case key::kAltB:
-      EndWithCommand("B");
-      break;
-    case key::kAltL:
-      EndWithCommand(listMode ? "" : "R");
-      break;
-    case key::kAltD:
-      EndWithCommand("D");
-      break;
-    case key::kAltA:
-      EndWithCommand("A");
-      break;
-    case key::kAltS:
-      EndWithCommand("S");
       break;
     case key::kCtrlPgDn:
     case key::kCtrlPgUp:
