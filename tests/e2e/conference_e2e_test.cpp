@@ -9,34 +9,18 @@
 #include <string>
 
 #include "common/conference_record.h"
-#include "tests/support/board_fixture.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/lmcfg_e2e_fixture.h"
 
 namespace lumora {
 namespace {
 
-using testing::TempDir;
 using testing::TmuxSession;
 
-class ConferenceEndToEndTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    if (!std::filesystem::exists(Program())) GTEST_SKIP() << "lmcfg is not built";
-    std::filesystem::create_directories(board.Path() / "NODE1");
-  }
-  static std::string Program() { return std::string(LUMORA_BIN_DIR) + "/lmcfg"; }
-  std::vector<std::string> Environment() const {
-    return {"LUMORA_DRIVES=C=" + board.Path().string(), "LUMORA_QUIET=1"};
-  }
-  std::string Read(const std::string& relative) const { return board.ReadFile(relative); }
-
-  TempDir board;
-};
+using ConferenceEndToEndTest = testing::LmcfgEndToEndFixture;
 
 TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirectories) {
   {
-    TmuxSession session("'" + Program() + "'", (board.Path() / "NODE1").string(), Environment());
+    TmuxSession session(Command(), NodeDir(), Environment());
     ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
     session.SendText("a");
     ASSERT_TRUE(session.WaitForText("Enter `A' to insert your first conference"))
@@ -53,15 +37,7 @@ TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirect
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
 
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitForText("Quit? (Y/N) :")) << session.CaptureText();
-    session.SendText("y");
-    ASSERT_TRUE(session.WaitForText("Save configuration?")) << session.CaptureText();
-    session.SendText("Y");
-    ASSERT_TRUE(session.WaitForText("Press a Key to terminate LMCFG")) << session.CaptureText();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForExit());
-    EXPECT_EQ(session.ExitStatus(), 0);
+    QuitAndSave(session);
   }
 
   const std::string conferences = Read("NODE1/LMCONF.@@@");

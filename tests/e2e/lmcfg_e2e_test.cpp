@@ -8,31 +8,16 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/board_fixture.h"
-#include "tests/support/tmux_session.h"
+#include "tests/support/lmcfg_e2e_fixture.h"
 
 namespace lumora {
 namespace {
 
-using testing::TempDir;
 using testing::TmuxSession;
 
-class LmcfgEndToEndTest : public ::testing::Test {
+class LmcfgEndToEndTest : public testing::LmcfgEndToEndFixture {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
-    if (!std::filesystem::exists(Program())) GTEST_SKIP() << "lmcfg is not built";
-    std::filesystem::create_directories(board.Path() / "NODE1");
-  }
-  static std::string Program() { return std::string(LUMORA_BIN_DIR) + "/lmcfg"; }
-  std::string NodeDir() const { return (board.Path() / "NODE1").string(); }
-
-  std::string ReadNodeFile(const std::string& name) const {
-    std::ifstream in(board.Path() / "NODE1" / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string ReadNodeFile(const std::string& name) const { return Read("NODE1/" + name); }
   static std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -43,45 +28,19 @@ class LmcfgEndToEndTest : public ::testing::Test {
     }
     return lines;
   }
-  // Leaves the menu through the quit question, opening and closing the help
-  // there, and saves with Y.
-  void QuitAndSave(TmuxSession& session) {
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitForText("Quit? (Y/N) :")) << session.CaptureText();
-    session.SendKeys({"F1"});
-    ASSERT_TRUE(session.WaitForText("Configuration Help")) << session.CaptureText();
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
-      return screen.find("Configuration Help") == std::string::npos &&
-             screen.find("Quit? (Y/N) :") != std::string::npos;
-    })) << session.CaptureText();
-    session.SendText("y");
-    ASSERT_TRUE(session.WaitForText("Save configuration?")) << session.CaptureText();
-    session.SendText("y");
-    ASSERT_TRUE(session.WaitForText("Press a Key to terminate LMCFG")) << session.CaptureText();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForExit());
-    EXPECT_EQ(session.ExitStatus(), 0);
-    EXPECT_FALSE(session.InAlternateScreen()) << "the terminal is given back";
-  }
-  std::vector<std::string> Environment() const {
-    return {"LUMORA_DRIVES=C=" + board.Path().string(), "LUMORA_QUIET=1"};
-  }
-
-  TempDir board;
 };
 
 TEST_F(LmcfgEndToEndTest, HelpAtTheQuitQuestionThenTwoSavesKeepTheBackups) {
   {
-    TmuxSession session("'" + Program() + "'", NodeDir(), Environment());
+    TmuxSession session(Command(), NodeDir(), Environment());
     ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
-    QuitAndSave(session);
+    QuitAndSave(session, /*helpAtQuit=*/true);
   }
   const std::string first = ReadNodeFile("srconfig");
   EXPECT_EQ(Lines(first).size(), 143u);
   EXPECT_EQ(first.size(), first.rfind("\r\n") + 2) << "every line ends in CR LF";
   {
-    TmuxSession session("'" + Program() + "'", NodeDir(), Environment());
+    TmuxSession session(Command(), NodeDir(), Environment());
     ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
     QuitAndSave(session);
   }
@@ -91,7 +50,7 @@ TEST_F(LmcfgEndToEndTest, HelpAtTheQuitQuestionThenTwoSavesKeepTheBackups) {
 }
 
 TEST_F(LmcfgEndToEndTest, AFieldEditedOnScreenBReachesTheSettingsFile) {
-  TmuxSession session("'" + Program() + "'", NodeDir(), Environment());
+  TmuxSession session(Command(), NodeDir(), Environment());
   ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
   session.SendText("b");
   ASSERT_TRUE(session.WaitForText("Name of Your BBS")) << session.CaptureText();
@@ -109,7 +68,7 @@ TEST_F(LmcfgEndToEndTest, AFieldEditedOnScreenBReachesTheSettingsFile) {
 }
 
 TEST_F(LmcfgEndToEndTest, PgDnWalksEveryScreenAndEachChangeReachesItsLine) {
-  TmuxSession session("'" + Program() + "'", NodeDir(), Environment());
+  TmuxSession session(Command(), NodeDir(), Environment());
   ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
   struct Step {
     std::string title;           // the screen that must be showing
