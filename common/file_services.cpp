@@ -48,22 +48,33 @@ std::size_t LastComponentStart(std::string_view name) {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Glob matching of one part (name or extension) of a DOS name.
+// Glob matching of one part (name or extension) of a DOS name. Worked out
+// from the ends backwards over a table of (pattern position, text position),
+// so that a pattern with many stars against a long host name takes
+// pattern x text steps rather than exponentially many.
 bool MatchPart(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return text.empty();
-  if (pattern.front() == '*') {
-    for (std::size_t skip = 0; skip <= text.size(); ++skip) {
-      if (MatchPart(pattern.substr(1), text.substr(skip))) return true;
+  const std::size_t m = pattern.size();
+  const std::size_t n = text.size();
+  // matches[j] for the pattern from i on against the text from j on; `next`
+  // holds the same for the pattern from i + 1 on.
+  std::vector<char> next(n + 1, 0), matches(n + 1, 0);
+  next[n] = 1;  // the empty pattern matches the empty text only
+  for (std::size_t i = m; i-- > 0;) {
+    const char p = pattern[i];
+    for (std::size_t j = n + 1; j-- > 0;) {
+      const bool more = j < n;
+      if (p == '*') {
+        matches[j] = next[j] || (more && matches[j + 1]);
+      } else if (p == '?') {
+        // A "?" past the end of the text matches nothing, as in DOS "NAME.??".
+        matches[j] = more ? next[j + 1] : next[j];
+      } else {
+        matches[j] = more && Upper(p) == Upper(text[j]) && next[j + 1];
+      }
     }
-    return false;
+    std::swap(next, matches);
   }
-  if (pattern.front() == '?') {
-    // A "?" past the end of the text matches nothing, as in DOS "NAME.??".
-    if (text.empty()) return MatchPart(pattern.substr(1), text);
-    return MatchPart(pattern.substr(1), text.substr(1));
-  }
-  return !text.empty() && Upper(pattern.front()) == Upper(text.front()) &&
-         MatchPart(pattern.substr(1), text.substr(1));
+  return next[0] != 0;
 }
 
 void SplitExtension(std::string_view name, std::string_view* base, std::string_view* ext) {

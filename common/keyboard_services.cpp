@@ -46,9 +46,10 @@ int Dos::ReadKeyNoWait() {
     Clock& clock = GetClock();
     SteadyTime deadline = clock.Now();
     // The second poll in a row that finds nothing waits a little, so polling
-    // loops idle instead of spinning; a caller redrawing a clock each pass
-    // still shows the right second.
-    if (lastReadEmpty_) deadline += kIdleWait;
+    // loops idle instead of spinning; the wait ends when the second of the
+    // time of day turns, so a caller redrawing a clock each pass shows the
+    // new second at once.
+    if (lastReadEmpty_) deadline = std::min(deadline + kIdleWait, clock.NextSecond());
     code = console_.ReadKey(deadline);
   }
   lastReadEmpty_ = (code == 0);

@@ -21,6 +21,9 @@ class Clock {
   virtual void SleepUntil(SteadyTime when) = 0;
   // Local time of day as hours, minutes and seconds.
   virtual std::tm TimeOfDay() = 0;
+  // The moment at which TimeOfDay next shows a new second, so that a wait
+  // can end there and a clock on screen changes when the second does.
+  virtual SteadyTime NextSecond() { return Now() + std::chrono::seconds(1); }
 
   // Timer ticks since an arbitrary origin.
   std::int64_t Ticks() {
@@ -36,6 +39,7 @@ class SystemClock final : public Clock {
   SteadyTime Now() override;
   void SleepUntil(SteadyTime when) override;
   std::tm TimeOfDay() override;
+  SteadyTime NextSecond() override;
 };
 
 class FakeClock final : public Clock {
@@ -45,6 +49,7 @@ class FakeClock final : public Clock {
     if (when > now_) now_ = when;
   }
   std::tm TimeOfDay() override;
+  SteadyTime NextSecond() override;
   void Advance(std::chrono::nanoseconds span) { now_ += span; }
   // The time of day shown at the fake clock's origin (default 12:00:00).
   void SetTimeOfDay(int hours, int minutes, int seconds) {

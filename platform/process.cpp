@@ -161,7 +161,14 @@ bool LooksLikeDosPath(std::string_view argument) {
 }
 
 std::string HostFileArgument(const Drives& drives, std::string_view dosName) {
-  return drives.ToHost(dosName).value_or(std::string(dosName));
+  if (std::optional<std::string> host = drives.ToHost(dosName)) return *host;
+  // A name passed on as typed must still read as a file name: "-x" would be
+  // an option of the started program and "+cmd" a command for editors such
+  // as vi, so such a name is given as a name in the working directory.
+  if (!dosName.empty() && (dosName.front() == '-' || dosName.front() == '+')) {
+    return "./" + std::string(dosName);
+  }
+  return std::string(dosName);
 }
 
 std::string HostArgument(const Drives& drives, std::string_view argument) {

@@ -34,7 +34,9 @@ std::optional<std::string> FindProgram(std::string_view name, const std::string&
 bool LooksLikeDosPath(std::string_view argument);
 // The host path of a DOS file name, resolved case-insensitively; a file
 // that does not exist yet keeps the spelling of its last components. A name
-// that has no host path (an unmapped drive) is passed on unchanged.
+// that has no host path (an unmapped drive) is passed on unchanged, except
+// that one starting with "-" or "+" gets "./" in front, so that the started
+// program never takes it for an option or a command.
 std::string HostFileArgument(const Drives& drives, std::string_view dosName);
 // HostFileArgument for an argument that LooksLikeDosPath, others unchanged.
 std::string HostArgument(const Drives& drives, std::string_view argument);

@@ -114,6 +114,11 @@ TEST(DosNameMatchesTest, FollowsTheDosRules) {
       {"B??.LST", "BL.LST", true}, {"B?.LST", "BLT.LST", false},  {"PCBNDX.?", "PCBNDX.A", true},
       {"PCBNDX.?", "PCBNDX.AB", false}, {"*X.TXT", "BOX.TXT", true}, {"*X.TXT", "BOY.TXT", false},
       {"a.tar.*", "A.TAR.GZ", true}, {"?", "", true},             {"ABC", "ABD", false},
+      // Many stars against a long host name: answered without trying every
+      // way of splitting the name.
+      {"*a*a*a*a*a*a*a*a*b", std::string(200, 'a'), false},
+      {"*a*a*a*a*a*a*a*a*a", std::string(200, 'A'), true},
+      {"*?*?*?*?*?*?*?*?b.*", std::string(200, 'a') + ".x", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

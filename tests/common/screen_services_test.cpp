@@ -171,5 +171,27 @@ TEST_F(ScreenServicesTest, IdlePollingWaitsInsteadOfSpinning) {
   EXPECT_GT(console.Time().Now(), before) << "the next one waits for a key";
 }
 
+TEST_F(ScreenServicesTest, IdleWaitEndsWhenTheSecondOfTheClockTurns) {
+  struct Case {
+    Millis intoSecond;  // where in the second of the time of day the wait starts
+    Millis waited;
+  };
+  for (const Case& c : {Case{Millis{0}, Millis{100}}, Case{Millis{850}, Millis{100}},
+                        Case{Millis{950}, Millis{50}}, Case{Millis{999}, Millis{1}}}) {
+    FakeClock& clock = console.Time();
+    clock.SleepUntil(clock.NextSecond());  // at a whole second
+    clock.Advance(c.intoSecond);
+    const int secondBefore = clock.TimeOfDay().tm_sec;
+    Dos fresh(console, drives);
+    EXPECT_EQ(fresh.ReadKeyNoWait(), 0);
+    const SteadyTime start = clock.Now();
+    EXPECT_EQ(fresh.ReadKeyNoWait(), 0);
+    EXPECT_EQ(clock.Now() - start, c.waited) << "from " << c.intoSecond.count() << " ms";
+    if (c.intoSecond + c.waited >= Millis{1000}) {
+      EXPECT_EQ(clock.TimeOfDay().tm_sec, (secondBefore + 1) % 60) << "the new second shows";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -187,5 +187,27 @@ TEST(HostArgumentTest, DosPathsBecomeHostPaths) {
   EXPECT_EQ(HostFileArgument(drives, "blt1"), host + "/BBS/Gen/BLT1");
 }
 
+TEST(HostArgumentTest, AFileArgumentNeverReadsAsAnOptionOrACommand) {
+  TempDir c;
+  Drives drives;
+  drives.Map('C', c.Path().string());
+  ASSERT_TRUE(drives.ChangeDir("C:\\"));
+  const std::string host = c.Path().string();
+  struct Case {
+    std::string typed;
+    std::string passed;
+  };
+  const Case cases[] = {
+      {"-n", host + "/-n"},                            // a name on the drive
+      {"+5", host + "/+5"},
+      {"+:!touch x", "./+:!touch x"},                  // no host path: kept, but as a file
+      {"-c:q", "./-c:q"},
+      {"Q:\\NOT\\MAPPED", "Q:\\NOT\\MAPPED"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(HostFileArgument(drives, k.typed), k.passed) << k.typed;
+  }
+}
+
 }  // namespace
 }  // namespace lumora
