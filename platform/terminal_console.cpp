@@ -647,7 +647,12 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
     }
     pollfd fds[2] = {{impl.ttyFd, POLLIN, 0}, {impl.resizeRead, POLLIN, 0}};
     const int ready = poll(fds, impl.resizeRead >= 0 ? 2 : 1, due ? 0 : PollTimeout(now, wake));
-    if (ready < 0 && errno != EINTR) return 0;
+    if (ready < 0 && errno != EINTR) {
+      // Waiting failed: still take the time a wait would have taken, so a
+      // polling loop cannot spin on a lasting error.
+      if (deadline > clock_.Now()) clock_.SleepUntil(deadline);
+      return 0;
+    }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
       gRestore.resizePending = 1;  // so the pipe is drained even if the flag was taken
       Present();
