@@ -29,12 +29,11 @@ bool NameMissing(const std::string& name) {
 
 bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
-// The conference number of the listing: right-aligned in three columns
-// (the last three digits of a longer one).
+// The conference number of the listing: its last three digits.
 std::string ListingNumber(int k) {
   std::string digits = std::to_string(k);
   if (digits.size() > 3) digits = digits.substr(digits.size() - 3);
-  return Repeat(' ', 3 - static_cast<int>(digits.size())) + digits;
+  return digits;
 }
 
 }  // namespace
