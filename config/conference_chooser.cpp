@@ -182,6 +182,10 @@ void ConferenceChooser::Listing() {
   auto tab = [&](int column) {
     if (dos.CursorCol() < column) dos.Print(Repeat(' ', column - dos.CursorCol()));
   };
+  // A line written up to column 80 has already moved to the next one.
+  auto endLine = [&] {
+    if (dos.CursorCol() != 1) dos.NewLine();
+  };
 
   const std::int32_t count = table_.ConfCount();
   for (std::int32_t k = 0; k < count; ++k) {
@@ -194,7 +198,7 @@ void ConferenceChooser::Listing() {
     tab(35);
     write("Path: ", label);
     write(conference.MsgBase, value);
-    dos.NewLine();
+    endLine();
     tab(5);
     write("Sec Lvl: ", label);
     write(std::to_string(conference.ReadLevel), value);
