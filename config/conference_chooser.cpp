@@ -29,12 +29,11 @@ bool NameMissing(const std::string& name) {
 
 bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
-// The conference number of the listing: right-aligned in three columns
-// (the last three digits of a longer one).
+// The conference number of the listing: its last three digits.
 std::string ListingNumber(int k) {
   std::string digits = std::to_string(k);
   if (digits.size() > 3) digits = digits.substr(digits.size() - 3);
-  return Repeat(' ', 3 - static_cast<int>(digits.size())) + digits;
+  return digits;
 }
 
 }  // namespace
@@ -183,6 +182,10 @@ void ConferenceChooser::Listing() {
   auto tab = [&](int column) {
     if (dos.CursorCol() < column) dos.Print(Repeat(' ', column - dos.CursorCol()));
   };
+  // A line written up to column 80 has already moved to the next one.
+  auto endLine = [&] {
+    if (dos.CursorCol() != 1) dos.NewLine();
+  };
 
   const std::int32_t count = table_.ConfCount();
   for (std::int32_t k = 0; k < count; ++k) {
@@ -195,7 +198,7 @@ void ConferenceChooser::Listing() {
     tab(35);
     write("Path: ", label);
     write(conference.MsgBase, value);
-    dos.NewLine();
+    endLine();
     tab(5);
     write("Sec Lvl: ", label);
     write(std::to_string(conference.ReadLevel), value);

@@ -1,5 +1,6 @@
 #include "config/text_field_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "config/key_status.h"
@@ -42,7 +43,11 @@ void TextFieldModel::Restart() {
   state_.ExitCommand.clear();
   state_.TypingState = 0;
   Reinitialise(TrimRight(entry_));
-  if (state_.HelpTopic == kMessagePathTopic) p_ = n_ + 1;
+  // The message path starts with the cursor behind its text; a path that
+  // fills the field starts on its last character instead, since a cursor
+  // past the last column would end the field before it could be edited (and
+  // a refused path would come back to its refusal without end).
+  if (state_.HelpTopic == kMessagePathTopic) p_ = std::min(n_ + 1, options_.width);
 }
 
 void TextFieldModel::Reinitialise(std::string_view working) {

@@ -19,6 +19,8 @@ namespace {
 
 using testing::BoardTest;
 
+constexpr std::size_t kConferencePathWidth = conference_field::kMsgBase.width;
+
 constexpr const char* kPrompt =
     "     Conference # to Edit [0-2]   (A)= Add Conf. <Q>=Abort <L>=List Confs.:";
 
@@ -182,7 +184,7 @@ TEST_F(ConferenceChooserTest, ListingOfEightPausesAfterSeven) {
     EXPECT_EQ(console.Text(1, 29, 23), "Your Conference Listing");
     const int row = FindRow("CONF0");
     ASSERT_GT(row, 0) << console.Dump();
-    EXPECT_EQ(console.Text(row, 1, 40), "   0: CONF0                       Path: ");
+    EXPECT_EQ(console.Text(row, 1, 40), " 0: CONF0                         Path: ");
     EXPECT_EQ(TrimRight(console.Row(row + 1)),
               "    Sec Lvl: 10    Private: Yes   Echoed : Yes");
     EXPECT_EQ(console.Attr(row, 7), app.State().colours.LabelAttr(15, 4)) << "values";
@@ -197,6 +199,56 @@ TEST_F(ConferenceChooserTest, ListingOfEightPausesAfterSeven) {
     ASSERT_GT(row, 0) << console.Dump();
     EXPECT_EQ(TrimRight(console.Row(row + 1)), "    Sec Lvl: 10    Private: No    Echoed : No");
     EXPECT_GT(FindRow("Press a key to return to Conference Editor"), 0);
+  });
+  console.Key(' ');
+  Answer("");
+  RunChooser();
+  EXPECT_TRUE(console.ScriptDone());
+}
+
+// A message path of the full 40 characters ends its line in column 80; the
+// conference still takes three lines, so a page of seven fits above
+// "More? [Y,n] :" and none of it scrolls away.
+TEST_F(ConferenceChooserTest, FullWidthMessagePathsKeepThreeLinesPerConference) {
+  std::vector<ConferenceRecord> conferences;
+  for (int k = 0; k < 8; ++k) {
+    std::string path = "C:\\MSG\\C" + std::to_string(k);
+    path.resize(kConferencePathWidth, 'X');
+    conferences.push_back(Conference("CONF" + std::to_string(k), path));
+  }
+  WriteConferences(conferences);
+  Start();
+  Answer("l");
+  console.Then([this] {
+    EXPECT_EQ(FindRow("CONF0"), 3) << console.Dump();
+    EXPECT_EQ(console.Text(3, 80, 1), "X");
+    EXPECT_EQ(TrimRight(console.Row(4)), "    Sec Lvl: 10    Private: No    Echoed : No");
+    EXPECT_EQ(FindRow("CONF6"), 21);
+    EXPECT_EQ(FindRow("More? [Y,n] :"), 24);
+  });
+  console.Key('n');
+  Answer("");
+  RunChooser();
+  EXPECT_TRUE(console.ScriptDone());
+}
+
+// The listing number follows its one blank directly, without padding.
+TEST_F(ConferenceChooserTest, ListingNumberFollowsItsBlank) {
+  std::vector<ConferenceRecord> conferences;
+  for (int k = 0; k < 11; ++k) {
+    conferences.push_back(Conference("CONF" + std::to_string(k), "C:\\MSG\\C" + std::to_string(k)));
+  }
+  WriteConferences(conferences);
+  Start();
+  Answer("l");
+  console.Then([this] { EXPECT_EQ(console.Text(3, 1, 10), " 0: CONF0 "); });
+  console.Key(' ');
+  console.Then([this] {
+    const int row = FindRow("CONF10");
+    ASSERT_GT(row, 0) << console.Dump();
+    EXPECT_EQ(console.Text(row, 1, 11), " 10: CONF10");
+    EXPECT_EQ(console.Attr(row, 2), app.State().colours.LabelAttr(15, 4)) << "the number is a value";
+    EXPECT_EQ(console.Attr(row, 4), app.State().colours.ValueAttr(11, 1));
   });
   console.Key(' ');
   Answer("");

@@ -144,6 +144,43 @@ TEST_F(ConferenceScreenTest, RootMessagePathIsRefusedAndTheFieldEditedAgain) {
   EXPECT_FALSE(root.Exists("MSG/SUB/MAIN"));
 }
 
+struct FullPathCase {
+  const char* name;
+  std::string path;   // 40 characters, the whole field
+  std::vector<int> keys;  // typed in the field before the check
+};
+
+class FullMessagePathTest : public ConferenceScreenTest,
+                            public ::testing::WithParamInterface<FullPathCase> {};
+
+// A message path filling the whole field starts with the cursor on its last
+// character: the field can be entered and mended, and a refused one comes
+// back to the field after its refusal box instead of to the box again.
+TEST_P(FullMessagePathTest, CanBeEnteredAndMended) {
+  ASSERT_EQ(GetParam().path.size(), 40u);
+  record.MsgBase = GetParam().path;
+  TabTo(kMsgBaseField);
+  for (int k : GetParam().keys) console.Key(k);
+  console.Then([this] {
+    EXPECT_EQ(console.Dump().find("Path in Question"), std::string::npos);
+    EXPECT_EQ(console.Screen().Cursor().row, 5) << "on the message path";
+    EXPECT_EQ(console.Screen().Cursor().col, 62) << "on the last character";
+    EXPECT_EQ(console.Attr(5, 23), colours.editColour);
+  });
+  console.Key(key::kAltC).Type("C:\\MSG\\MAIN").Key(key::kEscape);
+  Edit();
+  EXPECT_EQ(record.MsgBase, "C:\\MSG\\MAIN");
+  EXPECT_TRUE(console.ScriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FullMessagePathTest,
+    ::testing::Values(
+        FullPathCase{"Accepted", "C:\\MSG\\" + std::string(33, 'A'), {}},
+        // Enter leaves the field, the box refuses the root, a key closes it.
+        FullPathCase{"InTheRoot", "C:\\" + std::string(37, 'A'), {key::kEnter, ' '}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(ConferenceScreenTest, MessagePathNamingNoFileIsRefused) {
   TabTo(kMsgBaseField);
   // A doubled backslash survives the editor's trailing-backslash rule.
