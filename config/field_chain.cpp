@@ -127,6 +127,14 @@ void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels) {
   }
 }
 
+void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
+                       std::vector<FieldRow> fields) {
+  DrawLabels(ctx, labels);
+  FieldChain chain(ctx, std::move(fields));
+  chain.DrawValues();
+  chain.Run();
+}
+
 FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields)
     : ctx_(ctx), fields_(std::move(fields)) {}
 

@@ -246,6 +246,11 @@ struct ScreenLabel {
 };
 void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 
+// A settings screen from the menu: its labels, every value (also those of
+// fields the chain passes over), then the field chain until a field leaves.
+void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
+                       std::vector<FieldRow> fields);
+
 // ---- The runner ------------------------------------------------------------
 
 class FieldChain {

@@ -87,10 +87,7 @@ std::vector<FieldRow> FileFields(Settings& s) {
 void EditFileLocations2(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;
   for (const FileRow& r : kRows) labels.push_back({r.row, 3, r.label});
-  DrawLabels(ctx, labels);
-  FieldChain chain(ctx, FileFields(s));
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, labels, FileFields(s));
 }
 
 }  // namespace lumora

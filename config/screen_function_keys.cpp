@@ -35,10 +35,7 @@ void EditFunctionKeys(EditContext& ctx, Settings& s) {
   }
   std::vector<ScreenLabel> labels;
   for (int k = 1; k <= 10; ++k) labels.push_back({RowOfKey(k), 3, labelTexts[static_cast<std::size_t>(k - 1)]});
-  DrawLabels(ctx, labels);
-  FieldChain chain(ctx, std::move(fields));
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, labels, std::move(fields));
 }
 
 }  // namespace lumora

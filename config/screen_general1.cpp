@@ -85,11 +85,7 @@ void EditGeneralInfo1(EditContext& ctx, Settings& settings) {
   if (settings.BbsName.empty()) settings.BbsName = kDefaultBbsName;
   if (settings.ScriptQuestEnabled == 0) settings.ScriptQuestCount = 0;
 
-  DrawLabels(ctx, kLabels);
-  FieldChain chain(ctx, Fields(ctx, settings));
-  // Every value is shown, also those of fields the chain passes over.
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, kLabels, Fields(ctx, settings));
 }
 
 }  // namespace lumora

@@ -54,10 +54,7 @@ std::vector<FieldRow> GeneralInfo2Fields(Settings& s) {
 
 void EditGeneralInfo2(EditContext& ctx, Settings& s) {
   if (s.SwapOnShell != "Y") s.SwapOnShell.assign(1, 'N');
-  DrawLabels(ctx, kLabels);
-  FieldChain chain(ctx, GeneralInfo2Fields(s));
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, kLabels, GeneralInfo2Fields(s));
 }
 
 }  // namespace lumora

@@ -175,10 +175,7 @@ void EditModemNode(EditContext& ctx, Settings& s) {
   }
   if (s.RingBackMode == 1 && s.RingBackWaitSecs < 30) s.RingBackWaitSecs = 45;
 
-  DrawLabels(ctx, kLabels);
-  FieldChain chain(ctx, ModemNodeFields(s));
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, kLabels, ModemNodeFields(s));
 }
 
 }  // namespace lumora

@@ -109,10 +109,7 @@ std::vector<FieldRow> LevelFields(Settings& s) {
 void EditSecurityLevels(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;
   for (const LevelRow& r : kRows) labels.push_back({r.row, 3, r.label});
-  DrawLabels(ctx, labels);
-  FieldChain chain(ctx, LevelFields(s));
-  chain.DrawValues();
-  chain.Run();
+  RunSettingsScreen(ctx, labels, LevelFields(s));
 }
 
 }  // namespace lumora
