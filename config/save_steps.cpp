@@ -6,6 +6,7 @@
 #include "common/dos_file.h"
 #include "common/replace_file.h"
 #include "common/user_records.h"
+#include "config/dir_list_record.h"
 #include "config/directory_path.h"
 #include "config/user_file_update.h"
 
@@ -25,9 +26,11 @@ struct ListFileShape {
   std::int32_t recordLength;
   std::size_t pathOffset;
 };
-constexpr ListFileShape kDirListShape{96, 30};
+constexpr ListFileShape kDirListShape{static_cast<std::int32_t>(kDirListRecordLength),
+                                     dir_list_field::kSubdirectory.offset};
 constexpr ListFileShape kDlPathShape{32, 0};
 constexpr std::size_t kListPathWidth = 30;
+static_assert(dir_list_field::kSubdirectory.width == kListPathWidth);
 
 std::string PaddedTo(std::string_view text, std::size_t width) {
   std::string out(text.substr(0, std::min(text.size(), width)));
