@@ -70,6 +70,9 @@ struct FieldEditState {
   bool DirListActive = false;
   bool ListEditorActive = false;
   std::string ListFileName;
+  // The directory list editor's view, kept for the whole run: off shows the
+  // subdirectories and levels, on the categories.
+  bool DirListView = false;
   std::array<std::string, 12> CopySlots;
   int TypingState = 0;
   // The indicator states last written on row 25 (Caps, Insert, Num); 100
