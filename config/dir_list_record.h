@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "common/record_layout.h"
 
@@ -34,24 +33,19 @@ static_assert(TilesExactly(kDirListLayout, kDirListRecordLength));
 // The security level of a new or default entry.
 constexpr std::uint8_t kDefaultDirSecurityLevel = 10;
 
-// One area. Texts are held without their trailing blanks.
+// One area. Texts are held without their trailing blanks. The list file is
+// these records back to back (see record_list_file.h).
 struct DirListRecord {
   std::string DirFile;
   std::string Subdirectory;
   std::string Category;
   std::uint8_t SecurityLevel = kDefaultDirSecurityLevel;
 
+  // From / into 96 bytes; texts longer than their field are cut, shorter
+  // ones padded with blanks.
+  static DirListRecord Decode(std::span<const std::uint8_t> bytes);
+  void Encode(std::span<std::uint8_t> bytes) const;
   bool operator==(const DirListRecord&) const = default;
 };
-
-// Texts longer than their field are cut; shorter ones are padded with blanks.
-void EncodeDirList(const DirListRecord& record, std::span<std::uint8_t, kDirListRecordLength> out);
-std::array<std::uint8_t, kDirListRecordLength> EncodeDirList(const DirListRecord& record);
-DirListRecord DecodeDirList(std::span<const std::uint8_t, kDirListRecordLength> in);
-
-// The entries a file of that content holds: its length divided by 96 (a
-// remainder is ignored).
-std::vector<DirListRecord> DecodeDirListFile(std::span<const std::uint8_t> bytes);
-std::vector<std::uint8_t> EncodeDirListFile(const std::vector<DirListRecord>& records);
 
 }  // namespace lumora

@@ -3,12 +3,14 @@
 #include <array>
 
 #include "config/bulletin_lists.h"
+#include "config/directory_list.h"
 #include "config/doors_list.h"
 
 namespace lumora {
 namespace {
 
 constexpr std::array kListFileEditors = {
+    ListFileEditorEntry{1, EditDirectoryList},
     ListFileEditorEntry{2, EditDownloadPaths},
     ListFileEditorEntry{3, EditBulletinList},
     ListFileEditorEntry{4, EditDoorsList},
