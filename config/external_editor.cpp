@@ -51,7 +51,7 @@ std::string ErrorText(int error) {
   switch (error) {
     case EACCES:
     case EPERM: return "no permission";
-    case ENOEXEC: return "not a program this system can run";
+    case ENOEXEC: return "not a runnable program";
     case E2BIG: return "command line too long";
     case ENOMEM: return "not enough memory";
     case ENOENT: return "a file it needs is missing";
@@ -85,6 +85,9 @@ void ShowFault(EditContext& ctx, const std::string& message) {
   dos.ClearBox(kMessageRow, kMessageLeft, kMessageRow, kMessageRight, ctx.colours.screenColour);
   const int column = kMessageLeft + static_cast<int>((room - text.size()) / 2);
   dos.PrintAt(text, kMessageRow, column, ctx.colours.editColour);
+  // A key typed before the message appeared (F2 pressed twice) does not
+  // close it unseen.
+  dos.DiscardKeys();
   const std::int64_t until = dos.Ticks() + kMessageTicks;
   while (dos.Ticks() < until) {
     if (dos.ReadKeyNoWait() != 0) break;
