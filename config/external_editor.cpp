@@ -104,7 +104,9 @@ EditorLaunch Launch(EditContext& ctx, const std::string& command, std::string_vi
   }
   const std::optional<std::string> program = LocateEditor(drives, words.front());
   launch.argv.push_back(program.value_or(words.front()));
-  for (std::size_t i = 1; i < words.size(); ++i) launch.argv.push_back(HostArgument(drives, words[i]));
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    launch.argv.push_back(HostArgument(drives, words[i]));
+  }
   // An empty field opens the editor without a file.
   if (!file.empty()) launch.argv.push_back(HostFileArgument(drives, file));
   if (!program) {

@@ -154,7 +154,9 @@ std::optional<std::string> FindProgram(std::string_view name, const std::string&
 }
 
 std::optional<std::string> FindProgramIn(std::string_view name, const std::string& hostDir) {
-  if (name.empty() || hostDir.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+  if (name.empty() || hostDir.empty() || name.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
   std::string_view stem = name;
   if (EndsWithIgnoringCase(name, ".EXE") || EndsWithIgnoringCase(name, ".COM")) {
     stem.remove_suffix(4);

@@ -180,12 +180,17 @@ TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {
     int releases;
   };
   const std::vector<Case> cases = {
-      {"", key::kF2, EditorLaunchFault::kUndefined, " No text editor is defined (lmrasm, item [5]) - press a key ", 0},
-      {"   ", key::kF3, EditorLaunchFault::kUndefined, " No graphics editor is defined (lmrasm, item [5]) - press a key ", 0},
+      {"", key::kF2, EditorLaunchFault::kUndefined,
+       " No text editor is defined (lmrasm, item [5]) - press a key ", 0},
+      {"   ", key::kF3, EditorLaunchFault::kUndefined,
+       " No graphics editor is defined (lmrasm, item [5]) - press a key ", 0},
       {"C:\\TOOLS\\MISSING.EXE", key::kF2, EditorLaunchFault::kNotFound,
        " Text editor not found: C:\\TOOLS\\MISSING.EXE - press a key ", 0},
       {"C:\\TOOLS\\PLAIN", key::kF2, EditorLaunchFault::kNotFound,
        " Text editor not found: C:\\TOOLS\\PLAIN - press a key ", 0},
+      // A program named with its directory is not looked for on PATH.
+      {"C:\\TOOLS\\SH", key::kF2, EditorLaunchFault::kNotFound,
+       " Text editor not found: C:\\TOOLS\\SH - press a key ", 0},
       {"E:\\ED.EXE", key::kF3, EditorLaunchFault::kNotFound,
        " Graphics editor not found: E:\\ED.EXE - press a key ", 0},
       {"C:\\TOOLS\\JUNK", key::kF2, EditorLaunchFault::kNotStarted,
