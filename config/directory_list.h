@@ -33,6 +33,8 @@ class DirectoryListKind : public EntryListKind<DirListRecord> {
   std::string CellText(int line, int cell) const override;
   void StoreCell(int line, int cell, std::string_view text) override;
   bool EndsList(int line) const override;
+  // A level typed outside 0-255 is stored as 0, and the line shows it so.
+  bool RedrawsLineAfterStore() const override { return true; }
 
   // F2 switches the view: the new heading and window, and the cursor on the
   // second cell of the same line (the subdirectory, or the category).

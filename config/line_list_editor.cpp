@@ -356,6 +356,7 @@ void LineListEditor::EditCell() {
     dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
   }
   kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
+  if (kind_.RedrawsLineAfterStore()) kind_.DrawLine(dos, state_.CurrentRow, state_.CurrentLine);
 }
 
 void LineListEditor::Close(std::string_view file) {

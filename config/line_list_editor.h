@@ -206,6 +206,10 @@ class ListKind {
   virtual void StoreCell(int line, int cell, std::string_view text) = 0;
   // The end-of-list rule: this entry and all after it are dropped at closing.
   virtual bool EndsList(int line) const = 0;
+  // True when a cell can store something other than its edited text (a
+  // number out of range stored as 0): the line is then drawn again after
+  // the cell is stored, so the screen shows what will be written.
+  virtual bool RedrawsLineAfterStore() const { return false; }
 
   // A key of the kind's own, seen before the common commands; true when it
   // was handled (then the common command table is not consulted).

@@ -142,15 +142,16 @@ TEST_F(DirectoryListTest, TypedEntryIsWrittenAsTheRecordBytes) {
 
 TEST_F(DirectoryListTest, SecurityLevelByteOnDisk) {
   struct Case {
-    const char* typed;
+    const char* typed;  // three characters, over the level " 11"
     int stored;
+    const char* shown;  // the line afterwards
   };
-  for (const Case c : {Case{"10", 10}, Case{"0", 0}, Case{"255", 255}, Case{"256", 0}, Case{"-3", 0},
-                       Case{"x", 0}}) {
+  for (const Case c : {Case{"10 ", 10, " 10"}, Case{"0  ", 0, "  0"}, Case{"255", 255, "255"},
+                       Case{"256", 0, "  0"}, Case{"-3 ", 0, "  0"}, Case{"x  ", 0, "  0"}}) {
     WriteList(Bytes(Areas(1)));
-    // Tab twice to the level; its three characters are typed over.
-    Script({key::kTab, key::kTab});
-    Script({std::string(c.typed).append(3 - std::string(c.typed).size(), ' ').c_str()});
+    // Tab twice to the level; its third character ends the cell.
+    Script({key::kTab, key::kTab, c.typed});
+    console.Then([this, c] { EXPECT_EQ(console.Text(7, 73, 3), c.shown) << c.typed; });
     CloseWith('Y');
     Edit();
     const std::string bytes = ListBytes();
@@ -329,6 +330,33 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
   changed.Category = "New category";
   EXPECT_EQ(ListBytes(), Bytes({changed, Area(2)}));
   EXPECT_EQ(console.Text(17, 49, 14), kListFile) << "the conference screen is back";
+}
+
+
+TEST_F(DirectoryListTest, SavingCreatesTheDirectoryOfTheListFile) {
+  Script({"C:\\BBS\\DIR1"});
+  CloseWith('Y');
+  state.ListFileName = "C:\\NEW\\CONF\\DIR.LST";
+  try {
+    EditDirectoryList(ctx);
+  } catch (const HeadlessKeysExhausted&) {
+    ADD_FAILURE() << console.Dump();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "NEW" / "CONF"));
+  EXPECT_EQ(root.ReadFile("NEW/CONF/DIR.LST"), Bytes({DirListRecord{"C:\\BBS\\DIR1", "", "", 10}}));
+}
+
+TEST_F(DirectoryListTest, InsertAndRepeatStopAt512EntriesAndALongerFileIsKeptWhole) {
+  for (const int count : {511, 512, 600}) {
+    WriteList(Bytes(Areas(count)));
+    // Alt-R fills the list up to 512; then Alt-I and Alt-R do nothing (a
+    // blank line inserted would end the list at closing).
+    Script({key::kAltR, key::kAltI, key::kAltR});
+    CloseWith('Y');
+    Edit();
+    const std::size_t expected = count < 512 ? 512u : static_cast<std::size_t>(count);
+    EXPECT_EQ(ListBytes().size(), expected * 96) << count;
+  }
 }
 
 }  // namespace
