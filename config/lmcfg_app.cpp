@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "config/external_editor.h"
 #include "config/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
@@ -86,6 +87,9 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
+  context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+    EditWithExternalEditor(context_, key, file);
+  };
   context_.hooks.editListFile = [this](int kind, const std::string& file) {
     EditListFile(context_, kind, file);
   };
