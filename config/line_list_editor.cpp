@@ -414,6 +414,9 @@ void RunLineListEditor(EditContext& ctx, ListKind& kind) {
   s.ListMode = listMode;
   s.HelpTopic = helpTopic;
   s.ExitCommand = command;
+  // The caller's screen comes back as it was before the editor; its
+  // indicators are written afresh in case a lock key changed meanwhile.
+  ForceKeyStatusRedraw(s);
 }
 
 }  // namespace lumora

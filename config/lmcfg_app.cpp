@@ -87,11 +87,11 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
-  context_.hooks.editListFile = [this](int kind, const std::string& file) {
-    EditListFile(context_, kind, file);
-  };
   context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
     EditWithExternalEditor(context_, key, file);
+  };
+  context_.hooks.editListFile = [this](int kind, const std::string& file) {
+    EditListFile(context_, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
