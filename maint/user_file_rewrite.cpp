@@ -90,7 +90,12 @@ std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int 
   return static_cast<int>(size / recordLength);
 }
 
-UserFileRewriter::UserFileRewriter(Dos& dos, UserFileSet files) : dos_(dos), files_(std::move(files)) {}
+UserFileRewriter::UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace)
+    : dos_(dos), files_(std::move(files)), replace_(std::move(replace)) {
+  if (!replace_) replace_ = [](Dos& d, std::string_view source, std::string_view target) {
+    return ReplaceFile(d, source, target);
+  };
+}
 
 UserFileRewriter::~UserFileRewriter() { CloseAll(); }
 
@@ -225,7 +230,7 @@ bool UserFileRewriter::Swap() {
     backedUp.push_back(f);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (ReplaceFile(dos_, files[i]->temp, files[i]->live)) continue;
+    if (replace_(dos_, files[i]->temp, files[i]->live)) continue;
     const int error = dos_.ErrorNumber();
     const std::string failedFile = files[i]->live;
     bool undone = true;

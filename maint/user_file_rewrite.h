@@ -56,10 +56,13 @@ enum class RewriteStage {
 // of records written so far.
 using RecordObserver = std::function<void(const UserRecord& record, bool kept, std::int64_t written)>;
 using RecordFilter = std::function<bool(const UserRecord& record)>;
+// Renames a complete new file over a live one in one step (ReplaceFile);
+// replaceable so that a failing rename can be tried out.
+using ReplaceStep = std::function<bool(Dos& dos, std::string_view source, std::string_view target)>;
 
 class UserFileRewriter {
  public:
-  UserFileRewriter(Dos& dos, UserFileSet files);
+  UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace = {});
   ~UserFileRewriter();
   UserFileRewriter(const UserFileRewriter&) = delete;
   UserFileRewriter& operator=(const UserFileRewriter&) = delete;
@@ -92,6 +95,7 @@ class UserFileRewriter {
 
   Dos& dos_;
   UserFileSet files_;
+  ReplaceStep replace_;
   DosFile users_, coSysop_, extended_;
   DosFile usersTemp_, coSysopTemp_, extendedTemp_;
   std::int64_t userCount_ = 0;
