@@ -4,11 +4,11 @@
 // index rebuild that follows.
 namespace lumora {
 
-struct UserFileJobHost;
+class LmrasmApp;
 
 // Returns when the menu is to come back. True when the files were packed
 // (the index has then been rebuilt).
-bool PackUserFile(UserFileJobHost& host);
+bool PackUserFile(LmrasmApp& app);
 
 // Opening attempts before the pack gives up, and the pause between them.
 inline constexpr int kPackOpenAttempts = 5;

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "common/services.h"
+#include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
 
 namespace lumora {
@@ -55,12 +58,13 @@ std::string ReadAnswer(Dos& dos, std::size_t maxLength) {
   return text;
 }
 
-bool PurgeUsers(UserFileJobHost& host) {
-  Dos& dos = *host.dos;
-  host.setColour(11, 1);
+bool PurgeUsers(LmrasmApp& app) {
+  Dos& dos = app.GetDos();
+  const UserFileLocations where{app.State().MainDir, app.State().CoSysopFile};
+  app.SetColour(11, 1);
   dos.ClearBox(2, 1, 25, 80, dos.TextAttribute());
-  dos.PrintAt("Purge Users", 3, 34, host.colourAttr(15, 4));
-  host.setColour(14, 0);
+  dos.PrintAt("Purge Users", 3, 34, app.ColourAttr(15, 4));
+  app.SetColour(14, 0);
   dos.Locate(5, 22);
   dos.PrintLine("This will delete all users who have called prior to a date you specify");
   dos.PrintLine("It will exclude users with a security level equal to or greater than a");
@@ -78,30 +82,23 @@ bool PurgeUsers(UserFileJobHost& host) {
 
   dos.NewLine();
   dos.Print("Purge all users who last called prior to ");
-  host.setColour(15, 4);
+  app.SetColour(15, 4);
   dos.Print(Middle(date, 2, 2) + " " + std::string(MonthAbbreviation(ParseInteger(date.substr(0, 2)))) + " " +
             date.substr(date.size() - 2));
-  host.setColour(14, 0);
+  app.SetColour(14, 0);
   dos.PrintLine(" and whose security");
   dos.Print("level is less than" + PrintedNumber(rule.levelToKeep) + "? ");
   const int answer = WaitForKey(dos);
   if (answer != 'y' && answer != 'Y') return false;
-  host.setColour(10, 0);
+  app.SetColour(10, 0);
   dos.PrintLine("Yes!");
 
-  host.closeUserFiles();
-  UserFileRewriter rewriter(dos, PurgeFileSet(dos, host.where, host.confCount));
+  app.State().users.Close();
+  UserFileRewriter rewriter(dos, PurgeFileSet(dos, where, app.ConfCount()));
   const auto fail = [&] {
-    host.warningTune();
-    const RewriteFailureText text = DescribeFailure(
-        rewriter, host.confCount > kUserRecordConferences ? "users.old, cosys.bk$ and lmextusr.bk$"
-                                                          : "users.old and cosys.bk$");
-    dos.PrintAt(text.what.substr(0, 76), 20, 3, host.colourAttr(15, 4));
-    dos.PrintAt(text.files.substr(0, 76), 21, 3, host.colourAttr(15, 4));
-    host.setColour(11, 1);
-    dos.Locate(22, 1);
-    dos.ShowCursor(true);
-    host.waitKey();
+    ShowRewriteFailure(app, DescribeFailure(rewriter, app.ConfCount() > kUserRecordConferences
+                                                          ? "users.old, cosys.bk$ and lmextusr.bk$"
+                                                          : "users.old and cosys.bk$"));
     return false;
   };
   if (!rewriter.Open()) {
@@ -110,7 +107,7 @@ bool PurgeUsers(UserFileJobHost& host) {
   }
   dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
   dos.ShowCursor(false);
-  const int nameAttr = host.colourAttr(12, 0);
+  const int nameAttr = app.ColourAttr(12, 0);
   const bool copied = rewriter.Copy(
       [&](const UserRecord& record) { return rule.Keeps(record); },
       [&](const UserRecord& record, bool kept, std::int64_t) {
@@ -124,7 +121,7 @@ bool PurgeUsers(UserFileJobHost& host) {
     return fail();
   }
   if (!rewriter.Swap()) return fail();
-  host.rebuildIndex();
+  RebuildUserIndex(app);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "maint/user_file_job.h"
 
+#include "common/services.h"
+#include "maint/lmrasm_app.h"
 #include "maint/user_file_rewrite.h"
 
 namespace lumora {
@@ -23,6 +25,17 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
       break;
   }
   return {};
+}
+
+void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
+  Dos& dos = app.GetDos();
+  app.WarningTune();
+  dos.PrintAt(text.what.substr(0, 76), 20, 3, app.ColourAttr(15, 4));
+  dos.PrintAt(text.files.substr(0, 76), 21, 3, app.ColourAttr(15, 4));
+  app.SetColour(11, 1);
+  dos.Locate(22, 1);
+  dos.ShowCursor(true);
+  app.WaitKey();
 }
 
 }  // namespace lumora
