@@ -6,6 +6,8 @@
 
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
   }
   options.helpIndexPath = lumora::HelpFileHostPath("lmrasm.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmrasm.hlp");
+  options.functions.packUsers = [](lumora::LmrasmApp& app) { lumora::PackUserFile(app); };
+  options.functions.purgeUsers = [](lumora::LmrasmApp& app) { lumora::PurgeUsers(app); };
 
   int exitCode = 0;
   std::string message;
