@@ -15,18 +15,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage = std::string(
     "Usage: lmrasm [HOMEDIR] | --help | --version\n"
     "Maintains the user files: edits users, rebuilds the user index files,\n"
     "packs and purges the user file, records the sysop's text and graphics\n"
     "editors, and starts lmcfg or lmfiler. HOMEDIR is the DOS path of the\n"
     "directory holding SRCONFIG and LMCONF.@@@ (default: the current one).\n"
-    "\n"
-    "Environment:\n"
-    "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
-    "                  (without a mapping for C:, C: is the host root)\n"
-    "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
-    "  LUMORA_QUIET    1 silences the bell\n";
+    "\n") + lumora::kEnvironmentHelp;
 
 }  // namespace
 
