@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/services.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_rewrite.h"
@@ -26,6 +27,9 @@ extern char** environ;
 
 namespace lumora {
 namespace {
+
+using bench::RunCp;
+using bench::Seconds;
 
 namespace fs = std::filesystem;
 
@@ -87,18 +91,6 @@ class Board {
   Dos dos_{console_, drives_};
 };
 
-void RunCp(const fs::path& from, const fs::path& to) {
-  const std::string source = from.string(), target = to.string();
-  std::vector<char*> argv = {const_cast<char*>("cp"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(target.c_str()), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cp cannot be started");
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cp failed");
-}
 
 // The three user files copied once with cp.
 void CopyUserFiles(Board& board) {
@@ -106,7 +98,6 @@ void CopyUserFiles(Board& board) {
   for (const char* name : kFiles) RunCp(board.Dir() / name, board.Copies() / name);
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_Pack(benchmark::State& state) {
   Board board;
