@@ -1,0 +1,249 @@
+#include "common/user_files.h"
+
+#include <algorithm>
+
+#include "common/conference_record.h"
+#include "common/services.h"
+
+namespace lumora {
+namespace {
+
+namespace uf = user_field;
+
+std::string RawText(const UserRecord& record, const FixedTextField& f) {
+  const auto bytes = record.Area(f);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+int ConfCountOf(const std::vector<ConferenceInfo>& conferences) {
+  return static_cast<int>(std::min<std::size_t>(conferences.size(), kMaxConferences));
+}
+
+}  // namespace
+
+void UserEditFields::Reset(int confCount) {
+  *this = UserEditFields{};
+  Registered.assign(static_cast<std::size_t>(std::max(confCount, kUserRecordConferences)), false);
+  CoSysop.assign(static_cast<std::size_t>(confCount), false);
+}
+
+void UserFiles::SetPaths(std::string mainDir, std::string coSysopFile) {
+  mainDir_ = std::move(mainDir);
+  coSysopFile_ = std::move(coSysopFile);
+}
+
+bool UserFiles::OpenUserFiles(Dos& dos) {
+  users_.Close();
+  coSysop_.Close();
+  dos.ClearError();
+  const std::string users = UsersName();
+  if (dos.FileExists(users) == 0) return false;
+  if (!users_.Open(dos, users, OpenMode::kReadWrite)) return false;
+  userCount_ = static_cast<std::int32_t>(users_.Size() / static_cast<std::int64_t>(kUserRecordLength));
+  if (!coSysop_.Open(dos, coSysopFile_, OpenMode::kReadWrite)) {
+    users_.Close();
+    return false;
+  }
+  return true;
+}
+
+void UserFiles::Close() {
+  users_.Close();
+  coSysop_.Close();
+  extUsers_.Close();
+}
+
+bool UserFiles::ReadRecord(std::int32_t n) {
+  std::array<std::uint8_t, kUserRecordLength> bytes{};
+  bool ok = false;
+  if (n >= 1 && users_.IsOpen()) {
+    ok = users_.ReadAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kUserRecordLength), bytes) ==
+         bytes.size();
+  }
+  buffer_ = UserRecord(bytes);
+  return ok;
+}
+
+bool UserFiles::WriteRecord(std::int32_t n) {
+  if (n < 1 || !users_.IsOpen()) return false;
+  return users_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kUserRecordLength),
+                        buffer_.bytes());
+}
+
+void UserFiles::StartNewRecord(int confCount) {
+  buffer_ = UserRecord();
+  for (const FixedTextField* f : {&uf::kName, &uf::kCityState, &uf::kPassword, &uf::kDataPhone,
+                                  &uf::kVoicePhone, &uf::kLastCalled, &uf::kKept98, &uf::kProtocol,
+                                  &uf::kKept101, &uf::kExpireDate, &uf::kDeleted}) {
+    buffer_.Set(*f, "");
+  }
+  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+  extBuffer_.assign(layout.L, 0);
+  if (layout.Present()) {
+    std::fill(extBuffer_.begin() + static_cast<std::ptrdiff_t>(layout.FlagSet1Offset),
+              extBuffer_.end(), std::uint8_t{' '});
+  }
+}
+
+bool UserFiles::OpenExtUsers(Dos& dos, int confCount) {
+  extUsers_.Close();
+  if (!ExtUserLayoutFor(confCount).Present()) return false;
+  return extUsers_.Open(dos, ExtUsersName(), OpenMode::kReadWrite);
+}
+
+// The effective flags differ from the stored ones in two ways the board
+// relies on: a public conference the user may read counts as registered
+// (conferences 0..39 only, the ones whose flags live in USERS), and
+// co-sysop rights in a conference the user may not read are withdrawn.
+void UserFiles::LoadUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+                         UserEditFields& fields) {
+  const int confCount = ConfCountOf(conferences);
+  fields.Reset(confCount);
+  ReadRecord(n);
+  const UserRecord& r = buffer_;
+
+  fields.SecurityLevel = r.Get(uf::kSecurityLevel);
+
+  std::array<std::uint8_t, kCoSysopRecordLength> stored{};
+  if (coSysop_.IsOpen() && n >= 1) {
+    coSysop_.ReadAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength), stored);
+  }
+  const CoSysopRecord coSysop = CoSysopRecord::FromStored(stored);
+  for (int k = 0; k < confCount; ++k) {
+    fields.CoSysop[static_cast<std::size_t>(k)] =
+        coSysop.Get(k) && conferences[static_cast<std::size_t>(k)].ReadLevel <= fields.SecurityLevel;
+  }
+
+  fields.Name = RawText(r, uf::kName);
+  fields.City = RawText(r, uf::kCityState);
+  fields.Password = RawText(r, uf::kPassword);
+  fields.DataPhone = RawText(r, uf::kDataPhone);
+  fields.VoicePhone = RawText(r, uf::kVoicePhone);
+  fields.LastCalled = RawText(r, uf::kLastCalled);
+  fields.Kept98 = RawText(r, uf::kKept98);
+  fields.Protocol = RawText(r, uf::kProtocol);
+  fields.Kept101 = RawText(r, uf::kKept101);
+  fields.TimesCalled = r.Get(uf::kTimesCalled);
+  fields.ScreenLines = r.Get(uf::kScreenLines);
+  fields.Uploads = r.Get(uf::kUploads);
+  fields.Downloads = r.Get(uf::kDownloads);
+  fields.DownloadedToday = r.Get(uf::kDownloadedToday);
+  fields.TotalDownloaded = r.Get(uf::kTotalDownloaded);
+  fields.TotalUploaded = r.Get(uf::kTotalUploaded);
+  fields.Kept100 = r.Get(uf::kKept100);
+  fields.TimeUsed = r.Get(uf::kTimeUsed);
+  fields.ExpireDate = RawText(r, uf::kExpireDate);
+  fields.Deleted = RawText(r, uf::kDeleted);
+  const auto remainder = r.Area(uf::kRemainder);
+  std::copy(remainder.begin(), remainder.end(), fields.Remainder.begin());
+
+  if (fields.SecurityLevel == 0) fields.TimeUsed = 32000;
+
+  fields.PrivateFilesOk = r.PrivateFilesOk();
+  fields.PrivateFilesAvailable = r.PrivateFilesAvailable();
+
+  const auto registration = r.Area(uf::kRegistrationFlags);
+  for (int k = 0; k < kUserRecordConferences; ++k) {
+    bool registered = GetFlag(registration, k);
+    if (k < confCount) {
+      const ConferenceInfo& conf = conferences[static_cast<std::size_t>(k)];
+      if (conf.ReadLevel <= fields.SecurityLevel && conf.Public) registered = true;
+    }
+    fields.Registered[static_cast<std::size_t>(k)] = registered;
+  }
+
+  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+  extBuffer_.assign(layout.L, 0);
+  if (layout.Present()) {
+    if (OpenExtUsers(dos, confCount) && n >= 1) {
+      extUsers_.ReadAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_);
+    }
+    const auto set3 = layout.FlagSet(extBuffer_, 3);
+    for (int k = kUserRecordConferences; k < confCount; ++k) {
+      fields.Registered[static_cast<std::size_t>(k)] = GetFlag(set3, k - kUserRecordConferences);
+    }
+  }
+}
+
+void UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+                         const UserEditFields& fields) {
+  if (n < 1) return;
+  const int confCount = ConfCountOf(conferences);
+  auto flagOf = [](const std::vector<bool>& flags) {
+    return [&flags](int k) {
+      return static_cast<std::size_t>(k) < flags.size() && flags[static_cast<std::size_t>(k)];
+    };
+  };
+
+  const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, flagOf(fields.CoSysop));
+  if (coSysop_.IsOpen()) {
+    coSysop_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength),
+                     coSysop.bytes());
+  }
+
+  UserRecord& r = buffer_;
+  auto remainder = r.MutableArea(uf::kRemainder);
+  std::copy(fields.Remainder.begin(), fields.Remainder.end(), remainder.begin());
+  r.Overlay(uf::kName, fields.Name);
+  r.Overlay(uf::kCityState, fields.City);
+  r.Overlay(uf::kPassword, fields.Password);
+  r.Overlay(uf::kDataPhone, (fields.DataPhone + " ").substr(0, uf::kDataPhone.width));
+  r.Overlay(uf::kVoicePhone, (fields.VoicePhone + " ").substr(0, uf::kVoicePhone.width));
+  r.Overlay(uf::kLastCalled, fields.LastCalled);
+  r.Overlay(uf::kKept98, fields.Kept98);
+  r.Overlay(uf::kProtocol, fields.Protocol);
+  r.Overlay(uf::kKept101, fields.Kept101);
+  r.Set(uf::kSecurityLevel, static_cast<std::uint8_t>(fields.SecurityLevel & 0xFF));
+  r.Set(uf::kTimesCalled, static_cast<std::int16_t>(fields.TimesCalled));
+  r.Set(uf::kScreenLines, static_cast<std::uint8_t>(fields.ScreenLines & 0xFF));
+  r.Set(uf::kUploads, static_cast<std::int16_t>(fields.Uploads));
+  r.Set(uf::kDownloadedToday, fields.DownloadedToday);
+  r.Set(uf::kDownloads, static_cast<std::int16_t>(fields.Downloads));
+  r.Set(uf::kKept100, fields.Kept100);
+  r.Set(uf::kTimeUsed, static_cast<std::int16_t>(fields.TimeUsed));
+  r.SetFileFlags(fields.PrivateFilesOk, fields.PrivateFilesAvailable);
+  FillBlankFlagSet(r.MutableArea(uf::kRegistrationFlags), kUserRecordConferences,
+                   flagOf(fields.Registered));
+
+  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+  if (layout.Present()) {
+    extBuffer_.resize(layout.L, 0);
+    FillBlankFlagSet(layout.MutableFlagSet(extBuffer_, 3), static_cast<int>(layout.X),
+                     [&](int j) { return flagOf(fields.Registered)(j + kUserRecordConferences); });
+    if (extUsers_.IsOpen() || OpenExtUsers(dos, confCount)) {
+      extUsers_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_);
+    }
+    OpenExtUsers(dos, confCount);
+  }
+
+  r.Overlay(uf::kExpireDate, fields.ExpireDate);
+  r.Set(uf::kTotalDownloaded, fields.TotalDownloaded);
+  r.Set(uf::kTotalUploaded, fields.TotalUploaded);
+  r.Overlay(uf::kDeleted, fields.Deleted);
+
+  WriteRecord(n);
+}
+
+std::vector<ConferenceInfo> ReadConferenceInfo(Dos& dos, std::string_view fileName) {
+  std::vector<ConferenceInfo> conferences;
+  DosFile file;
+  if (!file.Open(dos, fileName, OpenMode::kRead)) return conferences;
+  const std::int64_t count = std::min<std::int64_t>(
+      file.Size() / static_cast<std::int64_t>(kConferenceRecordLength), kMaxConferences);
+  std::vector<std::uint8_t> record(kConferenceRecordLength);
+  for (std::int64_t k = 0; k < count; ++k) {
+    std::fill(record.begin(), record.end(), std::uint8_t{0});
+    file.ReadAt(static_cast<std::int64_t>(kConferenceHeaderLength) +
+                    k * static_cast<std::int64_t>(kConferenceRecordLength),
+                record);
+    ConferenceInfo info;
+    const auto name = FieldBytes(record, conference_field::kConfName);
+    info.Name.assign(reinterpret_cast<const char*>(name.data()), name.size());
+    info.ReadLevel = Get(record, conference_field::kReadLevel);
+    info.Public = Get(record, conference_field::kPublic) == 1;
+    conferences.push_back(std::move(info));
+  }
+  return conferences;
+}
+
+}  // namespace lumora
