@@ -6,41 +6,31 @@
 #include "common/record_layout.h"
 #include "common/user_records.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_index.h"
 
 namespace lumora {
 
-std::string UserIndexFileName(std::string_view userIndexDir, char letter) {
-  std::string name(userIndexDir);
-  name += "PCBNDX.";
-  name += letter;
-  return name;
-}
-
-IndexEntry DecodeIndexEntry(std::span<const std::uint8_t> entry) {
-  IndexEntry out;
-  if (entry.size() < static_cast<std::size_t>(kIndexEntryLength)) return out;
-  out.record = ReadInt16LE(entry, 0);
-  out.name.assign(reinterpret_cast<const char*>(entry.data() + 2), kIndexNameWidth);
-  return out;
-}
-
-std::optional<NameHit> FindUserByName(Dos& dos, std::string_view userIndexDir,
+std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
                                       std::string_view text, int afterPosition) {
   if (text.empty() || text[0] < 'A' || text[0] > 'Z') return std::nullopt;
   if (text.find("  ") != std::string_view::npos) return std::nullopt;
   const std::string wanted = TrimRight(text);
   DosFile index;
-  if (!index.Open(dos, UserIndexFileName(userIndexDir, text[0]), OpenMode::kRead)) {
+  if (!index.Open(dos, indexFileOf(text[0]), OpenMode::kRead)) {
     dos.ClearError();
     return std::nullopt;
   }
-  const std::int64_t entries = index.Size() / kIndexEntryLength;
-  std::array<std::uint8_t, kIndexEntryLength> bytes{};
+  constexpr auto kLength = static_cast<std::int64_t>(kIndexRecordLength);
+  const std::int64_t entries = index.Size() / kLength;
+  std::array<std::uint8_t, kIndexRecordLength> bytes{};
   for (std::int64_t position = afterPosition + 1; position <= entries; ++position) {
-    if (index.ReadAt((position - 1) * kIndexEntryLength, bytes) != bytes.size()) break;
-    const IndexEntry entry = DecodeIndexEntry(bytes);
-    if (entry.record > 0 && entry.name.find(wanted) != std::string::npos) {
-      return NameHit{entry.record, static_cast<int>(position)};
+    if (index.ReadAt((position - 1) * kLength, bytes) != bytes.size()) break;
+    // The record number as a signed int16: records above 32767 read
+    // negative and are passed over, as the board does.
+    const std::int16_t record = ReadInt16LE(bytes, 0);
+    const std::string_view name(reinterpret_cast<const char*>(bytes.data() + 2), kIndexNameLength);
+    if (record > 0 && name.find(wanted) != std::string_view::npos) {
+      return NameHit{record, static_cast<int>(position)};
     }
   }
   return std::nullopt;
@@ -61,7 +51,7 @@ std::string SearchTextOf(std::string_view typed) {
   const std::size_t nul = typed.find('\0');
   if (nul < end) end = nul;
   std::string text(typed.substr(0, end));
-  if (text.size() > static_cast<std::size_t>(kIndexNameWidth)) text.resize(kIndexNameWidth);
+  if (text.size() > kIndexNameLength) text.resize(kIndexNameLength);
   return text;
 }
 

@@ -4,6 +4,7 @@
 // little-endian, then the 25-character name), by a search through the whole
 // user file, and by stepping from record to record.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,20 +14,8 @@
 
 namespace lumora {
 
-inline constexpr int kIndexEntryLength = 27;
-inline constexpr int kIndexNameWidth = 25;
-
-// The index file of a letter: the directory prefix exactly as configured,
-// then "PCBNDX." and the letter.
-std::string UserIndexFileName(std::string_view userIndexDir, char letter);
-
-struct IndexEntry {
-  std::int16_t record = 0;  // the low 16 bits of the user's record number
-  std::string name;         // 25 characters as stored
-};
-
-// Entry `position` (from 1) of an open index file's bytes.
-IndexEntry DecodeIndexEntry(std::span<const std::uint8_t> entry);
+// The name of the index file of a letter (LmrasmApp::IndexFileName).
+using IndexFileOf = std::function<std::string(char letter)>;
 
 struct NameHit {
   int record = 0;
@@ -38,7 +27,7 @@ struct NameHit {
 // text (trailing blanks dropped). A text that does not start with A..Z, or
 // that holds two blanks in a row, is never found; so is one whose index file
 // is missing.
-std::optional<NameHit> FindUserByName(Dos& dos, std::string_view userIndexDir,
+std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
                                       std::string_view text, int afterPosition);
 
 struct UserSearch {

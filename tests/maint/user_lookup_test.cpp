@@ -32,7 +32,8 @@ class NameLookupTest : public BoardTest {
     root.WriteFile("BBS/PCBNDX.J", IndexBytes({{2, "JOHN SMITH"}}));
   }
   std::optional<NameHit> Find(std::string_view text, int after = 0) {
-    return FindUserByName(dos, "C:\\BBS\\", text, after);
+    return FindUserByName(dos, [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; },
+                          text, after);
   }
 };
 
