@@ -6,6 +6,7 @@
 
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
+#include "maint/user_editor.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   }
   options.helpIndexPath = lumora::HelpFileHostPath("lmrasm.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmrasm.hlp");
+  options.functions.editUsers = lumora::EditUsers;
 
   int exitCode = 0;
   std::string message;
