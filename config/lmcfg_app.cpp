@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "config/external_editor.h"
 #include "config/key_status.h"
 #include "config/save_steps.h"
 #include "config/screen_file_locations1.h"
@@ -85,6 +86,9 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
+  context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+    EditWithExternalEditor(context_, key, file);
+  };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
   screens_[1] = [this] { EditGeneralInfo2(context_, state_.settings); };

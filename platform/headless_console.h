@@ -62,8 +62,18 @@ class HeadlessConsole final : public Console {
   // The whole screen as 25 lines of text, for failure messages.
   std::string Dump() const;
 
+  // Handing the terminal to another program: counted, and an action can
+  // stand in for what that program does meanwhile (draw over the screen,
+  // type keys).
   int ReleaseCount() const { return releases_; }
-  void ReleaseTerminal() override { ++releases_; }
+  int ReclaimCount() const { return reclaims_; }
+  bool Released() const { return releases_ > reclaims_; }
+  void OnRelease(std::function<void()> action) { onRelease_ = std::move(action); }
+  void ReleaseTerminal() override {
+    ++releases_;
+    if (onRelease_) onRelease_();
+  }
+  void ReclaimTerminal() override { ++reclaims_; }
 
  private:
   struct Step {
@@ -82,6 +92,8 @@ class HeadlessConsole final : public Console {
   int idleReads_ = 0;
   int presents_ = 0;
   int releases_ = 0;
+  int reclaims_ = 0;
+  std::function<void()> onRelease_;
 };
 
 }  // namespace lumora

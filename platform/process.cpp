@@ -153,6 +153,19 @@ std::optional<std::string> FindProgram(std::string_view name, const std::string&
   return std::nullopt;
 }
 
+std::optional<std::string> FindProgramIn(std::string_view name, const std::string& hostDir) {
+  if (name.empty() || hostDir.empty() || name.find('/') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::string_view stem = name;
+  if (EndsWithIgnoringCase(name, ".EXE") || EndsWithIgnoringCase(name, ".COM")) {
+    stem.remove_suffix(4);
+  }
+  std::string dir = hostDir;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return FindInDirectory(dir, name, stem);
+}
+
 bool LooksLikeDosPath(std::string_view argument) {
   const bool drive = argument.size() >= 2 && argument[1] == ':' &&
                      ((argument[0] >= 'A' && argument[0] <= 'Z') ||

@@ -28,6 +28,8 @@ std::string ExecutableHostDir();
 // A name containing "/" is taken as a host path. Only executable regular
 // files count.
 std::optional<std::string> FindProgram(std::string_view name, const std::string& firstHostDir);
+// The same match, in hostDir alone: for a program named with its directory.
+std::optional<std::string> FindProgramIn(std::string_view name, const std::string& hostDir);
 
 // True when an argument reads as a DOS path: a drive letter and colon at
 // its start, or a backslash in it.
