@@ -6,6 +6,7 @@
 #include "common/dos_file.h"
 #include "config/external_editor.h"
 #include "config/key_status.h"
+#include "config/list_editors.h"
 #include "config/save_steps.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
@@ -88,6 +89,9 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
     EditWithExternalEditor(context_, key, file);
+  };
+  context_.hooks.editListFile = [this](int kind, const std::string& file) {
+    EditListFile(context_, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };

@@ -1,0 +1,421 @@
+#include "config/line_list_editor.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+
+#include "common/replace_file.h"
+#include "config/directory_path.h"
+#include "config/key_status.h"
+#include "config/text_field_editor.h"
+#include "platform/keys.h"
+
+namespace lumora {
+namespace {
+
+// Light cyan on black: the cleared screen. Bright white on black: the blank
+// window and the blanked area of the closing.
+constexpr std::uint8_t kClearedScreenAttr = 0x0b;
+constexpr std::uint8_t kBlankAttr = 0x0f;
+// The scroll bar: arrows black on light grey, track cyan on blue, thumb
+// bright white on black.
+constexpr std::uint8_t kScrollArrowAttr = 0x70;
+constexpr std::uint8_t kScrollTrackAttr = 0x13;
+constexpr std::uint8_t kScrollThumbAttr = 0x0f;
+constexpr std::string_view kScrollTrack = "\xb1";
+constexpr std::string_view kScrollThumb = "\xb2";
+// " F1 = help! " in yellow on red.
+constexpr std::uint8_t kHelpNoteAttr = 0x4e;
+constexpr int kFrameDoubleHorizontal = 3;
+
+}  // namespace
+
+// ---- The cursor and paging model ------------------------------------------
+
+ListChange ApplyListCommand(ListEditorState& s, int key, const ListNavigation& nav) {
+  const int n = s.LineCount;
+  int& i = s.CurrentLine;
+  int& t = s.TopLine;
+  int& r = s.CurrentRow;
+  ListChange change;
+
+  auto previousCell = [&] {
+    if (s.CurrentCell > 1) {
+      --s.CurrentCell;
+      return;
+    }
+    s.CurrentCell = nav.cellCount;
+    if (i > 1) {
+      --i;
+      --r;
+    }
+  };
+  auto nextCell = [&] {
+    if (s.CurrentCell < nav.cellCount) {
+      ++s.CurrentCell;
+      return;
+    }
+    s.CurrentCell = 1;
+    if (i < n) {
+      ++i;
+      ++r;
+    }
+  };
+  auto lineUp = [&] {
+    if (i > 1) {
+      --i;
+      --r;
+    }
+  };
+  auto lineDown = [&] {
+    if (i < n) {
+      ++i;
+      ++r;
+    }
+  };
+  auto insert = [&](ListChange::Op op) {
+    if (n >= nav.capacity) return;
+    ++s.LineCount;
+    ++i;
+    ++r;
+    change = {op, i, true};
+  };
+
+  const bool pageable = n > kListWindowLines;
+  switch (key) {
+    case key::kShiftTab:
+    case key::kLeft:
+      previousCell();
+      break;
+    case key::kUp:
+      if (nav.upDown == UpDownMoves::kCells) previousCell(); else lineUp();
+      break;
+    case key::kDown:
+      if (nav.upDown == UpDownMoves::kCells) nextCell(); else lineDown();
+      break;
+    case key::kPgUp:
+      if (pageable && t > 1) {
+        if (t > kListWindowLines) {
+          t -= kListWindowLines;
+          i -= kListWindowLines;
+        } else {
+          t = 1;
+          i = 1;
+          r = kListFirstRow;
+        }
+        change.redraw = true;
+      }
+      break;
+    case key::kPgDn:
+      if (pageable && t != n - 14) {
+        if (n - 14 > t) {
+          t += kListWindowLines;
+          if (i + kListWindowLines > n) {
+            i = n;
+            r = kListFirstRow + n - t;
+          } else {
+            i += kListWindowLines;
+          }
+        } else {
+          t = n - 14;
+          i = t;
+          r = kListFirstRow;
+        }
+        change.redraw = true;
+      }
+      break;
+    case key::kCtrlPgUp:
+      if (pageable && t > 1) {
+        t = 1;
+        i = 1;
+        r = kListFirstRow;
+        change.redraw = true;
+      }
+      break;
+    case key::kCtrlPgDn:
+      if (pageable && n - 14 > t) {
+        t = n - 14;
+        i = t;
+        r = kListFirstRow;
+        change.redraw = true;
+      }
+      break;
+    case key::kCtrlHome:
+      if (i != t) {
+        i = t;
+        r = kListFirstRow;
+        change.redraw = true;
+      }
+      break;
+    case key::kCtrlEnd:
+      if (i < n) {
+        if (n - t > 14) {
+          i = t + 14;
+          r = kListLastRow;
+        } else {
+          i = n;
+          r = kListFirstRow + n - t;
+        }
+        change.redraw = true;
+      }
+      break;
+    case key::kAltI:
+      insert(ListChange::Op::kInsertBlank);
+      break;
+    case key::kAltR:
+      insert(ListChange::Op::kInsertCopy);
+      break;
+    case key::kAltD:
+      if (n > 1) {
+        change = {ListChange::Op::kErase, i, true};
+        --s.LineCount;
+        if (i == n) {
+          --i;
+          --r;
+        }
+      } else {
+        change = {ListChange::Op::kMakeBlank, 1, true};
+      }
+      break;
+    default:
+      nextCell();
+      break;
+  }
+  return change;
+}
+
+bool KeepLineVisible(ListEditorState& s) {
+  if (s.CurrentRow >= kListFirstRow && s.CurrentRow <= kListLastRow) return false;
+  if (s.CurrentRow <= kListFirstRow) {
+    s.CurrentRow = kListFirstRow;
+    s.TopLine = s.CurrentLine;
+  } else {
+    s.CurrentRow = kListLastRow;
+    ++s.TopLine;
+  }
+  return true;
+}
+
+int ThumbRowFor(int line, int count) {
+  if (line <= 1 || count < 1) return 6;
+  const double q = 17.0 * line / count;
+  int row = 5 + static_cast<int>(q);
+  if (q > 1 && q < 16) ++row;
+  return std::clamp(row, 6, 22);
+}
+
+// ---- Helpers for kinds -------------------------------------------------------
+
+std::string LineLabel(int line, int digits) { return RightAligned(line, digits) + ")"; }
+
+std::string FitText(std::string_view text, int width) {
+  std::string out(text.substr(0, static_cast<std::size_t>(std::max(width, 0))));
+  out.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+  return out;
+}
+
+std::string RightAligned(long value, int width) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%*ld", width, value);
+  return buffer;
+}
+
+namespace {
+
+// A name for the temporary beside a list file: its base name with the
+// extension $$$ (or $$% for a list file that is itself called so).
+std::string TemporaryNameFor(std::string_view file) {
+  const std::size_t cut = file.find_last_of("\\:");
+  const std::size_t start = cut == std::string_view::npos ? 0 : cut + 1;
+  const std::string_view name = file.substr(start);
+  const std::string base(name.substr(0, name.find('.')));
+  std::string temp = std::string(file.substr(0, start)) + base + ".$$$";
+  if (UpperCase(temp) == UpperCase(file)) temp.back() = '%';
+  return temp;
+}
+
+}  // namespace
+
+void WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;
+  const std::string temp = TemporaryNameFor(file);
+  dos.WriteRecords(temp, bytes, static_cast<std::int32_t>(bytes.size()), 1);
+  if (!dos.DosError() && ReplaceFile(dos, temp, file)) return;
+  const int error = dos.ErrorNumber();
+  dos.KillFile(temp);
+  dos.SetError(error);
+}
+
+// ---- One editing session ---------------------------------------------------
+
+LineListEditor::LineListEditor(EditContext& ctx, ListKind& kind)
+    : ctx_(ctx), kind_(kind), colours_(ListColours::For(ctx.colours.monochrome)) {}
+
+void LineListEditor::Run(std::string_view file) {
+  DrawFrame();
+  kind_.Load(ctx_.dos, file);
+  state_ = ListEditorState{};
+  state_.LineCount = std::max(1, kind_.Count());
+  assert(kind_.Count() >= 1);
+  DrawScrollBar();
+  RedrawScreenTexts();
+  RedrawWindow();
+
+  for (;;) {
+    EditCell();
+    const int key = ctx_.state.LastKey;
+    if (key == key::kEscape) break;
+    bool redraw = false;
+    if (!kind_.HandleKey(*this, key)) {
+      const ListLayout& layout = kind_.Layout();
+      const ListNavigation nav{static_cast<int>(kind_.Cells().size()), layout.capacity,
+                               layout.upDown};
+      const ListChange change = ApplyListCommand(state_, key, nav);
+      switch (change.op) {
+        case ListChange::Op::kNone: break;
+        case ListChange::Op::kInsertBlank: kind_.InsertBlank(change.line); break;
+        case ListChange::Op::kInsertCopy: kind_.InsertCopy(change.line); break;
+        case ListChange::Op::kErase: kind_.Erase(change.line); break;
+        case ListChange::Op::kMakeBlank: kind_.MakeBlank(change.line); break;
+      }
+      assert(kind_.Count() == state_.LineCount);
+      redraw = change.redraw;
+    }
+    if (KeepLineVisible(state_)) redraw = true;
+    if (redraw) RedrawWindow();
+  }
+  Close(file);
+}
+
+void LineListEditor::DrawFrame() {
+  Dos& dos = ctx_.dos;
+  colours_ = ListColours::For(ctx_.colours.monochrome);
+  dos.ClearBox(1, 1, 25, 80, kClearedScreenAttr);
+  dos.DrawBox(1, 1, 25, 80, kFrameDoubleHorizontal, colours_.title);
+  ForceKeyStatusRedraw(ctx_.state);
+  ShowKeyStatus(ctx_);
+  dos.PrintAt(" F1 = help! ", 25, 34, kHelpNoteAttr);
+}
+
+void LineListEditor::DrawScrollBar() {
+  Dos& dos = ctx_.dos;
+  dos.PrintAt("\x18", 5, kScrollBarColumn, kScrollArrowAttr);
+  for (int row = 6; row <= 22; ++row) dos.PrintAt(kScrollTrack, row, kScrollBarColumn, kScrollTrackAttr);
+  dos.PrintAt("\x19", 23, kScrollBarColumn, kScrollArrowAttr);
+  state_.ThumbRow = 6;
+  dos.PrintAt(kScrollThumb, state_.ThumbRow, kScrollBarColumn, kScrollThumbAttr);
+}
+
+void LineListEditor::MoveScrollThumb() {
+  const int row = ThumbRowFor(state_.CurrentLine, state_.LineCount);
+  if (row == state_.ThumbRow) return;
+  ctx_.dos.PrintAt(kScrollTrack, state_.ThumbRow, kScrollBarColumn, kScrollTrackAttr);
+  ctx_.dos.PrintAt(kScrollThumb, row, kScrollBarColumn, kScrollThumbAttr);
+  state_.ThumbRow = row;
+}
+
+void LineListEditor::RedrawScreenTexts() {
+  for (const ListScreenText& text : kind_.ScreenTexts()) {
+    std::uint8_t attr = kListCellAttr;
+    switch (text.role) {
+      case ListTextRole::kTitle: attr = colours_.title; break;
+      case ListTextRole::kPrompt: attr = colours_.prompt; break;
+      case ListTextRole::kHeading: attr = kListCellAttr; break;
+      case ListTextRole::kUnderline: attr = kListUnderlineAttr; break;
+    }
+    ctx_.dos.PrintAt(text.text, text.row, text.column, attr);
+  }
+}
+
+void LineListEditor::RedrawWindow() {
+  ctx_.dos.ClearBox(kListFirstRow, 2, 22, 79, kBlankAttr);
+  const int last = std::min(state_.TopLine + kListWindowLines - 1, state_.LineCount);
+  for (int line = state_.TopLine; line <= last; ++line) {
+    kind_.DrawLine(ctx_.dos, kListFirstRow + line - state_.TopLine, line);
+  }
+}
+
+void LineListEditor::EditCell() {
+  Dos& dos = ctx_.dos;
+  const std::span<const ListCell> cells = kind_.Cells();
+  state_.CurrentCell = std::clamp(state_.CurrentCell, 1, static_cast<int>(cells.size()));
+  const ListCell& cell = cells[static_cast<std::size_t>(state_.CurrentCell - 1)];
+  MoveScrollThumb();
+  dos.Locate(state_.CurrentRow, cell.column);
+  ctx_.state.HelpTopic = cell.helpTopic;
+  ctx_.state.ListMode = true;
+  // A text longer than the cell would not be edited at all (and the key
+  // that ended the previous cell would be taken again): cut it.
+  std::string value = TrimRight(FitText(kind_.CellText(state_.CurrentLine, state_.CurrentCell), cell.width));
+  int exitCode = 0;
+  EditTextField(ctx_, value, cell.column, cell.width, false, false, cell.upperCase, exitCode,
+                colours_.prompt);
+  std::string text = TrimBoth(value);
+  if (cell.directory && !text.empty() && text.back() != '\\') {
+    text.push_back('\\');
+    dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
+  }
+  kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
+}
+
+void LineListEditor::Close(std::string_view file) {
+  Dos& dos = ctx_.dos;
+  dos.ClearBox(4, 3, 23, 78, kBlankAttr);
+  int kept = 0;
+  while (kept < kind_.Count() && !kind_.EndsList(kept + 1)) ++kept;
+  kind_.Truncate(kept);
+  state_.LineCount = kept;
+  if (AskSaveEdits() != 'Y') return;
+  MakeSureOfDirectory(file);
+  kind_.Write(dos, file);
+}
+
+int LineListEditor::AskSaveEdits() {
+  Dos& dos = ctx_.dos;
+  const SaveQuestion& question = kind_.Layout().saveQuestion;
+  dos.PrintAt(question.text, question.row, question.column, colours_.prompt);
+  dos.Locate(question.row, question.cursorColumn);
+  dos.ShowCursor(true);
+  int key = 0;
+  // Extended keys and the control codes 1-12 are passed over.
+  while (key <= 12) key = dos.ReadKeyNoWait();
+  dos.ShowCursor(false);
+  return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+// The directory of the file is created when it is missing. A name without
+// a directory lies in the current directory, which exists; a root directory
+// gets the refusal box (the file is written there all the same). The
+// current directory is never changed, so later relative names still mean
+// what they meant.
+void LineListEditor::MakeSureOfDirectory(std::string_view file) {
+  Dos& dos = ctx_.dos;
+  const std::string directory = DirectoryPart(file);
+  if (directory.empty()) return;
+  if (directory.size() < 4 || dos.DirExists(directory) == 0) {
+    MakeDirectoryPath(dos, ctx_.colours, directory);
+  }
+  dos.ClearError();
+}
+
+void RunLineListEditor(EditContext& ctx, ListKind& kind) {
+  FieldEditState& s = ctx.state;
+  const bool listMode = s.ListMode;
+  const int helpTopic = s.HelpTopic;
+  const std::string command = s.ExitCommand;
+  bool& active = kind.Layout().f2EndsCell ? s.DirListActive : s.ListEditorActive;
+  const bool wasActive = active;
+  active = true;
+  const std::string file = s.ListFileName;
+  LineListEditor editor(ctx, kind);
+  editor.Run(file);
+  active = wasActive;
+  s.ListMode = listMode;
+  s.HelpTopic = helpTopic;
+  s.ExitCommand = command;
+  // The caller's screen comes back as it was before the editor; its
+  // indicators are written afresh in case a lock key changed meanwhile.
+  ForceKeyStatusRedraw(s);
+}
+
+}  // namespace lumora

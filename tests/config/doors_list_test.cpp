@@ -1,0 +1,152 @@
+// The doors list: reading the text file, the seven cells, and the lines
+// written, through the headless console with real files.
+#include "config/doors_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "tests/support/list_editor_fixture.h"
+
+namespace lumora {
+namespace {
+
+constexpr int kDoors = 4;
+const std::string kGameLine = "name,password,20,,-1,C:\\DOORS\\GAME\\,0,N\r\n";
+
+class DoorsListTest : public testing::ListEditorTest {
+ protected:
+  void Run() { RunEditor(kDoors, "C:\\BBS\\DOORS.LST"); }
+  void WriteDoors(const std::string& text) { root.WriteFile("BBS/DOORS.LST", text); }
+  std::string Doors() const { return root.ReadFile("BBS/DOORS.LST"); }
+  // Moves from cell 1 to cell `cell` of the same line.
+  void ToCell(int cell) {
+    for (int k = 1; k < cell; ++k) console.Key(key::kTab);
+  }
+};
+
+TEST_F(DoorsListTest, ScreenShowsTheDoorAsRead) {
+  WriteDoors(kGameLine);
+  Check([this] {
+    EXPECT_EQ(console.Text(2, 33, 15), "Edit DOORS File");
+    EXPECT_EQ(console.Text(4, 39, 4), "DOOR");
+    EXPECT_EQ(console.Text(5, 5, 67),
+              " Filename    Password   Sec Login SYS  Shell     Path to DOOR Files");
+    EXPECT_EQ(console.Text(6, 5, 13), std::string(10, '\xcd') + " " + std::string(2, '\xcd'));
+    EXPECT_EQ(console.Attr(6, 5), 0x04);
+    EXPECT_EQ(console.Text(7, 3, 3), " 1)");
+    EXPECT_EQ(console.Attr(7, 3), 0x0d);
+    // Read text is not upper-cased; only typing upper-cases.
+    EXPECT_EQ(console.Text(7, 7, 25), "name     password      20");
+    EXPECT_EQ(console.Text(7, 35, 29), "N    Y     N   C:\\DOORS\\GAME\\");
+    EXPECT_EQ(state.HelpTopic, 107);
+  });
+  console.Keys({key::kEscape, 'N'});
+  Run();
+}
+
+TEST_F(DoorsListTest, UnusedItemIsWrittenEmptyAndTheLayoutKept) {
+  WriteDoors("name,password,20,XX,-1,C:\\DOORS\\GAME\\,0,N\r\n");
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), kGameLine);
+}
+
+struct OptionCase {
+  const char* name;
+  int cell;  // 4 login, 5 SYS
+  std::string typed;
+  std::string line;
+};
+
+class DoorOptionTest : public DoorsListTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(DoorOptionTest, OnlyYMeansYes) {
+  WriteDoors(kGameLine);
+  ToCell(GetParam().cell);
+  console.Type(GetParam().typed).Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, DoorOptionTest,
+    ::testing::Values(
+        OptionCase{"LoginY", 4, "y", "name,password,20,,-1,C:\\DOORS\\GAME\\,-1,N\r\n"},
+        OptionCase{"SysOtherLetter", 5, "X", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n"},
+        OptionCase{"SysBlank", 5, " ", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n"},
+        OptionCase{"ShellAsTyped", 6, "q", "name,password,20,,-1,C:\\DOORS\\GAME\\,0,Q\r\n"},
+        OptionCase{"LevelAboveTheRange", 3, "300", "name,password,10,,-1,C:\\DOORS\\GAME\\,0,N\r\n"},
+        OptionCase{"LevelInRange", 3, "100", "name,password,100,,-1,C:\\DOORS\\GAME\\,0,N\r\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DoorsListTest, InsertGivesABlankDoorAndRepeatCopiesAllCells) {
+  WriteDoors(kGameLine);
+  console.Key(key::kAltI);
+  Check([this] {
+    EXPECT_EQ(console.Text(8, 7, 25), std::string(22, ' ') + "  0");
+    EXPECT_EQ(console.Text(8, 35, 12), "N    N     N");
+  });
+  console.Type("new").Keys({key::kCtrlHome, key::kAltR, key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), kGameLine + kGameLine + "NEW,,0,,0,,0,N\r\n");
+}
+
+TEST_F(DoorsListTest, ShiftTabFromTheFirstCellGoesToThePathAbove) {
+  WriteDoors(kGameLine + kGameLine);
+  console.Keys({key::kDown, key::kShiftTab});
+  Check([this] {
+    EXPECT_EQ(console.Screen().Cursor().row, 7);
+    EXPECT_EQ(console.Screen().Cursor().col, 50);
+    EXPECT_EQ(state.HelpTopic, 113);
+  });
+  console.Keys({key::kEscape, 'N'});
+  Run();
+}
+
+TEST_F(DoorsListTest, ClearedFirstNameDeletesTheFile) {
+  WriteDoors(kGameLine + kGameLine);
+  for (int k = 0; k < 4; ++k) console.Key(key::kDel);
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_FALSE(root.Exists("BBS/DOORS.LST"));
+}
+
+TEST_F(DoorsListTest, TinyFileOpensAsOneBlankDoor) {
+  WriteDoors("a,b,1,,0\r\n");  // 10 bytes
+  Check([this] { EXPECT_EQ(console.Text(7, 7, 8), std::string(8, ' ')); });
+  console.Type("game");
+  ToCell(7);
+  console.Type("c:\\doors\\game").Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), "GAME,,0,,0,C:\\DOORS\\GAME\\,0,N\r\n") << "the path got its backslash";
+}
+
+TEST_F(DoorsListTest, FullListRefusesInsertAndRepeat) {
+  std::string text;
+  for (int k = 0; k < 99; ++k) text += "d" + std::to_string(k) + ",p,1,,0,C:\\D\\,0,N\r\n";
+  WriteDoors(text);
+  console.Keys({key::kAltI, key::kAltR, key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), text);
+}
+
+TEST_F(DoorsListTest, LongerFileKeepsEveryDoor) {
+  std::string text;
+  for (int k = 0; k < 120; ++k) text += "d" + std::to_string(k) + ",p,1,,0,C:\\D\\,0,N\r\n";
+  WriteDoors(text);
+  console.Keys({key::kCtrlPgDn});
+  Check([this] { EXPECT_EQ(console.Text(7, 3, 4), "106)"); });
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), text);
+}
+
+TEST_F(DoorsListTest, MalformedLineDoesNotShiftTheDoorsAfterIt) {
+  WriteDoors("short,pw\r\n" + kGameLine);
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), "short,pw,0,,0,,0,\r\n" + kGameLine);
+}
+
+}  // namespace
+}  // namespace lumora
