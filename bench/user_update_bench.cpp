@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "common/services.h"
 #include "config/user_file_update.h"
 #include "platform/drives.h"
@@ -25,6 +26,9 @@ extern char** environ;
 
 namespace lumora {
 namespace {
+
+using bench::RunCp;
+using bench::Seconds;
 
 namespace fs = std::filesystem;
 
@@ -84,18 +88,6 @@ class Board {
   Dos dos_{console_, drives_};
 };
 
-void RunCp(const fs::path& from, const fs::path& to) {
-  const std::string source = from.string(), target = to.string();
-  std::vector<char*> argv = {const_cast<char*>("cp"), const_cast<char*>(source.c_str()),
-                             const_cast<char*>(target.c_str()), nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
-    throw std::runtime_error("cp cannot be started");
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cp failed");
-}
 
 // The same user files copied: USERS and an extended file of the new width.
 void CopyUserFiles(Board& board) {
@@ -108,9 +100,6 @@ void RemoveCopies(Board& board) {
   fs::remove(board.Dir() / "lmextusr.copy");
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
 
 void BM_UserFileUpdate(benchmark::State& state) {
   Board board;

@@ -37,7 +37,13 @@ bool UserFiles::OpenUserFiles(Dos& dos) {
   coSysop_.Close();
   dos.ClearError();
   const std::string users = UsersName();
-  if (dos.FileExists(users) == 0) return false;
+  if (dos.FileExists(users) == 0) {
+    // A fresh board has no user file yet: it is created empty, as the
+    // board's own open would, but only inside an existing main directory,
+    // so that a wrong main directory is reported instead of filled.
+    const std::size_t slash = users.rfind('\\');
+    if (slash == std::string::npos || dos.DirExists(users.substr(0, slash)) == 0) return false;
+  }
   if (!users_.Open(dos, users, OpenMode::kReadWrite)) return false;
   userCount_ = static_cast<std::int32_t>(users_.Size() / static_cast<std::int64_t>(kUserRecordLength));
   if (!coSysop_.Open(dos, coSysopFile_, OpenMode::kReadWrite)) {

@@ -83,16 +83,16 @@ struct FieldEditState {
 // The keys that leave a field with exit code 2 and hand the screen a
 // command in ExitCommand: the screen moves and the Alt keys of the list and
 // conference screens. Empty for every other key.
-inline std::string_view ScreenCommandOf(int key) {
-  switch (key) {
-    case key::kPgDn: return "dn";
-    case key::kPgUp: return "up";
-    case key::kAltT: return "T";
-    case key::kAltB: return "B";
-    case key::kAltL: return "R";
-    case key::kAltD: return "D";
-    case key::kAltA: return "A";
-    case key::kAltS: return "S";
+inline std::string_view ScreenCommandOf(int code) {
+  switch (code) {
+    case lumora::key::kPgDn: return "dn";
+    case lumora::key::kPgUp: return "up";
+    case lumora::key::kAltT: return "T";
+    case lumora::key::kAltB: return "B";
+    case lumora::key::kAltL: return "R";
+    case lumora::key::kAltD: return "D";
+    case lumora::key::kAltA: return "A";
+    case lumora::key::kAltS: return "S";
     default: return {};
   }
 }

@@ -11,16 +11,11 @@
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage = std::string(
     "Usage: lmcfg [--help | --version]\n"
     "Edits the node's system configuration (SRCONFIG), the conferences and\n"
     "their list files. Start it in the node's home directory.\n"
-    "\n"
-    "Environment:\n"
-    "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
-    "                  (without a mapping for C:, C: is the host root)\n"
-    "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
-    "  LUMORA_QUIET    1 silences the bell\n";
+    "\n") + lumora::kEnvironmentHelp;
 
 }  // namespace
 

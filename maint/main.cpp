@@ -6,6 +6,9 @@
 
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
+#include "maint/user_editor.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -13,18 +16,13 @@
 
 namespace {
 
-constexpr const char* kUsage =
+const std::string kUsage = std::string(
     "Usage: lmrasm [HOMEDIR] | --help | --version\n"
     "Maintains the user files: edits users, rebuilds the user index files,\n"
     "packs and purges the user file, records the sysop's text and graphics\n"
     "editors, and starts lmcfg or lmfiler. HOMEDIR is the DOS path of the\n"
     "directory holding SRCONFIG and LMCONF.@@@ (default: the current one).\n"
-    "\n"
-    "Environment:\n"
-    "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
-    "                  (without a mapping for C:, C: is the host root)\n"
-    "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
-    "  LUMORA_QUIET    1 silences the bell\n";
+    "\n") + lumora::kEnvironmentHelp;
 
 }  // namespace
 
@@ -45,6 +43,9 @@ int main(int argc, char** argv) {
   }
   options.helpIndexPath = lumora::HelpFileHostPath("lmrasm.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmrasm.hlp");
+  options.functions.editUsers = lumora::EditUsers;
+  options.functions.packUsers = [](lumora::LmrasmApp& app) { lumora::PackUserFile(app); };
+  options.functions.purgeUsers = [](lumora::LmrasmApp& app) { lumora::PurgeUsers(app); };
 
   int exitCode = 0;
   std::string message;

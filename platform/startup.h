@@ -11,6 +11,14 @@
 
 namespace lumora {
 
+// The environment variables every program reads, for the --help texts.
+inline constexpr const char* kEnvironmentHelp =
+    "Environment:\n"
+    "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
+    "                  (without a mapping for C:, C: is the host root)\n"
+    "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
+    "  LUMORA_QUIET    1 silences the bell\n";
+
 struct ProgramInfo {
   std::string_view name;     // host name, "lmcfg"
   std::string_view title;    // "Lumora Configuration & Setup Utility"

@@ -175,7 +175,7 @@ TEST_F(UserFilesTest, TheExtendedFileIsUsedOnlyAboveFortyConferences) {
   EXPECT_EQ(ext[13], 0x21);
 }
 
-TEST(UserFilesOpenTest, AMissingUserFileFailsAndIsNotCreated) {
+TEST(UserFilesOpenTest, AMissingUserFileIsCreatedOnlyInAnExistingMainDirectory) {
   testing::TempDir root;
   HeadlessConsole console;
   Drives drives;
@@ -183,9 +183,15 @@ TEST(UserFilesOpenTest, AMissingUserFileFailsAndIsNotCreated) {
   Dos dos(console, drives);
   root.WriteFile("DATA/COSYSOP", "");
   UserFiles files;
-  files.SetPaths("C:\\DATA", "C:\\DATA\\COSYSOP");
+  files.SetPaths("C:\\NOWHERE", "C:\\DATA\\COSYSOP");
   EXPECT_FALSE(files.OpenUserFiles(dos));
-  EXPECT_FALSE(root.Exists("DATA/users"));
+  EXPECT_FALSE(root.Exists("NOWHERE")) << "a wrong main directory is not filled";
+  files.SetPaths("C:\\DATA", "C:\\DATA\\COSYSOP");
+  ASSERT_TRUE(files.OpenUserFiles(dos)) << "a fresh board starts without users";
+  EXPECT_EQ(files.UserCount(), 0);
+  EXPECT_TRUE(root.Exists("DATA/users"));
+  files.Close();
+  std::filesystem::remove(root.Path() / "DATA/users");
 
   root.WriteFile("DATA/users", std::string(900, ' '));
   files.SetPaths("C:\\DATA", "C:\\DATA\\NEWCOSYS");

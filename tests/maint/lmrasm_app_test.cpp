@@ -142,8 +142,8 @@ TEST_F(LmrasmTest, HomeDirectoryHoldsTheConfigurationAndLineThreeTheUsers) {
   EXPECT_EQ(confCount, 2);
 }
 
-TEST_F(LmrasmTest, AMissingUserFileShowsTheFailureScreenAndEnds) {
-  std::filesystem::remove(root.Path() / "DATA/users");
+TEST_F(LmrasmTest, AMissingMainDirectoryShowsTheFailureScreenAndEnds) {
+  std::filesystem::remove_all(root.Path() / "DATA");
   EXPECT_EQ(RunApp(/*readsEveryKey=*/false), 1);
   EXPECT_EQ(end, LmrasmEnd::kUserFilesFailed);
   EXPECT_EQ(console.Text(12, 10, 68),

@@ -1,0 +1,89 @@
+#include "maint/pack_screen.h"
+
+#include <optional>
+#include <string>
+
+#include "common/services.h"
+#include "maint/lmrasm_app.h"
+#include "maint/user_file_job.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_index.h"
+#include "maint/user_file_rewrite.h"
+
+namespace lumora {
+namespace {
+
+int WaitForKey(Dos& dos) {
+  int key = 0;
+  while ((key = dos.ReadKeyNoWait()) == 0) {
+  }
+  return key;
+}
+
+}  // namespace
+
+bool PackUserFile(LmrasmApp& app) {
+  Dos& dos = app.GetDos();
+  const LmrasmState& state = app.State();
+  const UserFileLocations where{state.MainDir, state.CoSysopFile};
+  dos.PrintAt("Packing 'PERMANENTLY' removes deleted users from the USERS file.", 17, 9,
+              app.ColourAttr(14, 1));
+  const std::string question = "Pack the 'USERS' file!  Are you sure (N, y)? ";
+  dos.PrintAt(question, 19, 22, app.ColourAttr(14, 1));
+  dos.Locate(19, 22 + static_cast<int>(question.size()));
+  dos.ShowCursor(true);
+  const int answer = WaitForKey(dos);
+  if (answer != 'y' && answer != 'Y') return false;
+
+  app.State().users.Close();
+  app.ShowFrame("Packing User File ... Please sit tight!");
+  dos.ShowCursor(false);
+  app.SetColour(11, 1);
+  dos.PrintAt("Writing Record #            ", 10, 25, dos.TextAttribute());
+
+  // The opening phase: the sources, the conference count and the
+  // temporaries, tried again while another program may still hold a file.
+  std::optional<UserFileRewriter> rewriter;
+  int confCount = app.ConfCount();
+  for (int attempt = 1;; ++attempt) {
+    const std::optional<int> counted =
+        ReadConferenceCount(dos, state.HomeDir + "\\LMCONF.@@@", app.ConfCount());
+    if (counted) {
+      confCount = *counted;
+      rewriter.emplace(dos, PackFileSet(dos, where, confCount));
+      if (rewriter->Open()) break;
+      rewriter->Abandon();
+    }
+    if (attempt == kPackOpenAttempts) {
+      dos.NewLine();
+      dos.NewLine();
+      app.WarningTune();
+      dos.PrintAt("Unable to Access 'USERS' file!! Packing Aborted", 20, 20, app.ColourAttr(15, 4));
+      app.SetColour(11, 1);
+      dos.Locate(22, 1);
+      app.WaitKey();
+      return false;
+    }
+    dos.WaitTicks(kPackRetryTicks);
+  }
+
+  dos.PrintAt("Working.. Ensure no other programs access the USERS File!", 12, 12, app.ColourAttr(30, 1));
+  app.SetColour(11, 1);
+  const int attr = dos.TextAttribute();
+  dos.PrintAt(std::string(6, ' '), 10, 42, attr);
+  dos.Locate(10, 42);
+  const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
+    if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
+  });
+  if (!copied || !rewriter->Swap()) {
+    if (!copied) rewriter->Abandon();
+    ShowRewriteFailure(app, DescribeFailure(*rewriter, confCount > kUserRecordConferences
+                                                     ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
+                                                     : "USERS.BAK and Cosys.bak"));
+    return false;
+  }
+  RebuildUserIndex(app);
+  return true;
+}
+
+}  // namespace lumora

@@ -1,0 +1,128 @@
+#include "maint/purge_screen.h"
+
+#include <array>
+#include <string>
+
+#include "common/services.h"
+#include "maint/lmrasm_app.h"
+#include "maint/user_file_job.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_index.h"
+#include "maint/user_file_rewrite.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t kAnswerLength = 20;
+
+int WaitForKey(Dos& dos) {
+  int key = 0;
+  while ((key = dos.ReadKeyNoWait()) == 0) {
+  }
+  return key;
+}
+
+std::string PrintedNumber(int value) {
+  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
+}
+
+std::string Middle(std::string_view text, std::size_t start, std::size_t length) {
+  return start < text.size() ? std::string(text.substr(start, length)) : std::string();
+}
+
+}  // namespace
+
+std::string_view MonthAbbreviation(int month) {
+  static constexpr std::array<std::string_view, 12> kMonths = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? kMonths[static_cast<std::size_t>(month - 1)] : std::string_view();
+}
+
+std::string ReadAnswer(Dos& dos, std::size_t maxLength) {
+  std::string text;
+  for (;;) {
+    const int key = WaitForKey(dos);
+    if (key == 13) break;
+    if (key == 8) {
+      if (text.empty()) continue;
+      text.pop_back();
+      dos.Locate(dos.CursorRow(), dos.CursorCol() - 1);
+      dos.Print(" ");
+      dos.Locate(dos.CursorRow(), dos.CursorCol() - 1);
+    } else if (key >= 32 && key <= 255 && text.size() < maxLength) {
+      text.push_back(static_cast<char>(key));
+      dos.Print(std::string(1, static_cast<char>(key)));
+    }
+  }
+  dos.NewLine();
+  return text;
+}
+
+bool PurgeUsers(LmrasmApp& app) {
+  Dos& dos = app.GetDos();
+  const UserFileLocations where{app.State().MainDir, app.State().CoSysopFile};
+  app.SetColour(11, 1);
+  dos.ClearBox(2, 1, 25, 80, dos.TextAttribute());
+  dos.PrintAt("Purge Users", 3, 34, app.ColourAttr(15, 4));
+  app.SetColour(14, 0);
+  dos.Locate(5, 22);
+  dos.PrintLine("This will delete all users who have called prior to a date you specify");
+  dos.PrintLine("It will exclude users with a security level equal to or greater than a");
+  dos.PrintLine("security level you specify.");
+  dos.NewLine();
+  dos.PrintLine("Oldest 'last date called' to retain in the 'USERS' file?");
+  dos.Print("Enter it as (mmddyy)? ");
+  dos.ShowCursor(true);
+  const std::string date = ReadAnswer(dos, kAnswerLength);
+  if (date.size() < 6) return false;
+  dos.Print("Enter lowest security level to keep? ");
+  const std::string level = ReadAnswer(dos, kAnswerLength);
+  if (level.empty()) return false;
+  const PurgeRule rule = PurgeRule::FromAnswers(date, level);
+
+  dos.NewLine();
+  dos.Print("Purge all users who last called prior to ");
+  app.SetColour(15, 4);
+  dos.Print(Middle(date, 2, 2) + " " + std::string(MonthAbbreviation(ParseInteger(date.substr(0, 2)))) + " " +
+            date.substr(date.size() - 2));
+  app.SetColour(14, 0);
+  dos.PrintLine(" and whose security");
+  dos.Print("level is less than" + PrintedNumber(rule.levelToKeep) + "? ");
+  const int answer = WaitForKey(dos);
+  if (answer != 'y' && answer != 'Y') return false;
+  app.SetColour(10, 0);
+  dos.PrintLine("Yes!");
+
+  app.State().users.Close();
+  UserFileRewriter rewriter(dos, PurgeFileSet(dos, where, app.ConfCount()));
+  const auto fail = [&] {
+    ShowRewriteFailure(app, DescribeFailure(rewriter, app.ConfCount() > kUserRecordConferences
+                                                          ? "users.old, cosys.bk$ and lmextusr.bk$"
+                                                          : "users.old and cosys.bk$"));
+    return false;
+  };
+  if (!rewriter.Open()) {
+    rewriter.Abandon();
+    return fail();
+  }
+  dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
+  dos.ShowCursor(false);
+  const int nameAttr = app.ColourAttr(12, 0);
+  const bool copied = rewriter.Copy(
+      [&](const UserRecord& record) { return rule.Keeps(record); },
+      [&](const UserRecord& record, bool kept, std::int64_t) {
+        if (kept) return;
+        // All 25 characters, so a shorter name covers the one before it.
+        const auto name = record.Area(user_field::kName);
+        dos.PrintAt(std::string(name.begin(), name.end()), 17, 33, nameAttr);
+      });
+  if (!copied) {
+    rewriter.Abandon();
+    return fail();
+  }
+  if (!rewriter.Swap()) return fail();
+  RebuildUserIndex(app);
+  return true;
+}
+
+}  // namespace lumora

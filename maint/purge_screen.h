@@ -1,0 +1,25 @@
+#pragma once
+// "[4] Purge Users by Call Date": the two questions, the confirmation, the
+// pass that drops every old low-level user from the three user files, and
+// the index rebuild that follows.
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+class Dos;
+class LmrasmApp;
+
+// Returns when the menu is to come back. True when users were purged (the
+// index has then been rebuilt).
+bool PurgeUsers(LmrasmApp& app);
+
+// A typed answer at the cursor in the current colour: printable keys are
+// echoed (up to maxLength), Backspace takes the last one back, Enter ends
+// the line and moves to the next one.
+std::string ReadAnswer(Dos& dos, std::size_t maxLength);
+
+// "Jan" .. "Dec" for 1..12, empty for any other value.
+std::string_view MonthAbbreviation(int month);
+
+}  // namespace lumora

@@ -1,0 +1,124 @@
+#pragma once
+// The field editors of the user editor and the conference registration map.
+//
+// They edit like the configuration utility's text and number editors (the
+// same key models do the work: Home, End, Left, Right, Ins, Del, Ctrl-Left,
+// Ctrl-Right, Ctrl-End, Backspace, upper-casing, Alt-C, Alt-R, calculator
+// typing), but their command keys move through the user file instead of the
+// configuration screens, and they have no clock, no key status line and no
+// file, list or copy functions. F1 shows the help topic of the field.
+//
+// Every editor ends with exit code 0 (next field), 1 (previous field) or 2
+// (leave the field; FieldEditState::ExitCommand holds the command, empty
+// for Esc). The edited value stays whatever the exit.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/edit_context.h"
+#include "config/number_field_editor.h"
+#include "config/text_field_editor.h"
+
+namespace lumora {
+
+// The commands the user editor acts on.
+namespace user_command {
+inline constexpr std::string_view kNext = "N";
+inline constexpr std::string_view kPrevious = "P";
+inline constexpr std::string_view kForward20 = "CPD";
+inline constexpr std::string_view kBack20 = "CPU";
+inline constexpr std::string_view kTop = "T";
+inline constexpr std::string_view kBottom = "B";
+inline constexpr std::string_view kRepeat = "R";
+inline constexpr std::string_view kDelete = "D";
+inline constexpr std::string_view kAdd = "A";
+inline constexpr std::string_view kSearch = "S";
+inline constexpr std::string_view kMap = "M";
+// Left or Right in a cell of the registration map: go to the other cell.
+inline constexpr std::string_view kSwitchCell = "LR";
+}  // namespace user_command
+
+// Where the record on screen lies in the file: the text editor's PgDn on the
+// last record says "T" and its PgUp on record 1 says "B".
+struct RecordPlace {
+  bool first = false;
+  bool last = false;
+};
+
+// The command a key gives in a field, or nullopt when the key is no command
+// key. `textEditor` selects the text editor's PgDn/PgUp at the ends of the
+// file.
+std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPlace place);
+
+struct UserTextOptions {
+  int width = 1;
+  bool upperCase = false;
+  // A cell of the registration map: any printable key but a blank becomes
+  // "X", and Left and Right switch cells.
+  bool mapMode = false;
+  RecordPlace place;
+};
+
+enum class UserFieldAction { kNone, kShowHelp };
+
+class UserTextFieldModel {
+ public:
+  UserTextFieldModel(std::string_view entry, UserTextOptions options, FieldEditState& state);
+
+  UserFieldAction Apply(int key);
+  bool WantsEnd() const { return commandEnd_ || model_.WantsEnd(); }
+  int ExitCode() const { return commandEnd_ ? 2 : model_.ExitCode(); }
+  // The text typed so far, without trailing blanks; backslashes stay as
+  // typed (no path rules here).
+  std::string Text() const { return model_.TrimmedText(); }
+  const std::string& PaddedText() const { return model_.PaddedText(); }
+  int Cursor() const { return model_.Cursor(); }
+  bool InsertMode() const { return model_.InsertMode(); }
+
+ private:
+  void EndWithCommand(std::string_view command);
+
+  UserTextOptions options_;
+  FieldEditState& state_;
+  TextFieldModel model_;
+  bool commandEnd_ = false;
+};
+
+class UserNumberFieldModel {
+ public:
+  UserNumberFieldModel(double value, int digits, FieldEditState& state);
+
+  void BeginPass() { model_.BeginPass(); }
+  UserFieldAction Apply(int key);
+  bool WantsEnd() const { return commandEnd_ || model_.WantsEnd(); }
+  int ExitCode() const { return commandEnd_ ? 2 : model_.ExitCode(); }
+  double Finish() { return model_.Finish(); }
+  const std::string& Shown() const { return model_.Shown(); }
+  int Cursor() const { return model_.Cursor(); }
+
+ private:
+  FieldEditState& state_;
+  NumberFieldModel model_;
+  bool commandEnd_ = false;
+};
+
+// Where a field is and how it looks: edited in `editColour`, drawn in
+// `valueColour` when it ends.
+struct UserFieldPlace {
+  int row = 1;
+  int column = 1;
+  std::uint8_t editColour = 0x4f;
+  std::uint8_t valueColour = 0x1b;
+};
+
+// Edits a text at the place; returns the exit code. The value comes back
+// without trailing blanks.
+int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
+                      std::string& value);
+
+// Edits a whole number in `digits` positions; returns the exit code. Range
+// checks are the caller's.
+int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value);
+
+}  // namespace lumora

@@ -1,0 +1,41 @@
+#include "maint/user_file_job.h"
+
+#include "common/services.h"
+#include "maint/lmrasm_app.h"
+#include "maint/user_file_rewrite.h"
+
+namespace lumora {
+
+RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string_view liveBackups) {
+  const std::string& file = rewriter.FailedFile();
+  const std::string unchanged = "The user files are unchanged.";
+  switch (rewriter.FailedStage()) {
+    case RewriteStage::kOpen:
+      return {"Unable to open " + file, unchanged};
+    case RewriteStage::kCopy:
+      return {"Unable to copy the user files: error on " + file, unchanged};
+    case RewriteStage::kBackup:
+      return {"Unable to write the backup " + file, unchanged};
+    case RewriteStage::kSwap:
+      return {"Unable to replace " + file, unchanged};
+    case RewriteStage::kUndo:
+      return {"Unable to replace " + file,
+              "Restore the user files from " + std::string(liveBackups)};
+    case RewriteStage::kNone:
+      break;
+  }
+  return {};
+}
+
+void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
+  Dos& dos = app.GetDos();
+  app.WarningTune();
+  dos.PrintAt(text.what.substr(0, 76), 20, 3, app.ColourAttr(15, 4));
+  dos.PrintAt(text.files.substr(0, 76), 21, 3, app.ColourAttr(15, 4));
+  app.SetColour(11, 1);
+  dos.Locate(22, 1);
+  dos.ShowCursor(true);
+  app.WaitKey();
+}
+
+}  // namespace lumora

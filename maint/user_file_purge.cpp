@@ -1,0 +1,72 @@
+#include "maint/user_file_purge.h"
+
+#include <algorithm>
+
+#include "common/services.h"
+
+namespace lumora {
+namespace {
+
+std::string In(const std::string& dir, std::string_view name) {
+  if (!dir.empty() && (dir.back() == '\\' || dir.back() == ':')) return dir + std::string(name);
+  return dir + "\\" + std::string(name);
+}
+
+bool SameDrive(Dos& dos, std::string_view a, std::string_view b) {
+  const std::string fa = dos.GetDrives().FullDosPath(a);
+  const std::string fb = dos.GetDrives().FullDosPath(b);
+  return !fa.empty() && !fb.empty() && fa.front() == fb.front();
+}
+
+UserFileSet CommonSet(Dos& dos, const UserFileLocations& where, int confCount) {
+  const std::string& m = where.mainDir;
+  UserFileSet set;
+  set.users = {In(m, "USERS"), In(m, "users.tmp"), "", true, kUserRecordLength};
+  const std::string coDir =
+      SameDrive(dos, where.coSysopFile, m) ? m : DirectoryOf(where.coSysopFile);
+  set.coSysop = {where.coSysopFile, In(coDir, "cosys.$$$"), In(m, "cosys.bk$"), false,
+                 kCoSysopRecordLength};
+  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+  if (layout.Present()) {
+    set.extended = ParallelFile{In(m, "lmextusr"), In(m, "lmextusr.$$$"), In(m, "lmextusr.bk$"), false,
+                                layout.L};
+  }
+  return set;
+}
+
+}  // namespace
+
+UserFileSet PackFileSet(Dos& dos, const UserFileLocations& where, int confCount) {
+  UserFileSet set = CommonSet(dos, where, confCount);
+  set.users.backup = In(where.mainDir, "USERS.BAK");
+  set.coSysop.backup = In(where.mainDir, "Cosys.bak");
+  set.coSysop.keepBackup = true;
+  return set;
+}
+
+UserFileSet PurgeFileSet(Dos& dos, const UserFileLocations& where, int confCount) {
+  UserFileSet set = CommonSet(dos, where, confCount);
+  set.users.backup = In(where.mainDir, "users.old");
+  return set;
+}
+
+PurgeRule PurgeRule::FromAnswers(std::string_view typedDate, std::string_view typedLevel) {
+  PurgeRule rule;
+  const std::size_t n = typedDate.size();
+  const std::string_view year = n >= 2 ? typedDate.substr(n - 2) : typedDate;
+  rule.cutoff = std::string(year) + std::string(typedDate.substr(0, std::min<std::size_t>(4, n)));
+  rule.levelToKeep = ParseInteger(typedLevel.substr(0, std::min<std::size_t>(3, typedLevel.size())));
+  return rule;
+}
+
+bool PurgeRule::Keeps(const UserRecord& record) const {
+  const auto date = record.Area(user_field::kLastCalled);
+  const std::string_view lastCalled(reinterpret_cast<const char*>(date.data()), date.size());
+  // Compared byte by byte as unsigned values, as text comparison does.
+  const bool recent = !std::lexicographical_compare(
+      lastCalled.begin(), lastCalled.end(), cutoff.begin(), cutoff.end(),
+      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
+  return recent || record.Get(user_field::kSecurityLevel) >= levelToKeep;
+}
+
+}  // namespace lumora

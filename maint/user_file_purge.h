@@ -1,0 +1,49 @@
+#pragma once
+// What the pack and the purge keep, and the files each of them rewrites:
+// the names of the temporaries and backups beside the live user files.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/user_records.h"
+#include "maint/user_file_rewrite.h"
+
+namespace lumora {
+
+class Dos;
+
+// Where the user files live: MainDir (SRCONFIG line 3) and the co-sysop
+// bitmap (SRCONFIG line 138).
+struct UserFileLocations {
+  std::string mainDir;
+  std::string coSysopFile;
+};
+
+// The pack: USERS is built as users.tmp and the old one kept as USERS.BAK;
+// the co-sysop bitmap is built as cosys.$$$ and the old one kept as
+// Cosys.bak; lmextusr (more than 40 conferences) is built as lmextusr.$$$.
+// cosys.$$$ lies in MainDir, unless the co-sysop bitmap is on another drive:
+// then beside it, since a file can only be renamed within its drive.
+UserFileSet PackFileSet(Dos& dos, const UserFileLocations& where, int confCount);
+
+// The purge: the same temporaries; the old USERS is kept as users.old.
+UserFileSet PurgeFileSet(Dos& dos, const UserFileLocations& where, int confCount);
+
+// The pack keeps every user not marked deleted ("Y" only).
+inline bool PackKeeps(const UserRecord& record) { return !record.IsDeleted(); }
+
+// The purge's rule: a user stays who last called on or after the cut-off
+// (both "YYMMDD", compared as text) or whose security level is at least the
+// level to keep. The deleted mark plays no part.
+struct PurgeRule {
+  std::string cutoff;    // six characters, year month day
+  int levelToKeep = 0;
+
+  // From the answers as typed: the date "mmddyy" (its last two characters
+  // followed by its first four) and the level (the value of its first
+  // three characters).
+  static PurgeRule FromAnswers(std::string_view typedDate, std::string_view typedLevel);
+  bool Keeps(const UserRecord& record) const;
+};
+
+}  // namespace lumora

@@ -1,0 +1,262 @@
+#include "maint/user_file_rewrite.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/replace_file.h"
+#include "common/services.h"
+#include "platform/dos_errors.h"
+
+namespace lumora {
+namespace {
+
+// Users per read and write: about a megabyte of USERS at a time.
+constexpr std::int64_t kBlockUsers = 2048;
+constexpr std::size_t kCopyPiece = 1 << 20;
+
+std::string CopyTempBeside(std::string_view target) {
+  const std::string dir = DirectoryOf(target);
+  if (dir.empty()) return "lmcopy.$$$";
+  const char last = dir.back();
+  return (last == ':' || last == '\\' || last == '/') ? dir + "lmcopy.$$$" : dir + "\\lmcopy.$$$";
+}
+
+// Reads `count` records at record `first`; what the file does not hold
+// reads as zero bytes. False on a read error.
+bool ReadRecordsPadded(DosFile& file, std::int64_t fileSize, std::int64_t first, std::size_t length,
+                       std::span<std::uint8_t> area) {
+  std::ranges::fill(area, std::uint8_t{0});
+  if (length == 0 || !file.IsOpen()) return true;
+  const std::int64_t offset = first * static_cast<std::int64_t>(length);
+  if (fileSize <= offset) return true;
+  const std::size_t expected =
+      static_cast<std::size_t>(std::min<std::int64_t>(fileSize - offset, static_cast<std::int64_t>(area.size())));
+  return file.ReadAt(offset, area) >= expected;
+}
+
+}  // namespace
+
+std::string DirectoryOf(std::string_view dosName) {
+  const std::size_t slash = dosName.find_last_of("\\/");
+  if (slash != std::string_view::npos) {
+    // "C:\USERS": the root keeps its separator so it still names the root.
+    if (slash == 0 || (slash == 2 && dosName[1] == ':')) return std::string(dosName.substr(0, slash + 1));
+    return std::string(dosName.substr(0, slash));
+  }
+  if (dosName.size() >= 2 && dosName[1] == ':') return std::string(dosName.substr(0, 2));
+  return {};
+}
+
+void DeleteIfPresent(Dos& dos, std::string_view name) {
+  if (dos.FileExists(name) != 0) dos.KillFile(name);
+  dos.ClearError();
+}
+
+bool PutCopy(Dos& dos, std::string_view source, std::string_view target) {
+  const std::string temp = CopyTempBeside(target);
+  DosFile in, out;
+  if (!in.Open(dos, source, OpenMode::kRead)) return false;
+  if (!out.Open(dos, temp, OpenMode::kCreate)) return false;
+  std::vector<std::uint8_t> piece(kCopyPiece);
+  const std::int64_t size = in.Size();
+  bool ok = size >= 0;
+  for (std::int64_t offset = 0; ok && offset < size;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(piece.size())));
+    const std::span<std::uint8_t> area(piece.data(), want);
+    ok = in.ReadAt(offset, area) == want && out.WriteAt(offset, area);
+    offset += static_cast<std::int64_t>(want);
+  }
+  const int error = dos.ErrorNumber();
+  in.Close();
+  out.Close();
+  if (ok && ReplaceFile(dos, temp, target)) return true;
+  const int failure = dos.DosError() ? dos.ErrorNumber() : (error ? error : dos_error::kAccessDenied);
+  DeleteIfPresent(dos, temp);
+  dos.SetError(failure);
+  return false;
+}
+
+std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int current) {
+  DosFile file;
+  if (!file.Open(dos, confFile, OpenMode::kRead)) return std::nullopt;
+  const std::int64_t size = file.Size();
+  if (size <= 2) return current;
+  std::uint8_t header[2] = {0, 0};
+  if (file.ReadAt(0, header) != 2) return std::nullopt;
+  const int recordLength = header[0] | (header[1] << 8);
+  // A header of 0 would divide by zero; the count from start-up stays.
+  if (recordLength == 0) return current;
+  return static_cast<int>(size / recordLength);
+}
+
+UserFileRewriter::UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace)
+    : dos_(dos), files_(std::move(files)), replace_(std::move(replace)) {
+  if (!replace_) replace_ = [](Dos& d, std::string_view source, std::string_view target) {
+    return ReplaceFile(d, source, target);
+  };
+}
+
+UserFileRewriter::~UserFileRewriter() { CloseAll(); }
+
+std::vector<const ParallelFile*> UserFileRewriter::Files() const {
+  // USERS comes last: until it is replaced, the old USERS still matches
+  // the old files it is replaced together with.
+  std::vector<const ParallelFile*> files;
+  if (files_.extended) files.push_back(&*files_.extended);
+  files.push_back(&files_.coSysop);
+  files.push_back(&files_.users);
+  return files;
+}
+
+bool UserFileRewriter::Fail(RewriteStage stage, const std::string& file) {
+  failed_ = stage;
+  failedFile_ = file;
+  return false;
+}
+
+void UserFileRewriter::CloseAll() {
+  for (DosFile* f : {&users_, &coSysop_, &extended_, &usersTemp_, &coSysopTemp_, &extendedTemp_}) f->Close();
+}
+
+bool UserFileRewriter::Open() {
+  CloseAll();
+  failed_ = RewriteStage::kNone;
+  failedFile_.clear();
+  written_ = 0;
+  dos_.ClearError();
+  if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return Fail(RewriteStage::kOpen, files_.users.live);
+  userCount_ = std::max<std::int64_t>(0, users_.Size()) / static_cast<std::int64_t>(kUserRecordLength);
+  if (!coSysop_.Open(dos_, files_.coSysop.live, OpenMode::kReadWrite)) {
+    return Fail(RewriteStage::kOpen, files_.coSysop.live);
+  }
+  if (files_.extended && !extended_.Open(dos_, files_.extended->live, OpenMode::kRead)) {
+    return Fail(RewriteStage::kOpen, files_.extended->live);
+  }
+  // Created empty, so a longer temporary left by an interrupted run leaves
+  // nothing behind.
+  if (!usersTemp_.Open(dos_, files_.users.temp, OpenMode::kCreate)) return Fail(RewriteStage::kOpen, files_.users.temp);
+  if (!coSysopTemp_.Open(dos_, files_.coSysop.temp, OpenMode::kCreate)) {
+    return Fail(RewriteStage::kOpen, files_.coSysop.temp);
+  }
+  if (files_.extended && !extendedTemp_.Open(dos_, files_.extended->temp, OpenMode::kCreate)) {
+    return Fail(RewriteStage::kOpen, files_.extended->temp);
+  }
+  return true;
+}
+
+bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& observe) {
+  const std::size_t coLength = files_.coSysop.recordLength;
+  const std::size_t extLength = files_.extended ? files_.extended->recordLength : 0;
+  const std::int64_t coSize = coSysop_.Size();
+  const std::int64_t extSize = files_.extended ? extended_.Size() : 0;
+  const auto perBlock = static_cast<std::size_t>(kBlockUsers);
+  std::vector<std::uint8_t> usersIn(perBlock * kUserRecordLength), coIn(perBlock * coLength),
+      extIn(perBlock * extLength);
+  std::vector<std::uint8_t> usersOut, coOut, extOut;
+  usersOut.reserve(usersIn.size());
+  coOut.reserve(coIn.size());
+  extOut.reserve(extIn.size());
+  std::int64_t usersAt = 0, coAt = 0, extAt = 0;  // write offsets in the temporaries
+  written_ = 0;
+
+  for (std::int64_t start = 0; start < userCount_; start += kBlockUsers) {
+    const auto count = static_cast<std::size_t>(std::min(kBlockUsers, userCount_ - start));
+    const std::span<std::uint8_t> usersArea(usersIn.data(), count * kUserRecordLength);
+    if (users_.ReadAt(start * static_cast<std::int64_t>(kUserRecordLength), usersArea) != usersArea.size()) {
+      return Fail(RewriteStage::kCopy, files_.users.live);
+    }
+    if (!ReadRecordsPadded(coSysop_, coSize, start, coLength, std::span(coIn.data(), count * coLength))) {
+      return Fail(RewriteStage::kCopy, files_.coSysop.live);
+    }
+    if (files_.extended &&
+        !ReadRecordsPadded(extended_, extSize, start, extLength, std::span(extIn.data(), count * extLength))) {
+      return Fail(RewriteStage::kCopy, files_.extended->live);
+    }
+    usersOut.clear();
+    coOut.clear();
+    extOut.clear();
+    for (std::size_t r = 0; r < count; ++r) {
+      const UserRecord record(std::span<const std::uint8_t, kUserRecordLength>(
+          usersIn.data() + r * kUserRecordLength, kUserRecordLength));
+      const bool kept = keep(record);
+      if (kept) {
+        ++written_;
+        const auto user = record.bytes();
+        usersOut.insert(usersOut.end(), user.begin(), user.end());
+        coOut.insert(coOut.end(), coIn.begin() + static_cast<std::ptrdiff_t>(r * coLength),
+                     coIn.begin() + static_cast<std::ptrdiff_t>((r + 1) * coLength));
+        extOut.insert(extOut.end(), extIn.begin() + static_cast<std::ptrdiff_t>(r * extLength),
+                      extIn.begin() + static_cast<std::ptrdiff_t>((r + 1) * extLength));
+      }
+      if (observe) observe(record, kept, written_);
+    }
+    if (!usersTemp_.WriteAt(usersAt, usersOut)) return Fail(RewriteStage::kCopy, files_.users.temp);
+    if (!coSysopTemp_.WriteAt(coAt, coOut)) return Fail(RewriteStage::kCopy, files_.coSysop.temp);
+    if (files_.extended && !extendedTemp_.WriteAt(extAt, extOut)) {
+      return Fail(RewriteStage::kCopy, files_.extended->temp);
+    }
+    usersAt += static_cast<std::int64_t>(usersOut.size());
+    coAt += static_cast<std::int64_t>(coOut.size());
+    extAt += static_cast<std::int64_t>(extOut.size());
+    dos_.GetConsole().Present();
+  }
+  CloseAll();
+  return true;
+}
+
+bool UserFileRewriter::Swap() {
+  CloseAll();
+  const std::vector<const ParallelFile*> files = Files();
+  // A live file that does not exist yet has no backup; undoing its
+  // replacement removes it again.
+  std::vector<bool> existed;
+  std::vector<const ParallelFile*> backedUp;
+  const auto dropTemporaryBackups = [&] {
+    for (const ParallelFile* f : backedUp) {
+      if (!f->keepBackup) DeleteIfPresent(dos_, f->backup);
+    }
+  };
+  for (const ParallelFile* f : files) {
+    existed.push_back(dos_.FileExists(f->live) != 0);
+    if (!existed.back()) continue;
+    if (!PutCopy(dos_, f->live, f->backup)) {
+      const int error = dos_.ErrorNumber();
+      dropTemporaryBackups();
+      Abandon();
+      dos_.SetError(error);
+      return Fail(RewriteStage::kBackup, f->backup);
+    }
+    backedUp.push_back(f);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (replace_(dos_, files[i]->temp, files[i]->live)) continue;
+    const int error = dos_.ErrorNumber();
+    const std::string failedFile = files[i]->live;
+    bool undone = true;
+    for (std::size_t j = i; j-- > 0;) {
+      if (existed[j]) {
+        undone = PutCopy(dos_, files[j]->backup, files[j]->live) && undone;
+      } else {
+        dos_.KillFile(files[j]->live);
+        undone = !dos_.DosError() && undone;
+      }
+    }
+    // Without a complete undo the backups are what is left of the old
+    // files, so every one of them stays.
+    if (undone) dropTemporaryBackups();
+    Abandon();
+    dos_.SetError(error);
+    return Fail(undone ? RewriteStage::kSwap : RewriteStage::kUndo, failedFile);
+  }
+  dropTemporaryBackups();
+  dos_.ClearError();
+  return true;
+}
+
+void UserFileRewriter::Abandon() {
+  CloseAll();
+  for (const ParallelFile* f : Files()) DeleteIfPresent(dos_, f->temp);
+}
+
+}  // namespace lumora

@@ -1,0 +1,126 @@
+#pragma once
+// Rewriting the three parallel user files (USERS, the co-sysop bitmap and,
+// with more than 40 conferences, lmextusr) with some users left out, as the
+// pack and the purge do. Record n of every file belongs to the same user,
+// so a user is kept or dropped in all three files together.
+//
+// No moment exists at which a live file is missing or half-written: every
+// new file is built complete under a temporary name, each live file is
+// copied to its backup, and only then is each new file renamed over its
+// live file in one step (USERS last). A failure before the renames leaves
+// the live files as they were; a failing rename puts the files already
+// replaced back from their backups.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/dos_file.h"
+#include "common/user_records.h"
+
+namespace lumora {
+
+class Dos;
+
+// One of the parallel files: its DOS names and record length.
+struct ParallelFile {
+  std::string live;    // the file in use
+  std::string temp;    // where the new file is built
+  std::string backup;  // receives a copy of the old file before the swap
+  // False: the backup only serves to undo a failed swap and is deleted
+  // once the swap has succeeded.
+  bool keepBackup = true;
+  std::size_t recordLength = 0;
+};
+
+struct UserFileSet {
+  ParallelFile users;
+  ParallelFile coSysop;
+  std::optional<ParallelFile> extended;  // only with more than 40 conferences
+};
+
+// Where a rewrite stopped.
+enum class RewriteStage {
+  kNone,     // nothing failed
+  kOpen,     // a source could not be opened or a temporary not created
+  kCopy,     // reading a source or writing a temporary failed
+  kBackup,   // a backup copy could not be made
+  kSwap,     // a rename failed; the files already renamed were put back
+  kUndo,     // a rename failed and putting a file back failed too
+};
+
+// Called for every user record read: whether it was kept, and the number
+// of records written so far.
+using RecordObserver = std::function<void(const UserRecord& record, bool kept, std::int64_t written)>;
+using RecordFilter = std::function<bool(const UserRecord& record)>;
+// Renames a complete new file over a live one in one step (ReplaceFile);
+// replaceable so that a failing rename can be tried out.
+using ReplaceStep = std::function<bool(Dos& dos, std::string_view source, std::string_view target)>;
+
+class UserFileRewriter {
+ public:
+  UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace = {});
+  ~UserFileRewriter();
+  UserFileRewriter(const UserFileRewriter&) = delete;
+  UserFileRewriter& operator=(const UserFileRewriter&) = delete;
+
+  // Opens USERS for reading (its record count is taken now), the co-sysop
+  // bitmap (created empty when missing, as every program opens it) and
+  // lmextusr for reading, and creates the temporaries empty. May be called
+  // again after a failure. Nothing live changes.
+  bool Open();
+  // Builds the temporaries complete: every record the filter keeps, with
+  // its co-sysop and extended record; records missing at the end of the
+  // co-sysop or extended file count as zero bytes. The temporaries are
+  // flushed and closed.
+  bool Copy(const RecordFilter& keep, const RecordObserver& observe);
+  // Backups, then the renames; see the header comment.
+  bool Swap();
+  // Closes everything and deletes the temporaries (after a failure).
+  void Abandon();
+
+  std::int64_t UserCount() const { return userCount_; }
+  std::int64_t Written() const { return written_; }
+  RewriteStage FailedStage() const { return failed_; }
+  // The file a failure concerned (its DOS name).
+  const std::string& FailedFile() const { return failedFile_; }
+
+ private:
+  std::vector<const ParallelFile*> Files() const;
+  bool Fail(RewriteStage stage, const std::string& file);
+  void CloseAll();
+
+  Dos& dos_;
+  UserFileSet files_;
+  ReplaceStep replace_;
+  DosFile users_, coSysop_, extended_;
+  DosFile usersTemp_, coSysopTemp_, extendedTemp_;
+  std::int64_t userCount_ = 0;
+  std::int64_t written_ = 0;
+  RewriteStage failed_ = RewriteStage::kNone;
+  std::string failedFile_;
+};
+
+// Makes `target` a complete copy of `source` in one step: the copy is
+// written beside the target under a temporary name and renamed over it, so
+// an old target stays whole until the copy is. False when the source cannot
+// be read or the copy not written; the target is then as it was.
+bool PutCopy(Dos& dos, std::string_view source, std::string_view target);
+
+// The directory part of a DOS name, without the last separator ("C:\BBS"
+// for "C:\BBS\COSYSOP"; "C:" for "C:COSYSOP"; empty for "COSYSOP").
+std::string DirectoryOf(std::string_view dosName);
+
+// Removes a file when it exists; a missing file is no error.
+void DeleteIfPresent(Dos& dos, std::string_view name);
+
+// ConfCount as the pack reads it afresh from the conference data file: the
+// file length divided by the record length in its first two bytes, when it
+// is longer than 2 bytes (and that length is not 0); otherwise `current`.
+// nullopt when the file cannot be opened.
+std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int current);
+
+}  // namespace lumora

@@ -1,0 +1,279 @@
+// The user editor and the registration map on a board in a temporary
+// directory: keys through the headless console, results read back from the
+// bytes of the user files.
+#include "maint/user_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "common/user_records.h"
+#include "maint/lmrasm_app.h"
+#include "maint/registration_map.h"
+#include "maint/user_index.h"
+#include "platform/keys.h"
+#include "tests/support/board_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::BoardTest;
+
+struct TestUser {
+  std::string name;
+  int level = 10;
+  std::string city = "SPRINGFIELD";
+};
+
+class UserEditorTest : public BoardTest {
+ protected:
+  void MakeBoard(std::vector<TestUser> users, int confCount = 2) {
+    std::string bytes;
+    for (const TestUser& u : users) {
+      UserRecord r;
+      r.Set(user_field::kName, u.name);
+      r.Set(user_field::kCityState, u.city);
+      r.Set(user_field::kSecurityLevel, static_cast<std::uint8_t>(u.level));
+      r.Set(user_field::kLastCalled, "930415");
+      r.Set(user_field::kDeleted, "N");
+      r.Set(user_field::kTimesCalled, 7);
+      r.mutable_bytes()[300] = 0xAB;  // a byte nobody interprets
+      bytes.append(reinterpret_cast<const char*>(r.bytes().data()), kUserRecordLength);
+    }
+    root.WriteFile("BBS/USERS", bytes);
+    root.WriteFile("BBS/COSYSOP", "");
+    LmrasmState& s = app.State();
+    s.MainDir = "C:\\BBS";
+    s.UserIndexDir = "C:\\BBS\\";
+    s.CoSysopFile = "C:\\BBS\\COSYSOP";
+    for (int k = 0; k < confCount; ++k) {
+      s.Conferences.push_back({"CONF " + std::to_string(k), 0, false});
+    }
+    s.users.SetPaths(s.MainDir, s.CoSysopFile);
+    ASSERT_TRUE(app.OpenUserFilesOrFail());
+    // The index files as the index builder makes them.
+    std::vector<IndexEntry> entries;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      IndexEntry e;
+      e.Record = static_cast<std::int32_t>(i + 1);
+      for (std::size_t c = 0; c < kIndexNameLength; ++c) {
+        e.Name[c] = static_cast<std::uint8_t>(c < users[i].name.size() ? users[i].name[c] : ' ');
+      }
+      entries.push_back(e);
+    }
+    const auto files = BuildIndexFiles(entries);
+    for (int letter = 0; letter < 26; ++letter) {
+      const auto& f = files[static_cast<std::size_t>(letter)];
+      root.WriteFile(std::string("BBS/pcbndx.") + static_cast<char>('A' + letter),
+                     std::string(f.begin(), f.end()));
+    }
+  }
+  UserRecord Stored(int n) const {
+    const std::string bytes = root.ReadFile("BBS/USERS");
+    std::array<std::uint8_t, kUserRecordLength> r{};
+    for (std::size_t i = 0; i < kUserRecordLength; ++i) {
+      r[i] = static_cast<std::uint8_t>(bytes.at(static_cast<std::size_t>(n - 1) * kUserRecordLength + i));
+    }
+    return UserRecord(r);
+  }
+  std::size_t StoredCount() const { return root.ReadFile("BBS/USERS").size() / kUserRecordLength; }
+  void RunEditor() {
+    UserEditor editor(app);
+    editor.Run();
+    EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+  }
+  // Checks at this point of the script which record the editor shows.
+  void ExpectShown(int record, int count) {
+    console.Then([this, record, count] {
+      EXPECT_EQ(console.Text(3, 37, 12), " " + std::to_string(record) + " of " + std::to_string(count) +
+                                              std::string(12 - 5 - std::to_string(record).size() -
+                                                              std::to_string(count).size(), ' '))
+          << console.Dump();
+    });
+  }
+
+  LmrasmApp app{dos, LmrasmOptions{}};
+};
+
+TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
+  MakeBoard({{"ALICE ADAMS"}, {"SAM SMILEY"}, {"SMITH JOHN"}});
+  console.Type("smi\r");
+  ExpectShown(2, 3);
+  console.Then([this] { EXPECT_EQ(console.Text(5, 19, 25), "SAM SMILEY               "); });
+  // Name: keep; city: new; then down to the security level and the date.
+  console.Key(key::kEnter).Type("shelbyville\r").Keys({key::kEnter, key::kEnter, key::kEnter});
+  console.Type("25\r");                        // access
+  console.Key(key::kEnter).Key(key::kEnter);   // time used, deleted
+  console.Type("12/31/99").Key(key::kEscape);  // last called, then leave
+  console.Type("Q\r");
+  RunEditor();
+  const UserRecord r = Stored(2);
+  EXPECT_EQ(r.Get(user_field::kCityState), "SHELBYVILLE");
+  EXPECT_EQ(r.Get(user_field::kSecurityLevel), 25);
+  EXPECT_EQ(r.Get(user_field::kLastCalled), "991231");
+  EXPECT_EQ(r.Get(user_field::kDeleted), "N");
+  EXPECT_EQ(r.bytes()[300], 0xAB) << "bytes nobody interprets survive";
+  EXPECT_EQ(Stored(1), Stored(1));
+  EXPECT_FALSE(app.State().IndexNeeded) << "the name did not change";
+}
+
+TEST_F(UserEditorTest, RepeatFindsTheNextUserInTheSameIndexFileThenFails) {
+  MakeBoard({{"SAM SMILEY"}, {"JOHN SMITH"}, {"SMITH JOHN"}});
+  console.Type("SMI\r");
+  ExpectShown(1, 3);
+  console.Key(key::kAltL);
+  ExpectShown(3, 3);
+  console.Key(key::kAltL);
+  ExpectShown(3, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(console.Tones(), std::vector<int>{5});
+}
+
+TEST_F(UserEditorTest, AnUnknownNameSaysSoAndShowsRecordOne) {
+  MakeBoard({{"ALICE"}, {"BOB"}});
+  console.Type("ZORRO\r");
+  ExpectShown(1, 2);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(console.Tones(), std::vector<int>{5});
+}
+
+TEST_F(UserEditorTest, NavigationWrapsAtBothEnds) {
+  MakeBoard({{"ALICE"}, {"BOB"}, {"CAROL"}});
+  console.Type("CAROL\r");
+  ExpectShown(3, 3);
+  console.Key(key::kPgDn);
+  ExpectShown(1, 3);
+  console.Key(key::kPgUp);
+  ExpectShown(3, 3);
+  console.Key(key::kAltT);
+  ExpectShown(1, 3);
+  console.Key(key::kCtrlPgUp);
+  ExpectShown(3, 3);
+  console.Key(key::kCtrlPgDn);
+  ExpectShown(1, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+}
+
+TEST_F(UserEditorTest, DeleteShowsAtOnceAndTheLevelFollowsAtTheNextSave) {
+  MakeBoard({{"ALICE", 40}, {"BOB", 50}});
+  console.Type("BOB\r").Key(key::kAltD);
+  console.Then([this] {
+    EXPECT_EQ(console.Text(12, 19, 1), "Y");
+    EXPECT_EQ(console.Text(10, 19, 3), "  0");
+    EXPECT_TRUE(Stored(2).IsDeleted()) << "the mark is written at once";
+    EXPECT_EQ(Stored(2).Get(user_field::kSecurityLevel), 50) << "the level waits for the save";
+  });
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(Stored(2).Get(user_field::kSecurityLevel), 0);
+}
+
+TEST_F(UserEditorTest, AddThenEscapeLeavesTheFileUnchanged) {
+  MakeBoard({{"ALICE"}});
+  console.Type("ALICE\r").Key(key::kAltA);
+  console.Then([this] { EXPECT_NE(console.Row(25).find("Adding New User"), std::string::npos); });
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(StoredCount(), 1u) << "no record was added";
+  EXPECT_TRUE(app.State().AddedInitials.empty());
+}
+
+TEST_F(UserEditorTest, AnAddedUserIsAppendedCleanAndIndexed) {
+  MakeBoard({{"ALICE", 30}});
+  console.Type("ALICE\r").Key(key::kAltA).Type("zed new\r").Key(key::kEscape);
+  console.Key(key::kEnter);  // the index rebuild's "Press <ENTER> to Continue..."
+  RunEditor();
+  ASSERT_EQ(StoredCount(), 2u);
+  const UserRecord added = Stored(2);
+  EXPECT_EQ(added.Get(user_field::kName), "ZED NEW");
+  EXPECT_EQ(added.Get(user_field::kSecurityLevel), 0);
+  EXPECT_EQ(added.Get(user_field::kDeleted), "N");
+  EXPECT_EQ(added.bytes()[300], 0) << "nothing is taken over from the user viewed before";
+  EXPECT_FALSE(app.State().IndexNeeded) << "rebuilt on the way out";
+  const std::string z = root.ReadFile("BBS/pcbndx.Z");
+  ASSERT_EQ(z.size(), kIndexRecordLength);
+  EXPECT_EQ(z[0], 2);
+}
+
+TEST_F(UserEditorTest, SearchesFindTextAnywhereAndLevelsFromTheStart) {
+  MakeBoard({{"ALICE", 10, "NEW YORK"}, {"BOB", 20}, {"CAROL", 10}});
+  console.Type("BOB\r").Key(key::kAltS).Type("2").Type("york\r");
+  ExpectShown(1, 3);
+  console.Key(key::kAltS).Type("1").Type("10\r");
+  ExpectShown(1, 3);
+  console.Key(key::kAltL);
+  ExpectShown(3, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+}
+
+TEST_F(UserEditorTest, ListShowsUsersThatAreNotDeleted) {
+  MakeBoard({{"ALICE", 10, "PARIS"}, {"BOB"}, {"CAROL"}});
+  console.Type("BOB\r").Key(key::kAltD).Key(key::kEscape);
+  // The listing runs through before the key for "Press <ENTER> to Continue...".
+  console.Type("L\r").Pause(Millis(5000));
+  console.Then([this] {
+    EXPECT_EQ(console.Text(4, 4, 32), "ALICE                      PARIS");
+    EXPECT_EQ(console.Text(5, 4, 5), "CAROL") << "the deleted BOB is left out";
+  });
+  console.Key(key::kEnter).Type("Q\r");
+  RunEditor();
+}
+
+TEST(MapCursorTest, MovesAndPagesAsTheMapDoes) {
+  struct Move {
+    MapCursor from;
+    int confCount;
+    int exitCode;
+    std::string_view command;
+    int k;
+  };
+  const Move moves[] = {
+      {{1}, 30, 2, "N", 25},   // PgDn from conference 0 shows numbers 24..29
+      {{25}, 30, 2, "P", 1},   // PgUp back
+      {{5}, 30, 2, "P", 5},    // PgUp on the first page does nothing
+      {{30}, 30, 0, "", 1},    // Down on the last conference wraps
+      {{1}, 30, 1, "", 25},    // Up on conference 0 shows the last page
+      {{12}, 30, 0, "", 13},   // bottom of the left column to the top of the right
+      {{24}, 30, 0, "", 25},   // bottom of the right column: the next page
+      {{25}, 30, 1, "", 1},    // top of a later page: the previous page
+  };
+  for (const Move& m : moves) {
+    EXPECT_EQ(MoveMapCursor(m.from, m.confCount, m.exitCode, m.command).k, m.k)
+        << "from " << m.from.k << " exit " << m.exitCode << " " << m.command;
+  }
+}
+
+TEST_F(UserEditorTest, MapSetsRegistrationAndCoSysopBitsAndPages) {
+  MakeBoard({{"ALICE", 100}}, 45);
+  console.Type("ALICE\r").Key(key::kAltM);
+  console.Then([this] {
+    EXPECT_NE(console.Row(25).find("Setting Conference Registrations"), std::string::npos);
+    EXPECT_EQ(console.Text(7, 5, 4), "   0");
+    EXPECT_EQ(console.Text(7, 46, 4), "  12");
+  });
+  console.Type("y");               // conference 0 registered, cursor to conference 1
+  console.Key(key::kRight).Type("x");  // co-sysop in conference 1
+  console.Key(key::kPgDn);
+  console.Then([this] { EXPECT_EQ(console.Text(7, 5, 4), "  24"); });
+  for (int i = 0; i < 16; ++i) console.Key(key::kDown);
+  console.Key(key::kLeft).Type("x");  // from the co-sysop cell to the registration cell  // conference 40 registered: bit set 3 of lmextusr
+  console.Key(key::kEscape);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  const UserRecord r = Stored(1);
+  EXPECT_TRUE(GetFlag(r.Area(user_field::kRegistrationFlags), 0));
+  EXPECT_FALSE(GetFlag(r.Area(user_field::kRegistrationFlags), 1));
+  const std::string cosysop = root.ReadFile("BBS/COSYSOP");
+  ASSERT_EQ(cosysop.size(), kCoSysopRecordLength);
+  EXPECT_EQ(static_cast<std::uint8_t>(cosysop[0]) & 0x03, 0x02) << "co-sysop in conference 1 only";
+  const ExtUserLayout layout = ExtUserLayoutFor(45);
+  const std::string ext = root.ReadFile("BBS/lmextusr");
+  ASSERT_EQ(ext.size(), layout.L);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(ext.data());
+  EXPECT_TRUE(GetFlag(std::span(bytes + layout.FlagSet3Offset, layout.B), 0));
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,166 @@
+// The user editor's field editors: the command keys and map cells through
+// tables of key sequences, the whole editors through the headless console.
+#include "maint/user_field_editors.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keys.h"
+#include "tests/support/edit_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::EditTest;
+using testing::KeySequence;
+
+struct TextCase {
+  const char* name;
+  std::string entry;
+  std::vector<int> keys;
+  std::string text;
+  bool ends;
+  int exitCode = 0;
+  std::string command = "";
+  UserTextOptions options = {5, true, false, {}};
+};
+
+UserTextOptions Cell() { return {1, true, true, {}}; }
+UserTextOptions OnFirst() { return {5, true, false, {true, false}}; }
+UserTextOptions OnLast() { return {5, true, false, {false, true}}; }
+UserTextOptions OnOnly() { return {5, true, false, {true, true}}; }
+UserTextOptions Lower() { return {5, false, false, {}}; }
+
+class UserTextModelTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(UserTextModelTest, KeysGiveTextExitAndCommand) {
+  const TextCase& c = GetParam();
+  FieldEditState state;
+  state.ExitCommand = "stale";
+  UserTextFieldModel model(c.entry, c.options, state);
+  for (int key : c.keys) model.Apply(key);
+  EXPECT_EQ(model.Text(), c.text);
+  EXPECT_EQ(model.WantsEnd(), c.ends);
+  if (c.ends) {
+    EXPECT_EQ(model.ExitCode(), c.exitCode);
+    EXPECT_EQ(state.ExitCommand, c.command);
+  }
+}
+
+const TextCase kTextCases[] = {
+    {"TypedLettersAreUpperCased", "", KeySequence({"ab"}), "AB", false},
+    {"LowerCaseStaysWhereAsked", "", KeySequence({"ab"}), "ab", false, 0, "", Lower()},
+    {"TypingIntoTheLastColumnGoesOn", "", KeySequence({"abcde"}), "ABCDE", true, 0},
+    {"EscLeavesWithNoCommandAndKeepsTheEdit", "OLD", KeySequence({"X", key::kEscape}), "XLD", true, 2},
+    {"UpGoesBack", "A", KeySequence({key::kUp}), "A", true, 1},
+    {"ShiftTabGoesBack", "A", KeySequence({key::kShiftTab}), "A", true, 1},
+    {"LeftInTheFirstColumnGoesBack", "A", KeySequence({key::kLeft}), "A", true, 1},
+    {"EnterGoesOn", "A", KeySequence({key::kEnter}), "A", true, 0},
+    {"PgDnIsNext", "A", KeySequence({key::kPgDn}), "A", true, 2, "N"},
+    {"PgDnOnTheLastRecordIsTop", "A", KeySequence({key::kPgDn}), "A", true, 2, "T", OnLast()},
+    {"PgUpIsPrevious", "A", KeySequence({key::kPgUp}), "A", true, 2, "P"},
+    {"PgUpOnRecordOneIsBottom", "A", KeySequence({key::kPgUp}), "A", true, 2, "B", OnFirst()},
+    {"PgUpOnTheOnlyRecordIsBottom", "A", KeySequence({key::kPgUp}), "A", true, 2, "B", OnOnly()},
+    {"CtrlPgDnIsForward20", "A", KeySequence({key::kCtrlPgDn}), "A", true, 2, "CPD"},
+    {"CtrlPgUpIsBack20", "A", KeySequence({key::kCtrlPgUp}), "A", true, 2, "CPU"},
+    {"AltTIsTop", "A", KeySequence({key::kAltT}), "A", true, 2, "T"},
+    {"AltBIsBottom", "A", KeySequence({key::kAltB}), "A", true, 2, "B"},
+    {"AltLRepeats", "A", KeySequence({key::kAltL}), "A", true, 2, "R"},
+    {"AltDDeletes", "A", KeySequence({key::kAltD}), "A", true, 2, "D"},
+    {"AltAAdds", "A", KeySequence({key::kAltA}), "A", true, 2, "A"},
+    {"AltSSearches", "A", KeySequence({key::kAltS}), "A", true, 2, "S"},
+    {"AltMOpensTheMap", "A", KeySequence({key::kAltM}), "A", true, 2, "M"},
+    {"AltCClearsAndAltRRestores", "ABC", KeySequence({key::kAltC, "Q", key::kAltR}), "ABC", false},
+    {"InsertAndDelete", "AC", KeySequence({key::kRight, key::kIns, "B", key::kHome, key::kDel}), "BC",
+     false},
+    {"CtrlEndCutsTheRest", "ABCD", KeySequence({key::kRight, key::kCtrlEnd}), "A", false},
+    {"ForeignKeysAreIgnored",
+     "A", KeySequence({key::kAltI, key::kCtrlHome, key::kF2, key::kF3, key::kF7, key::kF8}), "A", false},
+    {"TrailingBackslashStays", "", KeySequence({"C:\\", key::kEnter}), "C:\\", true, 0},
+    {"MapCellTakesAnyLetterAsX", " ", KeySequence({"y"}), "X", true, 0, "", Cell()},
+    {"MapCellTakesADigitAsX", " ", KeySequence({"7"}), "X", true, 0, "", Cell()},
+    {"MapCellBlankClears", "X", KeySequence({" "}), "", true, 0, "", Cell()},
+    {"MapCellLeftSwitches", "X", KeySequence({key::kLeft}), "X", true, 2, "LR", Cell()},
+    {"MapCellRightSwitches", "X", KeySequence({key::kRight}), "X", true, 2, "LR", Cell()},
+    {"MapCellPgDnIsNextEvenOnTheLastRecord", "X", KeySequence({key::kPgDn}), "X", true, 2, "N",
+     UserTextOptions{1, true, true, {}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, UserTextModelTest, ::testing::ValuesIn(kTextCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct NumberCase {
+  const char* name;
+  double entry;
+  int digits;
+  std::vector<int> keys;
+  double value;
+  int exitCode;
+  std::string command = "";
+};
+
+class UserNumberModelTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(UserNumberModelTest, KeysGiveValueExitAndCommand) {
+  const NumberCase& c = GetParam();
+  FieldEditState state;
+  UserNumberFieldModel model(c.entry, c.digits, state);
+  for (int key : c.keys) {
+    model.BeginPass();
+    if (model.WantsEnd()) break;
+    model.Apply(key);
+  }
+  model.BeginPass();
+  ASSERT_TRUE(model.WantsEnd());
+  EXPECT_EQ(model.Finish(), c.value);
+  EXPECT_EQ(model.ExitCode(), c.exitCode);
+  EXPECT_EQ(state.ExitCommand, c.command);
+}
+
+const NumberCase kNumberCases[] = {
+    {"CalculatorTypingFillsAndGoesOn", 120, 3, KeySequence({"750"}), 750, 0},
+    {"EnterKeepsTheValue", 42, 3, KeySequence({key::kEnter}), 42, 0},
+    {"NegativeValues", 0, 3, KeySequence({"-5", key::kEnter}), -5, 0},
+    {"UpGoesBack", 7, 3, KeySequence({key::kUp}), 7, 1},
+    {"ShiftTabGoesBack", 7, 3, KeySequence({key::kShiftTab}), 7, 1},
+    {"EscKeepsTheTypedValue", 7, 3, KeySequence({"9", key::kEscape}), 9, 2},
+    {"PgDnIsAlwaysNext", 7, 3, KeySequence({key::kPgDn}), 7, 2, "N"},
+    {"PgUpIsAlwaysPrevious", 7, 3, KeySequence({key::kPgUp}), 7, 2, "P"},
+    {"CtrlPgDnIsForward20", 7, 3, KeySequence({key::kCtrlPgDn}), 7, 2, "CPD"},
+    {"CtrlPgUpIsBack20", 7, 3, KeySequence({key::kCtrlPgUp}), 7, 2, "CPU"},
+    {"AltMOpensTheMap", 7, 3, KeySequence({"8", key::kAltM}), 8, 2, "M"},
+    {"AltLRepeats", 7, 3, KeySequence({key::kAltL}), 7, 2, "R"},
+    {"AltRRestores", 7, 3, KeySequence({"5", key::kAltR, key::kEnter}), 7, 0},
+    {"NineDigits", 0, 9, KeySequence({"123456789"}), 123456789, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, UserNumberModelTest, ::testing::ValuesIn(kNumberCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class UserFieldEditorTest : public EditTest {};
+
+TEST_F(UserFieldEditorTest, TextFieldEditsInPlaceAndShowsHelpWithoutClock) {
+  state.HelpTopic = 3;
+  console.Type("ab").Key(key::kF1).Key(key::kEnter);
+  std::string value = "OLD";
+  const int exit = EditUserTextField(ctx, {7, 19, 0x4f, 0x1b}, {12, true, false, {}}, value);
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(value, "ABD");
+  EXPECT_EQ(helpShown, std::vector<int>{3});
+  EXPECT_EQ(console.Text(7, 19, 12), "ABD         ");
+  EXPECT_EQ(console.Attr(7, 19), 0x1b) << "drawn in the value colour when it ends";
+  EXPECT_EQ(console.Text(25, 1, 80), std::string(80, ' ')) << "no clock, no key status";
+}
+
+TEST_F(UserFieldEditorTest, NumberFieldEditsInPlaceAndReturnsTheCommand) {
+  console.Type("25").Key(key::kPgDn);
+  double value = 10;
+  const int exit = EditUserNumberField(ctx, {10, 19, 0x4f, 0x1a}, 3, value);
+  EXPECT_EQ(exit, 2);
+  EXPECT_EQ(state.ExitCommand, "N");
+  EXPECT_EQ(value, 25);
+  EXPECT_EQ(console.Text(10, 19, 3), " 25");
+  EXPECT_EQ(console.Attr(10, 20), 0x1a);
+}
+
+}  // namespace
+}  // namespace lumora
