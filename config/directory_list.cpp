@@ -9,14 +9,19 @@
 namespace lumora {
 namespace {
 
-constexpr ListCell ToListCell(const DirListCell& c) {
-  return ListCell{c.column, c.width, c.helpTopic, c.upperCase, c.directory};
+// The line-list editor's cells of a view, in the view's order.
+template <std::size_t N>
+constexpr std::array<ListCell, N> ToListCells(const std::array<DirListCell, N>& cells) {
+  std::array<ListCell, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const DirListCell& c = cells[i];
+    out[i] = ListCell{c.column, c.width, c.helpTopic, c.upperCase, c.directory};
+  }
+  return out;
 }
 
-constexpr std::array<ListCell, 3> kSubdirectoryViewCells = {
-    ToListCell(kDirNameCell), ToListCell(kSubdirectoryCell), ToListCell(kSecurityLevelCell)};
-constexpr std::array<ListCell, 2> kCategoryViewCells = {ToListCell(kDirNameCell),
-                                                        ToListCell(kCategoryCell)};
+constexpr auto kSubdirectoryListCells = ToListCells(kSubdirectoryViewCells);
+constexpr auto kCategoryListCells = ToListCells(kCategoryViewCells);
 
 ListLayout MakeLayout() {
   ListLayout layout;
@@ -47,8 +52,8 @@ std::vector<ListScreenText> DirectoryListKind::ScreenTexts() const {
 }
 
 std::span<const ListCell> DirectoryListKind::Cells() const {
-  if (categoryView_) return kCategoryViewCells;
-  return kSubdirectoryViewCells;
+  if (categoryView_) return kCategoryListCells;
+  return kSubdirectoryListCells;
 }
 
 int DirectoryListKind::CellNumber(int cell) const {

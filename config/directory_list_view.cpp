@@ -9,10 +9,6 @@
 namespace lumora {
 namespace {
 
-constexpr std::array<DirListCell, 3> kSubdirectoryView = {kDirNameCell, kSubdirectoryCell,
-                                                         kSecurityLevelCell};
-constexpr std::array<DirListCell, 2> kCategoryView = {kDirNameCell, kCategoryCell};
-
 constexpr char kDoubleLine = '\xcd';
 
 std::string Fitted(std::string_view text, std::size_t width) {
@@ -30,8 +26,8 @@ std::string LevelText(std::uint8_t level) {
 }  // namespace
 
 std::span<const DirListCell> CellsOfView(bool categoryView) {
-  if (categoryView) return kCategoryView;
-  return kSubdirectoryView;
+  if (categoryView) return kCategoryViewCells;
+  return kSubdirectoryViewCells;
 }
 
 const DirListCell& DirListCellNumber(int number) {

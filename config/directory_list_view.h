@@ -4,6 +4,7 @@
 // level (the subdirectory view) or name and category (the category view).
 // Everything here is text: the cells, their order, the headings and how an
 // entry reads on its line and in a cell.
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ inline constexpr DirListCell kSubdirectoryCell{2, 41, 30, 116, true, true};
 inline constexpr DirListCell kSecurityLevelCell{3, 73, 3, 117, true, false};
 inline constexpr DirListCell kCategoryCell{4, 41, 35, 118, false, false};
 
-// The cells of a view from left to right (the cell order).
+// The cells of each view from left to right (the cell order).
+inline constexpr std::array<DirListCell, 3> kSubdirectoryViewCells = {kDirNameCell, kSubdirectoryCell,
+                                                                     kSecurityLevelCell};
+inline constexpr std::array<DirListCell, 2> kCategoryViewCells = {kDirNameCell, kCategoryCell};
 std::span<const DirListCell> CellsOfView(bool categoryView);
 // The cell a cell number names (1-4).
 const DirListCell& DirListCellNumber(int number);

@@ -23,7 +23,8 @@ constexpr const char* kListFile = "C:\\BBS\\DIRLIST";
 constexpr const char* kHostFile = "BBS/DIRLIST";
 
 // Row 5 from column 9: the heading of each view.
-const std::string kSubdirectoryHeading = "DIR Text File Name & Path       Hard Disk Subdirectory          Sec";
+const std::string kSubdirectoryHeading =
+    "DIR Text File Name & Path       Hard Disk Subdirectory          Sec";
 const std::string kCategoryHeading = "DIR Text File Name & Path       Category of These Files";
 
 std::string Bytes(const std::vector<DirListRecord>& records) {

@@ -37,7 +37,8 @@ TEST(DirListView, HeadingsAndUnderlines) {
   const std::string d25(25, '\xcd');
   EXPECT_EQ(DirListUnderline(false),
             d25 + std::string(7, ' ') + std::string(22, '\xcd') + std::string(10, ' ') + "\xcd\xcd\xcd");
-  EXPECT_EQ(DirListUnderline(true), d25 + std::string(7, ' ') + std::string(23, '\xcd') + std::string(14, ' '));
+  EXPECT_EQ(DirListUnderline(true),
+            d25 + std::string(7, ' ') + std::string(23, '\xcd') + std::string(14, ' '));
   // The level's underline sits under "Sec" (column 73 on screen).
   EXPECT_EQ(DirListHeading(false).substr(64, 3), "Sec");
   EXPECT_EQ(DirListUnderline(false).substr(64, 3), "\xcd\xcd\xcd");
