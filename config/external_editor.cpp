@@ -17,36 +17,6 @@ constexpr int kMessageRow = 24;
 constexpr int kMessageLeft = 4;
 constexpr int kMessageRight = 77;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view DirectoryPart(std::string_view dosPath, std::string_view* name) {
-  const std::size_t sep = dosPath.find_last_of("\\/");
-  if (sep != std::string_view::npos) {
-    *name = dosPath.substr(sep + 1);
-    // "\ED" keeps its root.
-    return dosPath.substr(0, sep == 0 || (sep == 2 && dosPath[1] == ':') ? sep + 1 : sep);
-  }
-  // "C:ED": the current directory of drive C:.
-  *name = dosPath.substr(2);
-  return dosPath.substr(0, 2);
-}
-
-// The host path of the editor program. A host path ("/usr/bin/vi",
-// "./ed") is taken as it is; a DOS path is looked for in its directory
-// only; a bare name in the current directory, beside this program and on
-// PATH. Names match as DOS names do: any case, with or without .EXE/.COM.
-std::optional<std::string> LocateEditor(Drives& drives, const std::string& program) {
-  if (LooksLikeDosPath(program)) {
-    std::string_view name;
-    const std::string_view dir = DirectoryPart(program, &name);
-    const std::optional<std::string> hostDir = drives.ToHost(dir);
-    if (!hostDir || name.empty()) return std::nullopt;
-    return FindProgramIn(name, *hostDir);
-  }
-  if (program.find('/') != std::string::npos) return FindProgram(program, {});
-  return FindProgram(program, drives.CurrentHostDir().value_or(std::string()));
-}
-
 std::string ErrorText(int error) {
   switch (error) {
     case EACCES:
@@ -102,8 +72,8 @@ EditorLaunch Launch(EditContext& ctx, const std::string& command, std::string_vi
     launch.fault = EditorLaunchFault::kUndefined;
     return launch;
   }
-  const std::optional<std::string> program = LocateEditor(drives, words.front());
-  launch.argv.push_back(program.value_or(words.front()));
+  const std::optional<LocatedProgram> program = LocateProgram(drives, words.front());
+  launch.argv.push_back(program ? program->hostPath : words.front());
   for (std::size_t i = 1; i < words.size(); ++i) {
     launch.argv.push_back(HostArgument(drives, words[i]));
   }
@@ -125,26 +95,6 @@ EditorLaunch Launch(EditContext& ctx, const std::string& command, std::string_vi
 }
 
 }  // namespace
-
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i >= line.size()) break;
-    std::string word;
-    bool quoted = false;
-    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
-      if (line[i] == '"') {
-        quoted = !quoted;
-      } else {
-        word += line[i];
-      }
-    }
-    words.push_back(std::move(word));
-  }
-  return words;
-}
 
 EditorLaunch EditWithExternalEditor(EditContext& ctx, int key, std::string_view file) {
   Dos& dos = ctx.dos;

@@ -3,26 +3,19 @@
 // file the field names.
 //
 // The editors are the first two lines of LMRASM.CFG. A line is split into
-// words, with no shell involved, so no word and no file name can run
-// commands:
-//   - words are separated by blanks (spaces or tabs);
-//   - a double quote starts or ends a quoted stretch within a word, in which
-//     blanks belong to the word; the quotes themselves are dropped, "" is an
-//     empty word and a quote left open runs to the end of the line;
-//   - every other character, the backslash included, stands for itself.
-// The first word is the program, the others are its first arguments; a word
-// that reads as a DOS path (drive and colon, or a backslash) is passed as its
-// host path. The file of the field comes last, as its host path.
+// words with SplitCommandLine, with no shell involved, so no word and no file
+// name can run commands. The first word is the program, found with
+// LocateProgram; the others are its first arguments, and a word that reads
+// as a DOS path (drive and colon, or a backslash) is passed as its host path.
+// The file of the field comes last, as its host path.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/edit_context.h"
+#include "platform/command_line.h"
 
 namespace lumora {
-
-// The words of an editor command line (rules above).
-std::vector<std::string> SplitCommandLine(std::string_view line);
 
 // Why an editor did not run.
 enum class EditorLaunchFault {

@@ -21,25 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BoardTest;
 
-TEST(SplitCommandLineTest, BlanksSeparateAndQuotesHoldBlanks) {
-  struct Case {
-    std::string line;
-    std::vector<std::string> words;
-  };
-  const std::vector<Case> cases = {
-      {"", {}},
-      {" \t ", {}},
-      {"C:\\TOOLS\\ED.EXE", {"C:\\TOOLS\\ED.EXE"}},
-      {"  vi\t-n   +5 ", {"vi", "-n", "+5"}},
-      {"\"C:\\MY TOOLS\\ED.EXE\" /I", {"C:\\MY TOOLS\\ED.EXE", "/I"}},
-      {"ed --title=\"a b\"c", {"ed", "--title=a bc"}},
-      {"ed \"\" x", {"ed", "", "x"}},
-      {"ed \"left open  to the end", {"ed", "left open  to the end"}},
-      {"ed a\\\"b", {"ed", "a\\b"}},  // the backslash is no escape
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
-}
-
 class ExternalEditorTest : public BoardTest {
  protected:
   ExternalEditorTest() {
