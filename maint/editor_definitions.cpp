@@ -1,55 +1,114 @@
 #include "maint/editor_definitions.h"
 
+#include <optional>
+
 #include "common/dos_file.h"
 #include "common/services.h"
+#include "config/edit_context.h"
 #include "maint/lmrasm_app.h"
-#include "maint/text_field.h"
+#include "maint/user_field_editors.h"
+#include "platform/command_line.h"
 
 namespace lumora {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() &&
+         UpperCase(text.substr(text.size() - ending.size())) == UpperCase(ending);
+}
+
+// The last component of a DOS or host path ("C:ED" gives "ED").
+std::string_view LastComponent(std::string_view path) {
+  const std::size_t sep = path.find_last_of("\\/:");
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+// ".EXE" or ".COM" (as the found file spells it) when the program was found
+// as the typed name plus that extension; empty otherwise.
+std::string AddedExtension(std::string_view typed, std::string_view hostPath) {
+  const std::string_view typedName = LastComponent(typed);
+  const std::string_view foundName = LastComponent(hostPath);
+  if (foundName.size() != typedName.size() + 4) return {};
+  const std::string_view extension = foundName.substr(typedName.size());
+  if (UpperCase(foundName.substr(0, typedName.size())) != UpperCase(typedName)) return {};
+  if (!EndsWithIgnoringCase(extension, ".EXE") && !EndsWithIgnoringCase(extension, ".COM")) {
+    return {};
+  }
+  return std::string(extension);
+}
+
+}  // namespace
 
 std::string EditorDefinitionsFileName(std::string_view mainDir) {
   return std::string(mainDir) + "\\LMRASM.CFG";
 }
 
-std::string ValidateEditorPath(Dos& dos, std::string_view typed) {
-  const std::string text = TrimRight(typed);
-  auto endsWith = [&](std::string_view ending) {
-    return text.size() >= ending.size() &&
-           UpperCase(text.substr(text.size() - ending.size())) == ending;
-  };
-  if (endsWith(".COM") || endsWith(".EXE")) return text;
-  std::string result;
-  if (!text.empty()) {
-    if (dos.FileExists(text + ".EXE") != 0) {
-      result = text + ".EXE";
-    } else if (dos.FileExists(text + ".COM") != 0) {
-      result = text + ".COM";
-    }
-  }
+std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
+  std::string_view line = typed;
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+  const std::vector<std::string> words = SplitCommandLine(line);
+  if (words.empty() || words.front().empty()) return {};
+  const std::string& program = words.front();
+  // The program as written (quotes included) and the rest of the line, which
+  // is kept exactly as typed.
+  const std::size_t end = FirstWordEnd(line);
+  std::string written(line.substr(0, end));
+  const std::string_view rest = line.substr(end);
+
+  const Drives& drives = dos.GetDrives();
+  const std::optional<LocatedProgram> found = LocateProgram(drives, program);
   dos.ClearError();
-  return result;
+  if (!found) {
+    if (EndsWithIgnoringCase(program, ".COM") || EndsWithIgnoringCase(program, ".EXE")) {
+      return std::string(line);
+    }
+    return {};
+  }
+  // A quote left open runs to the end of the line, so the extension goes
+  // into the word wherever its end is written.
+  written += AddedExtension(program, found->hostPath);
+  if (found->place == ProgramPlace::kDosDirectory) {
+    const std::string upper = UpperCase(written);
+    const std::vector<std::string> upperWords = SplitCommandLine(upper);
+    const std::optional<LocatedProgram> again =
+        upperWords.empty() ? std::nullopt : LocateProgram(drives, upperWords.front());
+    if (again && again->hostPath == found->hostPath) written = upper;
+  }
+  return written + std::string(rest);
 }
 
 void DefineEditors(LmrasmApp& app) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
-  // Colours set directly, as the prompts always had them.
+  ScreenColours colours = ScreenColours::For(state.Monochrome);
+  FieldEditState fieldState;
+  EditContext ctx{dos, colours, fieldState, {}, {}, {}};
+  ctx.hooks.showHelp = [&app, &fieldState] { app.ShowHelpTopic(fieldState.HelpTopic); };
+  // Colours set directly, as the prompts always had them; the field keeps
+  // the highlight when it is left.
   const std::uint8_t prompt = Dos::MakeColour(14, 1);
-  const std::uint8_t field = state.HighlightAttr;
+  const UserFieldPlace textPlace{18, 31, state.HighlightAttr, state.HighlightAttr};
+  const UserFieldPlace graphicsPlace{20, 34, state.HighlightAttr, state.HighlightAttr};
   dos.PrintAt("Press F1 for Help", 23, 32, state.HighlightAttr);
-  const MaintFieldOptions options{35, /*upperCase=*/true};
+  // Typed letters keep their case: a line may name a host program ("vim")
+  // and carry arguments, which upper-casing would break. The check below
+  // upper-cases what is safe to.
+  const UserTextOptions options{kEditorFieldWidth, /*upperCase=*/false, /*mapMode=*/false, {}};
 
-  constexpr std::string_view kTextLabel = "Path/Name of Text Editor: ";
-  dos.PrintAt(kTextLabel, 18, 5, prompt);
+  dos.PrintAt("Path/Name of Text Editor: ", 18, 5, prompt);
   std::string text = state.TextEditorCommand;
-  EditMaintTextField(app, text, 18, 31, options, kTextEditorHelpTopic, field);
-  state.TextEditorCommand = ValidateEditorPath(dos, text);
+  fieldState.HelpTopic = kTextEditorHelpTopic;
+  EditUserTextField(ctx, textPlace, options, text);
+  state.TextEditorCommand = ValidateEditorCommand(dos, text);
 
-  constexpr std::string_view kGraphicsLabel = "Path/Name of Graphics Editor: ";
-  dos.PrintAt(kGraphicsLabel, 20, 5, prompt);
+  dos.PrintAt("Path/Name of Graphics Editor: ", 20, 5, prompt);
   std::string graphics = state.GraphicsEditorCommand;
-  EditMaintTextField(app, graphics, 20, 34, options, kGraphicsEditorHelpTopic, field);
-  state.GraphicsEditorCommand = ValidateEditorPath(dos, graphics);
+  fieldState.HelpTopic = kGraphicsEditorHelpTopic;
+  EditUserTextField(ctx, graphicsPlace, options, graphics);
+  state.GraphicsEditorCommand = ValidateEditorCommand(dos, graphics);
 
   DosFile file;
   if (file.Open(dos, EditorDefinitionsFileName(state.MainDir), OpenMode::kCreate)) {

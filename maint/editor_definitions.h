@@ -13,16 +13,27 @@ class LmrasmApp;
 
 inline constexpr int kTextEditorHelpTopic = 23;
 inline constexpr int kGraphicsEditorHelpTopic = 24;
+inline constexpr int kEditorFieldWidth = 35;
 
 std::string EditorDefinitionsFileName(std::string_view mainDir);
 
-// The path as stored: trailing blanks trimmed; a name ending in ".COM" or
-// ".EXE" as typed; otherwise name + ".EXE" when that file exists, else
-// name + ".COM" when that exists, else empty. Relative names are looked up
-// in the current directory (MainDir).
-std::string ValidateEditorPath(Dos& dos, std::string_view typed);
+// The editor line as stored. A line is a command line: the program, then
+// arguments (split as the configuration utility splits it when it starts
+// the editor). Only the program is checked, with the same lookup the
+// configuration utility uses:
+//   - the line is trimmed of blanks at both ends;
+//   - a program that is found is kept; when it was found as the typed name
+//     plus ".EXE" or ".COM", that extension is added to it;
+//   - a program that is not found is kept only when it ends in ".COM" or
+//     ".EXE"; otherwise the whole line becomes empty;
+//   - a program found as a DOS file (a DOS path in its directory, or a bare
+//     name in the current directory, MainDir) is upper-cased, as DOS names
+//     are kept, when the upper-cased name finds the same file. A host path
+//     or a program found beside this one or on PATH ("vim"), and every
+//     argument, keep their spelling, since host names depend on case.
+std::string ValidateEditorCommand(Dos& dos, std::string_view typed);
 
-// Edits both paths over the main menu screen, then writes LMRASM.CFG afresh.
+// Edits both lines over the main menu screen, then writes LMRASM.CFG afresh.
 void DefineEditors(LmrasmApp& app);
 
 }  // namespace lumora

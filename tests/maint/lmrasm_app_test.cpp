@@ -214,13 +214,33 @@ TEST_F(LmrasmTest, EditorDefinitionsAreFoundAndWrittenToLmrasmCfg) {
     std::string typed;
     std::string stored;
   };
-  root.WriteFile("TOOLS/ED.EXE", "");
-  root.WriteFile("DATA/PAINT.COM", "");
+  auto program = [this](const std::string& relative, bool executable = true) {
+    root.WriteFile(relative, "#!/bin/sh\n");
+    ::chmod((root.Path() / relative).c_str(), executable ? 0755 : 0644);
+  };
+  program("TOOLS/ED.EXE");
+  // Two spellings: upper-casing would find the other one.
+  program("TOOLS/ed2");
+  program("TOOLS/ED2");
+  program("TOOLS/NOTES.EXE", false);
+  program("DATA/PAINT.COM");
+  // A host program that every system has on PATH.
+  const std::string sh = "sh";
   const Case cases[] = {
       {"the .EXE beside the name", "C:\\TOOLS\\ED", "C:\\TOOLS\\ED.EXE"},
+      {"a DOS path is upper-cased", "c:\\tools\\ed", "C:\\TOOLS\\ED.EXE"},
+      {"upper-cased only where it finds the same file", "c:\\tools\\ed2", "c:\\tools\\ed2"},
       {"an .EXE name is kept even if missing", "C:\\NOWHERE\\X.EXE", "C:\\NOWHERE\\X.EXE"},
       {"nothing found: empty", "C:\\NOWHERE\\X", ""},
+      {"a file that cannot run is no program", "C:\\TOOLS\\NOTES", ""},
       {"no directory: looked up in the main directory", "paint", "PAINT.COM"},
+      {"blanks at both ends go", "  paint  ", "PAINT.COM"},
+      {"only the program is checked; arguments keep their case",
+       "c:\\tools\\ed /n -c \"set ff=dos\"", "C:\\TOOLS\\ED.EXE /n -c \"set ff=dos\""},
+      {"a host program on PATH keeps its spelling", sh, sh},
+      {"with arguments", sh + " -c \"set ff=dos\"", sh + " -c \"set ff=dos\""},
+      {"a quoted program", "\"C:\\TOOLS\\ED\" x", "\"C:\\TOOLS\\ED\".EXE x"},
+      {"a program that is not found blanks the whole line", "nosuchprogram -x", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -235,6 +255,25 @@ TEST_F(LmrasmTest, EditorDefinitionsAreFoundAndWrittenToLmrasmCfg) {
     EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), c.stored + "\r\nC:\\TOOLS\\ED.EXE\r\n");
     console.Pause(Millis(1));
   }
+}
+
+TEST_F(LmrasmTest, EditorFieldsEditInPlaceAndShowTheirHelp) {
+  root.WriteFile("DATA/LMRASM.CFG", "C:\\TOOLS\\ED.EXE\r\nC:\\PAINT.EXE\r\n");
+  console.Key('5');
+  console.Then([this] {
+    EXPECT_EQ(console.Text(18, 31, 35), "C:\\TOOLS\\ED.EXE" + std::string(20, ' '));
+    EXPECT_EQ(console.Attr(18, 31), 0x4F);
+    EXPECT_EQ(console.Text(23, 32, 17), "Press F1 for Help");
+  });
+  console.Key(key::kF1);
+  console.Then([this] { EXPECT_EQ(console.Text(4, 30, 18), " User File Editor "); });
+  console.Keys({key::kEscape, key::kEnd});
+  console.Type(" -x");
+  console.Key(key::kEnter);
+  // Alt-R brings back the line the field had on entry; Esc ends the field.
+  console.Keys({key::kAltC, key::kAltR, key::kEscape, '8'});
+  RunApp();
+  EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), "C:\\TOOLS\\ED.EXE -x\r\nC:\\PAINT.EXE\r\n");
 }
 
 TEST_F(LmrasmTest, ItemFiveChosenByTypeAheadEndsTheProgramAfterwards) {
