@@ -1,5 +1,6 @@
 #include "common/help_viewer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/keys.h"
@@ -11,6 +12,7 @@ namespace {
 constexpr int kHeadingRow = 6;
 constexpr int kFirstBodyRow = 8;
 constexpr int kLastFirstPageRow = 17;  // the tenth body line of a two-page topic
+constexpr int kLastBodyRow = 21;       // the last row inside the box
 constexpr int kPromptRow = 19;
 constexpr int kPromptCol = 20;
 constexpr int kBodyCol = 10;
@@ -52,12 +54,14 @@ void DrawWindow(Dos& dos, const HelpWindowStyle& style, const HelpColours& colou
 
 // Shows the topic's pages until the sysop leaves with Esc, which is put back
 // into the keyboard buffer for the closing loop.
-void ShowTopic(Dos& dos, HelpFiles& files, int topic, const HelpColours& colours) {
+void ShowTopic(Dos& dos, HelpFiles& files, int topic, const HelpColours& colours, bool onePage) {
   const std::optional<HelpIndexRecord> entry = files.Topic(topic);
   if (!entry || entry->firstLine <= 0) return;
   const int first = entry->firstLine;
-  const int count = entry->lineCount;
-  const bool twoPages = count > kOnePageLines;
+  // A single page holds what fits in the box.
+  const int count = onePage ? std::min(entry->lineCount, kLastBodyRow - kFirstBodyRow + 2)
+                            : entry->lineCount;
+  const bool twoPages = !onePage && count > kOnePageLines;
   for (;;) {
     const std::string heading = TrimRight(files.Line(first));
     dos.QuickPrint(heading, kHeadingRow, (80 - static_cast<int>(heading.size())) / 2,
@@ -142,7 +146,7 @@ void ShowHelp(Dos& dos, HelpFiles& files, int topic, const HelpWindowStyle& styl
   dos.ShowCursor(false);
 
   DrawWindow(dos, style, colours);
-  ShowTopic(dos, files, topic, colours);
+  ShowTopic(dos, files, topic, colours, style.onePage);
 
   // Other keys are ignored until Esc; an Esc put back by a page prompt ends
   // this at once.

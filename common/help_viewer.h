@@ -59,6 +59,9 @@ struct HelpWindowStyle {
   // " Configuration Help " in LMCFG; written at row 4, column 30.
   std::string_view title = " Configuration Help ";
   bool monochrome = false;
+  // One page only, as LMRASM shows its help: no page prompts; the body
+  // lines fill rows 8 to 21 and any further lines are not shown.
+  bool onePage = false;
 };
 
 // Shows the topic and returns after Esc, with the whole screen, the cursor's

@@ -430,6 +430,7 @@ void LmrasmApp::ShowHelpTopic(int topic) {
   HelpWindowStyle style;
   style.title = kLmrasmHelpTitle;
   style.monochrome = state_.Monochrome;
+  style.onePage = true;
   ShowHelp(dos_, state_.help, topic, style);
 }
 

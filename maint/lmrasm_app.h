@@ -160,7 +160,7 @@ class LmrasmApp {
   void WarningTune();
   // OpenUserFiles, and on failure the failure screen; false then.
   bool OpenUserFilesOrFail();
-  // F1 help with this program's window title.
+  // F1 help in this program's window: its own title, one page.
   void ShowHelpTopic(int topic);
   // The name of a user index file: UserIndexDir + "pcbndx." + letter.
   std::string IndexFileName(char letter) const;

@@ -208,6 +208,31 @@ TEST_F(HelpViewerTest, TheTitleIsTheCallersAndTheRightBracketFollowsIt) {
   ShowHelp(dos, files, 1, style);
 }
 
+TEST_F(HelpViewerTest, TheOnePageWindowHasNoPagePromptsAndKeepsToTheBox) {
+  HelpSource source;
+  source.topics = {TopicOf("Long topic", 20)};
+  OpenHelp(source);
+  console
+      .Then([&] {
+        EXPECT_EQ(BodyAt(8), "line 1");
+        EXPECT_EQ(BodyAt(17), "line 10");
+        EXPECT_EQ(BodyAt(21), "line 14") << "the last row inside the box";
+        EXPECT_EQ(console.Text(22, 30, 20), "\xb5 ESC to Quit Help \xc6")
+            << "no line is drawn over the frame";
+        EXPECT_EQ(TrimRight(console.Text(23, 1, 80)), "");
+        EXPECT_EQ(BodyAt(19), "line 12");
+        EXPECT_FALSE(PromptShown(2));
+      })
+      .Keys({key::kEnter, 'x'})
+      .Then([&] { EXPECT_EQ(BodyAt(8), "line 1") << "no second page"; })
+      .Key(key::kEscape);
+  HelpWindowStyle style;
+  style.title = " User File Editor ";
+  style.onePage = true;
+  ShowHelp(dos, files, 1, style);
+  EXPECT_TRUE(console.ScriptDone());
+}
+
 TEST_F(HelpViewerTest, FaultyTopicsShowTheEmptyWindow) {
   HelpSource source;
   source.topics = {TopicOf("Only topic", 3)};
