@@ -79,6 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"LevelInRange", 3, "100", "name,password,100,,-1,C:\\DOORS\\GAME\\,0,N\r\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+TEST_F(DoorsListTest, CommaTypedIntoAPasswordKeepsTheDoorWhole) {
+  WriteDoors(kGameLine);
+  ToCell(2);
+  for (int k = 0; k < 8; ++k) console.Key(key::kDel);
+  console.Type("a,5").Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), "name,\"A,5\",20,,-1,C:\\DOORS\\GAME\\,0,N\r\n");
+  // Opened again, the door reads as it was saved.
+  Check([this] { EXPECT_EQ(console.Text(7, 7, 25), "name     A,5           20"); });
+  console.Keys({key::kEscape, 'N'});
+  Run();
+}
+
 TEST_F(DoorsListTest, InsertGivesABlankDoorAndRepeatCopiesAllCells) {
   WriteDoors(kGameLine);
   console.Key(key::kAltI);
