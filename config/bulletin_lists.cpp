@@ -90,7 +90,9 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
     const DownloadPathRecord& entry = EntryAt(line);
     DrawNumberLabel(dos, row, line);
     dos.PrintAt(FitText(entry.Path, 30), row, 9, kListCellAttr);
-    dos.PrintAt(std::to_string(entry.Security), row, 55, kListCellAttr);
+    // Padded to the cell, so a shorter level drawn over the edited cell
+    // leaves nothing of it behind.
+    dos.PrintAt(FitText(std::to_string(entry.Security), 3), row, 55, kListCellAttr);
   }
   std::string CellText(int line, int cell) const override {
     const DownloadPathRecord& entry = EntryAt(line);
@@ -107,6 +109,8 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
     }
   }
   bool EndsList(int line) const override { return PathEndsList(EntryAt(line).Path); }
+  // A level typed outside 0-255 is stored as 0, and the line shows it so.
+  bool RedrawsLineAfterStore() const override { return true; }
 
  protected:
   DownloadPathRecord Blank() const override { return {}; }

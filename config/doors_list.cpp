@@ -112,6 +112,9 @@ class DoorsListKind final : public EntryListKind<DoorEntry> {
     const std::string& name = EntryAt(line).FileName;
     return name.empty() || name[0] == ' ' || name[0] == '\0' || name[0] == '\xff';
   }
+  // A level typed outside 0-255 is stored as 10 and a login or SYS answer
+  // other than Y as N; the line shows what is stored.
+  bool RedrawsLineAfterStore() const override { return true; }
 
  protected:
   DoorEntry Blank() const override { return {}; }

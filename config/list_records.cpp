@@ -21,10 +21,26 @@ void DownloadPathRecord::Encode(std::span<std::uint8_t> bytes) const {
   Put(bytes, download_path_field::kSecurity, static_cast<std::int16_t>(Security));
 }
 
+namespace {
+
+// A text item as written: without its trailing blanks, and enclosed in
+// double quotes when it holds a comma or starts with a blank, which would
+// otherwise split it or be skipped when the line is read back.
+std::string DoorTextItem(std::string_view text) {
+  std::string item = TrimRight(text);
+  if (item.find(',') != std::string::npos || (!item.empty() && item.front() == ' ')) {
+    item = "\"" + item + "\"";
+  }
+  return item;
+}
+
+}  // namespace
+
 std::string FormatDoorLine(const DoorEntry& door) {
-  return TrimRight(door.FileName) + "," + TrimRight(door.Password) + "," +
+  return DoorTextItem(door.FileName) + "," + DoorTextItem(door.Password) + "," +
          std::to_string(door.Security) + ",," + std::to_string(door.Sys) + "," +
-         TrimRight(door.Path) + "," + std::to_string(door.Login) + "," + TrimRight(door.Shell);
+         DoorTextItem(door.Path) + "," + std::to_string(door.Login) + "," +
+         DoorTextItem(door.Shell);
 }
 
 std::string FormatDoorsFile(std::span<const DoorEntry> doors) {

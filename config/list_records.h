@@ -86,7 +86,9 @@ struct DoorEntry {
 inline constexpr int kDoorItemCount = 8;
 
 // name,password,20,,-1,C:\DOORS\GAME\,0,N (no line end): texts without
-// trailing blanks and without quotes, numbers in decimal without a blank.
+// trailing blanks, numbers in decimal without a blank. A text is enclosed in
+// double quotes only when it holds a comma or starts with a blank, so that
+// it reads back as one item, unchanged.
 std::string FormatDoorLine(const DoorEntry& door);
 
 // Every door of a doors file. Each non-blank line is one door: items end at

@@ -71,6 +71,7 @@ struct LevelCase {
   const char* name;
   std::string typed;
   int stored;
+  std::string shown;  // the level on the line afterwards
 };
 
 class DownloadLevelTest : public RecordListTest, public ::testing::WithParamInterface<LevelCase> {};
@@ -85,17 +86,19 @@ TEST_P(DownloadLevelTest, TypedLevelIsStored) {
     EXPECT_EQ(console.Screen().Cursor().col, 55);
   });
   // The third character ends the cell (automatic advance); Esc then closes.
-  console.Type(GetParam().typed).Keys({key::kEscape, 'Y'});
+  console.Type(GetParam().typed);
+  Check([this] { EXPECT_EQ(console.Text(7, 55, 3), GetParam().shown) << "the line shows what is stored"; });
+  console.Keys({key::kEscape, 'Y'});
   RunDownloads();
   EXPECT_EQ(Downloads(), DownloadRecord("C:\\A\\", GetParam().stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DownloadLevelTest,
-                         ::testing::Values(LevelCase{"DigitsThenALetter", "25X", 25},
-                                           LevelCase{"ThreeLetters", "ABC", 0},
-                                           LevelCase{"AboveTheRange", "999", 0},
-                                           LevelCase{"Negative", "-5 ", 0},
-                                           LevelCase{"InRange", "200", 200}),
+                         ::testing::Values(LevelCase{"DigitsThenALetter", "25X", 25, "25 "},
+                                           LevelCase{"ThreeLetters", "ABC", 0, "0  "},
+                                           LevelCase{"AboveTheRange", "999", 0, "0  "},
+                                           LevelCase{"Negative", "-5 ", 0, "0  "},
+                                           LevelCase{"InRange", "200", 200, "200"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RecordListTest, DownloadPathGetsItsBackslash) {

@@ -53,9 +53,10 @@ TEST_F(DoorsListTest, UnusedItemIsWrittenEmptyAndTheLayoutKept) {
 
 struct OptionCase {
   const char* name;
-  int cell;  // 4 login, 5 SYS
+  int cell;  // 3 security level, 4 login, 5 SYS, 6 shell
   std::string typed;
   std::string line;
+  std::string shown;  // the cell on the line afterwards
 };
 
 class DoorOptionTest : public DoorsListTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -63,7 +64,13 @@ class DoorOptionTest : public DoorsListTest, public ::testing::WithParamInterfac
 TEST_P(DoorOptionTest, OnlyYMeansYes) {
   WriteDoors(kGameLine);
   ToCell(GetParam().cell);
-  console.Type(GetParam().typed).Keys({key::kEscape, 'Y'});
+  console.Type(GetParam().typed);
+  Check([this] {
+    const int column = GetParam().cell == 3 ? 29 : GetParam().cell == 4 ? 35 : GetParam().cell == 5 ? 40 : 46;
+    EXPECT_EQ(console.Text(7, column, static_cast<int>(GetParam().shown.size())), GetParam().shown)
+        << "the line shows what is stored";
+  });
+  console.Keys({key::kEscape, 'Y'});
   Run();
   EXPECT_EQ(Doors(), GetParam().line);
 }
@@ -71,13 +78,26 @@ TEST_P(DoorOptionTest, OnlyYMeansYes) {
 INSTANTIATE_TEST_SUITE_P(
     Options, DoorOptionTest,
     ::testing::Values(
-        OptionCase{"LoginY", 4, "y", "name,password,20,,-1,C:\\DOORS\\GAME\\,-1,N\r\n"},
-        OptionCase{"SysOtherLetter", 5, "X", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n"},
-        OptionCase{"SysBlank", 5, " ", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n"},
-        OptionCase{"ShellAsTyped", 6, "q", "name,password,20,,-1,C:\\DOORS\\GAME\\,0,Q\r\n"},
-        OptionCase{"LevelAboveTheRange", 3, "300", "name,password,10,,-1,C:\\DOORS\\GAME\\,0,N\r\n"},
-        OptionCase{"LevelInRange", 3, "100", "name,password,100,,-1,C:\\DOORS\\GAME\\,0,N\r\n"}),
+        OptionCase{"LoginY", 4, "y", "name,password,20,,-1,C:\\DOORS\\GAME\\,-1,N\r\n", "Y"},
+        OptionCase{"SysOtherLetter", 5, "X", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n", "N"},
+        OptionCase{"SysBlank", 5, " ", "name,password,20,,0,C:\\DOORS\\GAME\\,0,N\r\n", "N"},
+        OptionCase{"ShellAsTyped", 6, "q", "name,password,20,,-1,C:\\DOORS\\GAME\\,0,Q\r\n", "Q"},
+        OptionCase{"LevelAboveTheRange", 3, "300", "name,password,10,,-1,C:\\DOORS\\GAME\\,0,N\r\n", " 10"},
+        OptionCase{"LevelInRange", 3, "100", "name,password,100,,-1,C:\\DOORS\\GAME\\,0,N\r\n", "100"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DoorsListTest, CommaTypedIntoAPasswordKeepsTheDoorWhole) {
+  WriteDoors(kGameLine);
+  ToCell(2);
+  for (int k = 0; k < 8; ++k) console.Key(key::kDel);
+  console.Type("a,5").Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), "name,\"A,5\",20,,-1,C:\\DOORS\\GAME\\,0,N\r\n");
+  // Opened again, the door reads as it was saved.
+  Check([this] { EXPECT_EQ(console.Text(7, 7, 25), "name     A,5           20"); });
+  console.Keys({key::kEscape, 'N'});
+  Run();
+}
 
 TEST_F(DoorsListTest, InsertGivesABlankDoorAndRepeatCopiesAllCells) {
   WriteDoors(kGameLine);

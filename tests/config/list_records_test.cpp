@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "common/services.h"
+
 namespace lumora {
 namespace {
 
@@ -49,6 +51,29 @@ TEST(DoorLineTest, FormatWritesTheEightItems) {
   EXPECT_EQ(FormatDoorLine(door), "GAME,SECRET,20,,-1,C:\\DOORS\\GAME\\,0,N");
   EXPECT_EQ(FormatDoorsFile(std::vector<DoorEntry>{door, DoorEntry{}}),
             "GAME,SECRET,20,,-1,C:\\DOORS\\GAME\\,0,N\r\n,,0,,0,,0,N\r\n");
+}
+
+// A text holding a comma, or starting with a blank, is quoted so that the
+// line reads back as the same door; other texts are written bare.
+TEST(DoorLineTest, TextsReadBackAsWritten) {
+  struct Case {
+    DoorEntry door;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"GAME", "A,0", 20, -1, "C:\\DOORS\\", 0, "N"}, "GAME,\"A,0\",20,,-1,C:\\DOORS\\,0,N"},
+      {{"G,1", "PW", 5, 0, "C:\\A,B\\", -1, ","}, "\"G,1\",PW,5,,0,\"C:\\A,B\\\",-1,\",\""},
+      {{"GAME", " PW", 5, 0, " P ", 0, "Y"}, "GAME,\" PW\",5,,0,\" P\",0,Y"},
+      {{"GAME", "PW", 5, 0, "P", 0, "Y"}, "GAME,PW,5,,0,P,0,Y"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDoorLine(c.door), c.line);
+    const std::vector<DoorEntry> back = ParseDoorsFile(c.line + "\r\n");
+    ASSERT_EQ(back.size(), 1u) << c.line;
+    DoorEntry expected = c.door;
+    expected.Path = TrimRight(expected.Path);
+    EXPECT_EQ(back[0], expected) << c.line;
+  }
 }
 
 struct ParseCase {
