@@ -145,7 +145,9 @@ bool UserEditor::NamePrompt() {
     indexPosition_ = 0;
     saved_ = 0;
     dos_.PrintAt(kNamePrompt, 10, 5, app_.ColourAttr(11, 1));
-    const std::string line = UpperCase(TrimBoth(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size()))));
+    // The line as typed: the lookup drops trailing blanks itself, and a
+    // leading blank or two blanks in a row mean no user is found.
+    const std::string line = UpperCase(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
     if (line == "L") {
       ListUsers();
       continue;

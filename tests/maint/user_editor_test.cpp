@@ -137,6 +137,37 @@ TEST_F(UserEditorTest, AnUnknownNameSaysSoAndShowsRecordOne) {
   EXPECT_EQ(console.Tones(), std::vector<int>{5});
 }
 
+// The name prompt takes the line as typed: only trailing blanks are dropped
+// by the lookup, so a leading blank, two blanks in a row or a line of blanks
+// find nobody (and a line of blanks is no empty line).
+struct TypedNameCase {
+  const char* typed;
+  int shown;
+  bool tone;
+};
+
+class TypedNameTest : public UserEditorTest, public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(TypedNameTest, IsLookedUpAsTyped) {
+  const TypedNameCase& c = GetParam();
+  MakeBoard({{"ALICE"}, {"BOB"}});
+  console.Type(std::string(c.typed) + "\r");
+  ExpectShown(c.shown, 2);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(console.Tones(), c.tone ? std::vector<int>{5} : std::vector<int>{}) << "[" << c.typed << "]";
+}
+
+const TypedNameCase kTypedNames[] = {
+    {"BOB", 2, false},
+    {"BOB ", 2, false},   // a trailing blank is dropped
+    {" BOB", 1, true},    // does not start with a letter
+    {"BOB  ", 1, true},   // two blanks in a row
+    {"   ", 1, true},     // blanks only: looked up, not an empty line
+};
+
+INSTANTIATE_TEST_SUITE_P(Prompt, TypedNameTest, ::testing::ValuesIn(kTypedNames));
+
 TEST_F(UserEditorTest, NavigationWrapsAtBothEnds) {
   MakeBoard({{"ALICE"}, {"BOB"}, {"CAROL"}});
   console.Type("CAROL\r");
