@@ -278,11 +278,8 @@ void UserEditor::DrawValues() {
 }
 
 UserEditor::Next UserEditor::EditRecord(bool reload) {
-  LmrasmState& s = app_.State();
   if (reload) {
-    users().LoadUser(dos_, current_, s.Conferences, fields_);
-    // The 32000 that a level-0 user loads with shows, and is saved, as 0.
-    if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
+    LoadShownUser();
     screenDate_ = ScreenDateOf(fields_.LastCalled);
     saved_ = current_;
   }
@@ -295,6 +292,12 @@ UserEditor::Next UserEditor::EditRecord(bool reload) {
     field = exitCode == 1 ? (field + 19) % 20 : (field + 1) % 20;
   }
   return Leave();
+}
+
+void UserEditor::LoadShownUser() {
+  users().LoadUser(dos_, current_, app_.State().Conferences, fields_);
+  // The 32000 that a level-0 user loads with shows, and is saved, as 0.
+  if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
 }
 
 int UserEditor::EditField(int field) {
@@ -473,7 +476,7 @@ UserEditor::Next UserEditor::Leave() {
       users().SaveUser(dos_, current_, s.Conferences, fields_);
       current_ = StepRecord(current_, users().UserCount(),
                             exit == MapExit::kNextUser ? user_command::kNext : user_command::kPrevious);
-      users().LoadUser(dos_, current_, s.Conferences, fields_);
+      LoadShownUser();
     }
     screenDrawn_ = false;
     return Next::kShow;

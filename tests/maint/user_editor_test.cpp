@@ -306,5 +306,17 @@ TEST_F(UserEditorTest, MapSetsRegistrationAndCoSysopBitsAndPages) {
   EXPECT_TRUE(GetFlag(std::span(bytes + layout.FlagSet3Offset, layout.B), 0));
 }
 
+TEST_F(UserEditorTest, ALevelZeroUserPassedInTheMapKeepsTheTimeUsedTheEditorSaves) {
+  MakeBoard({{"ALICE", 20}, {"BOB", 0}, {"CAROL", 20}});
+  // BOB's map is passed through on the way to CAROL: the editor saves him
+  // with the time used it would show (0), not the 32000 of a level-0 load.
+  console.Type("ALICE\r").Key(key::kAltM).Key(key::kCtrlPgDn).Key(key::kCtrlPgDn);
+  console.Key(key::kEscape);
+  ExpectShown(3, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(Stored(2).Get(user_field::kTimeUsed), 0);
+}
+
 }  // namespace
 }  // namespace lumora
