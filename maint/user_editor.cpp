@@ -577,7 +577,9 @@ void UserEditor::ListUsers() {
     for (std::int64_t i = 0; i < entries && !stop; ++i) {
       if (index.ReadAt(i * static_cast<std::int64_t>(kIndexRecordLength), entry) != entry.size()) break;
       const std::int16_t record = static_cast<std::int16_t>(entry[0] | (entry[1] << 8));
-      if (record <= 0) continue;
+      // As in the lookup, entries of an index older than the user file that
+      // name records past its end are passed over.
+      if (record <= 0 || record > users().UserCount()) continue;
       users().ReadRecord(record);
       if (users().Buffer().IsDeleted()) continue;
       const std::string name(reinterpret_cast<const char*>(entry.data() + 2), kIndexNameLength);

@@ -252,6 +252,23 @@ TEST_F(UserEditorTest, ListShowsUsersThatAreNotDeleted) {
   RunEditor();
 }
 
+TEST_F(UserEditorTest, ListPassesOverIndexEntriesBeyondTheUserFile) {
+  MakeBoard({{"ALICE", 10, "PARIS"}, {"CAROL", 10, "ROME"}});
+  // An index older than the user file: BOB at record 9 is gone.
+  std::string b = "\x09";
+  b += '\0';
+  b += "BOB";
+  b.resize(kIndexRecordLength, ' ');
+  root.WriteFile("BBS/pcbndx.B", b);
+  console.Type("L\r").Pause(Millis(5000));
+  console.Then([this] {
+    EXPECT_EQ(console.Text(4, 4, 32), "ALICE                      PARIS");
+    EXPECT_EQ(console.Text(5, 4, 5), "CAROL") << console.Dump();
+  });
+  console.Key(key::kEnter).Type("Q\r");
+  RunEditor();
+}
+
 TEST(MapCursorTest, MovesAndPagesAsTheMapDoes) {
   struct Move {
     MapCursor from;
