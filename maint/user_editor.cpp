@@ -145,7 +145,9 @@ bool UserEditor::NamePrompt() {
     indexPosition_ = 0;
     saved_ = 0;
     dos_.PrintAt(kNamePrompt, 10, 5, app_.ColourAttr(11, 1));
-    const std::string line = UpperCase(TrimBoth(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size()))));
+    // The line as typed: the lookup drops trailing blanks itself, and a
+    // leading blank or two blanks in a row mean no user is found.
+    const std::string line = UpperCase(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
     if (line == "L") {
       ListUsers();
       continue;
@@ -276,11 +278,8 @@ void UserEditor::DrawValues() {
 }
 
 UserEditor::Next UserEditor::EditRecord(bool reload) {
-  LmrasmState& s = app_.State();
   if (reload) {
-    users().LoadUser(dos_, current_, s.Conferences, fields_);
-    // The 32000 that a level-0 user loads with shows, and is saved, as 0.
-    if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
+    LoadShownUser();
     screenDate_ = ScreenDateOf(fields_.LastCalled);
     saved_ = current_;
   }
@@ -293,6 +292,12 @@ UserEditor::Next UserEditor::EditRecord(bool reload) {
     field = exitCode == 1 ? (field + 19) % 20 : (field + 1) % 20;
   }
   return Leave();
+}
+
+void UserEditor::LoadShownUser() {
+  users().LoadUser(dos_, current_, app_.State().Conferences, fields_);
+  // The 32000 that a level-0 user loads with shows, and is saved, as 0.
+  if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
 }
 
 int UserEditor::EditField(int field) {
@@ -471,7 +476,7 @@ UserEditor::Next UserEditor::Leave() {
       users().SaveUser(dos_, current_, s.Conferences, fields_);
       current_ = StepRecord(current_, users().UserCount(),
                             exit == MapExit::kNextUser ? user_command::kNext : user_command::kPrevious);
-      users().LoadUser(dos_, current_, s.Conferences, fields_);
+      LoadShownUser();
     }
     screenDrawn_ = false;
     return Next::kShow;
@@ -572,7 +577,9 @@ void UserEditor::ListUsers() {
     for (std::int64_t i = 0; i < entries && !stop; ++i) {
       if (index.ReadAt(i * static_cast<std::int64_t>(kIndexRecordLength), entry) != entry.size()) break;
       const std::int16_t record = static_cast<std::int16_t>(entry[0] | (entry[1] << 8));
-      if (record <= 0) continue;
+      // As in the lookup, entries of an index older than the user file that
+      // name records past its end are passed over.
+      if (record <= 0 || record > users().UserCount()) continue;
       users().ReadRecord(record);
       if (users().Buffer().IsDeleted()) continue;
       const std::string name(reinterpret_cast<const char*>(entry.data() + 2), kIndexNameLength);

@@ -46,6 +46,9 @@ class UserEditor {
   void DrawScreen();
   void DrawValues();
   void DrawTitle();
+  // LoadUser for a user about to be shown or mapped, with the time used
+  // brought into the range the editor shows and saves.
+  void LoadShownUser();
   int EditField(int field);
   bool LastRecordShown() const { return current_ == users().UserCount(); }
   UserFiles& users() const;

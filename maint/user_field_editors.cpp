@@ -82,7 +82,11 @@ UserFieldAction UserTextFieldModel::Apply(int key) {
 }
 
 UserNumberFieldModel::UserNumberFieldModel(double value, int digits, FieldEditState& state)
-    : state_(state), model_(value, digits, 0, state) {}
+    : state_(state), model_(value, digits, 0, state) {
+  // Esc leaves with an empty command, also when the field is re-opened
+  // after a refused value that was left with one (the level, the calls).
+  state_.ExitCommand.clear();
+}
 
 UserFieldAction UserNumberFieldModel::Apply(int key) {
   if (WantsEnd()) return UserFieldAction::kNone;

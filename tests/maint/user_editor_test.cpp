@@ -137,6 +137,37 @@ TEST_F(UserEditorTest, AnUnknownNameSaysSoAndShowsRecordOne) {
   EXPECT_EQ(console.Tones(), std::vector<int>{5});
 }
 
+// The name prompt takes the line as typed: only trailing blanks are dropped
+// by the lookup, so a leading blank, two blanks in a row or a line of blanks
+// find nobody (and a line of blanks is no empty line).
+struct TypedNameCase {
+  const char* typed;
+  int shown;
+  bool tone;
+};
+
+class TypedNameTest : public UserEditorTest, public ::testing::WithParamInterface<TypedNameCase> {};
+
+TEST_P(TypedNameTest, IsLookedUpAsTyped) {
+  const TypedNameCase& c = GetParam();
+  MakeBoard({{"ALICE"}, {"BOB"}});
+  console.Type(std::string(c.typed) + "\r");
+  ExpectShown(c.shown, 2);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(console.Tones(), c.tone ? std::vector<int>{5} : std::vector<int>{}) << "[" << c.typed << "]";
+}
+
+const TypedNameCase kTypedNames[] = {
+    {"BOB", 2, false},
+    {"BOB ", 2, false},   // a trailing blank is dropped
+    {" BOB", 1, true},    // does not start with a letter
+    {"BOB  ", 1, true},   // two blanks in a row
+    {"   ", 1, true},     // blanks only: looked up, not an empty line
+};
+
+INSTANTIATE_TEST_SUITE_P(Prompt, TypedNameTest, ::testing::ValuesIn(kTypedNames));
+
 TEST_F(UserEditorTest, NavigationWrapsAtBothEnds) {
   MakeBoard({{"ALICE"}, {"BOB"}, {"CAROL"}});
   console.Type("CAROL\r");
@@ -221,6 +252,23 @@ TEST_F(UserEditorTest, ListShowsUsersThatAreNotDeleted) {
   RunEditor();
 }
 
+TEST_F(UserEditorTest, ListPassesOverIndexEntriesBeyondTheUserFile) {
+  MakeBoard({{"ALICE", 10, "PARIS"}, {"CAROL", 10, "ROME"}});
+  // An index older than the user file: BOB at record 9 is gone.
+  std::string b = "\x09";
+  b += '\0';
+  b += "BOB";
+  b.resize(kIndexRecordLength, ' ');
+  root.WriteFile("BBS/pcbndx.B", b);
+  console.Type("L\r").Pause(Millis(5000));
+  console.Then([this] {
+    EXPECT_EQ(console.Text(4, 4, 32), "ALICE                      PARIS");
+    EXPECT_EQ(console.Text(5, 4, 5), "CAROL") << console.Dump();
+  });
+  console.Key(key::kEnter).Type("Q\r");
+  RunEditor();
+}
+
 TEST(MapCursorTest, MovesAndPagesAsTheMapDoes) {
   struct Move {
     MapCursor from;
@@ -273,6 +321,18 @@ TEST_F(UserEditorTest, MapSetsRegistrationAndCoSysopBitsAndPages) {
   ASSERT_EQ(ext.size(), layout.L);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ext.data());
   EXPECT_TRUE(GetFlag(std::span(bytes + layout.FlagSet3Offset, layout.B), 0));
+}
+
+TEST_F(UserEditorTest, ALevelZeroUserPassedInTheMapKeepsTheTimeUsedTheEditorSaves) {
+  MakeBoard({{"ALICE", 20}, {"BOB", 0}, {"CAROL", 20}});
+  // BOB's map is passed through on the way to CAROL: the editor saves him
+  // with the time used it would show (0), not the 32000 of a level-0 load.
+  console.Type("ALICE\r").Key(key::kAltM).Key(key::kCtrlPgDn).Key(key::kCtrlPgDn);
+  console.Key(key::kEscape);
+  ExpectShown(3, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(Stored(2).Get(user_field::kTimeUsed), 0);
 }
 
 }  // namespace

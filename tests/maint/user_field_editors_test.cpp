@@ -103,6 +103,7 @@ class UserNumberModelTest : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(UserNumberModelTest, KeysGiveValueExitAndCommand) {
   const NumberCase& c = GetParam();
   FieldEditState state;
+  state.ExitCommand = "stale";
   UserNumberFieldModel model(c.entry, c.digits, state);
   for (int key : c.keys) {
     model.BeginPass();
