@@ -218,6 +218,20 @@ TEST_F(RewriteTest, ACoSysopFileOnAnotherDriveIsReplacedFromATemporaryBesideIt) 
   EXPECT_FALSE(other.Exists("SYS/cosys.$$$"));
 }
 
+TEST_F(RewriteTest, TheUserFileIsTheOneTheEditorAndTheIndexOpenWhenAnotherSpellingLiesBesideIt) {
+  // The editor, the index builder and the menu open MainDir\users; a stray
+  // file of another spelling must not be packed in its place, or the
+  // co-sysop file would no longer match the users the editor shows.
+  const std::vector<std::string> users = {User(1), User(2, 'Y'), User(3)};
+  root.WriteFile("BBS/users", Join(users));
+  root.WriteFile("BBS/USERS", User(9, 'Y'));
+  root.WriteFile("BBS/COSYSOP", CoSysops({1, 2, 3}));
+  ASSERT_TRUE(Pack(12));
+  EXPECT_EQ(File("users"), User(1) + User(3));
+  EXPECT_EQ(File("COSYSOP"), CoSysops({1, 3}));
+  EXPECT_EQ(File("USERS"), User(9, 'Y'));
+}
+
 TEST_F(RewriteTest, AMissingUsersFileFailsToOpenAndChangesNothing) {
   root.WriteFile("BBS/COSYSOP", CoSysop(1));
   EXPECT_FALSE(Pack(12));
@@ -289,7 +303,7 @@ TEST_F(RewriteTest, AFailingRenameOfUsersPutsTheFilesReplacedBeforeItBack) {
   std::vector<std::string> renamed;
   const ReplaceStep failOnUsers = [&](Dos& d, std::string_view source, std::string_view target) {
     renamed.emplace_back(target);
-    if (target == "C:\\BBS\\USERS") {
+    if (target == "C:\\BBS\\users") {
       d.SetError(5);
       return false;
     }
@@ -297,7 +311,7 @@ TEST_F(RewriteTest, AFailingRenameOfUsersPutsTheFilesReplacedBeforeItBack) {
   };
   EXPECT_FALSE(Pack(41, failOnUsers));
   EXPECT_EQ(stage, RewriteStage::kSwap);
-  EXPECT_EQ(renamed, (std::vector<std::string>{"C:\\BBS\\lmextusr", "C:\\BBS\\COSYSOP", "C:\\BBS\\USERS"}));
+  EXPECT_EQ(renamed, (std::vector<std::string>{"C:\\BBS\\lmextusr", "C:\\BBS\\COSYSOP", "C:\\BBS\\users"}));
   EXPECT_EQ(File("USERS"), User(1) + User(2, 'Y') + User(3));
   EXPECT_EQ(File("COSYSOP"), CoSysops({1, 2, 3}));
   EXPECT_EQ(File("lmextusr"), oldExtended);
