@@ -29,7 +29,8 @@ std::string ErrorText(int error) {
   }
 }
 
-std::string FaultMessage(const EditorLaunch& launch, bool graphics, std::string_view program) {
+std::string FaultMessage(const EditorLaunch& launch, bool graphics, std::string_view program,
+                         std::string_view file) {
   const std::string kind = graphics ? "graphics" : "text";
   switch (launch.fault) {
     case EditorLaunchFault::kUndefined:
@@ -39,6 +40,8 @@ std::string FaultMessage(const EditorLaunch& launch, bool graphics, std::string_
              std::string(program);
     case EditorLaunchFault::kNotStarted:
       return "Cannot start the " + kind + " editor: " + ErrorText(launch.error);
+    case EditorLaunchFault::kBadFile:
+      return "No such drive or path: " + std::string(file);
     case EditorLaunchFault::kNone: break;
   }
   return {};
@@ -78,9 +81,20 @@ EditorLaunch Launch(EditContext& ctx, const std::string& command, std::string_vi
     launch.argv.push_back(HostArgument(drives, words[i]));
   }
   // An empty field opens the editor without a file.
-  if (!file.empty()) launch.argv.push_back(HostFileArgument(drives, file));
+  std::optional<std::string> hostFile;
+  if (!file.empty()) {
+    hostFile = drives.ToHost(file);
+    launch.argv.push_back(hostFile ? *hostFile : std::string(file));
+  }
   if (!program) {
     launch.fault = EditorLaunchFault::kNotFound;
+    return launch;
+  }
+  // A name with no host path (a drive that is not mapped, a path above the
+  // root, a stray colon) is not handed on as typed: the host would read it
+  // as a path of its own, "/../../etc/passwd" as /etc/passwd.
+  if (!file.empty() && !hostFile) {
+    launch.fault = EditorLaunchFault::kBadFile;
     return launch;
   }
   const ProgramRun run = RunProgram(ctx.dos.GetConsole(), launch.argv,
@@ -111,7 +125,8 @@ EditorLaunch EditWithExternalEditor(EditContext& ctx, int key, std::string_view 
   const EditorLaunch launch = Launch(ctx, command, name);
   if (launch.fault != EditorLaunchFault::kNone) {
     const std::vector<std::string> words = SplitCommandLine(command);
-    ShowFault(ctx, FaultMessage(launch, graphics, words.empty() ? std::string() : words.front()));
+    ShowFault(ctx,
+              FaultMessage(launch, graphics, words.empty() ? std::string() : words.front(), name));
   }
 
   dos.RestoreScreenArea(1, 1, CellScreen::kRows, CellScreen::kCols, screen);

@@ -7,7 +7,8 @@
 // name can run commands. The first word is the program, found with
 // LocateProgram; the others are its first arguments, and a word that reads
 // as a DOS path (drive and colon, or a backslash) is passed as its host path.
-// The file of the field comes last, as its host path.
+// The file of the field comes last, as its host path; a file name that has
+// none (a drive that is not mapped, a path above the root) starts nothing.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@ enum class EditorLaunchFault {
   kUndefined,   // the editor line is empty
   kNotFound,    // no executable program of that name
   kNotStarted,  // the system refused to start it
+  kBadFile,     // the field's file name has no host path
 };
 
 struct EditorLaunch {

@@ -206,6 +206,28 @@ TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {
   }
 }
 
+TEST_F(ExternalEditorTest, AFileNameWithNoHostPathStartsNoEditor) {
+  // Passed on as typed, these would be host paths of their own: the first
+  // is the host's /etc/passwd, outside the drive the name is on.
+  const std::vector<std::string> names = {"/../../etc/passwd", "\\..\\x", "Q:\\NOT\\MAPPED",
+                                          "C:\\A:B"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    HeadlessConsole fresh;
+    Dos freshDos(fresh, drives);
+    EditContext freshCtx{freshDos, colours, state, {}, "C:\\TOOLS\\ED", "C:\\TOOLS\\ED"};
+    freshDos.ChangeDir("C:\\BBS");
+    std::string shown;
+    fresh.Then([&] { shown = fresh.Row(24); });
+    fresh.Keys({key::kEscape});
+    const EditorLaunch launch = EditWithExternalEditor(freshCtx, key::kF2, name);
+    EXPECT_EQ(launch.fault, EditorLaunchFault::kBadFile);
+    EXPECT_EQ(fresh.ReleaseCount(), 0);
+    EXPECT_NE(shown.find("No such drive or path: " + name), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(root.Path() / "args.txt"));
+  }
+}
+
 TEST_F(ExternalEditorTest, TheProgramStartsTheEditorFromItsFileFields) {
   LmcfgApp app(dos);
   app.Context().textEditorCommand = "C:\\TOOLS\\ED";
