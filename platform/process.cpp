@@ -213,6 +213,16 @@ ProgramRun RunProgram(Console& console, const std::vector<std::string>& argv,
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  // A stop of the job (Ctrl-Z in the program, or its own suspend) stops us
+  // with it and nothing more: the terminal library's handler would redraw
+  // our screen over the program when the job continues.
+  struct sigaction stop {}, oldStop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, nullptr, &oldStop);
+  const bool stopCaught = (oldStop.sa_flags & SA_SIGINFO) != 0 ||
+                          (oldStop.sa_handler != SIG_DFL && oldStop.sa_handler != SIG_IGN);
+  if (stopCaught) ::sigaction(SIGTSTP, &stop, nullptr);
 
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -251,6 +261,7 @@ ProgramRun RunProgram(Console& console, const std::vector<std::string>& argv,
   ::close(report[0]);
   ::sigaction(SIGINT, &oldInt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  if (stopCaught) ::sigaction(SIGTSTP, &oldStop, nullptr);
   console.ReclaimTerminal();
   return run;
 }

@@ -53,7 +53,9 @@ struct ProgramRun {
 // Starts argv[0] with the arguments argv (argv[0] is a host path, or a name
 // found with FindProgram) and waits for it to end. The console hands the
 // terminal over for the run and takes it back afterwards; while the
-// program runs, Ctrl-C and Ctrl-\ at the terminal reach only the program.
+// program runs, Ctrl-C and Ctrl-\ at the terminal reach only the program,
+// and a stop of the job (Ctrl-Z) stops this program with it, without a
+// redraw of its screen over the program's when the job goes on.
 // The program starts in hostWorkDir when that is not empty, else in the
 // current working directory.
 ProgramRun RunProgram(Console& console, const std::vector<std::string>& argv,

@@ -106,6 +106,36 @@ TEST(RunProgramTest, StartsInTheGivenDirectoryWithDefaultSignals) {
   EXPECT_EQ(mask & (1ul << (SIGINT - 1)), 0ul) << sig;
 }
 
+extern "C" void IgnoreStop(int) {}
+
+TEST(RunProgramTest, AStopOfTheJobWhileTheProgramRunsRunsNoHandlerHere) {
+  // The terminal library catches SIGTSTP to redraw its screen when the job
+  // continues; while the program owns the terminal that would paint over
+  // it, so the stop must simply stop this process too.
+  TempDir dir;
+  HeadlessConsole console;
+  struct sigaction handler {}, old {};
+  handler.sa_handler = IgnoreStop;
+  sigemptyset(&handler.sa_mask);
+  sigaction(SIGTSTP, &handler, &old);
+  const ProgramRun run = RunProgram(
+      console, {"/bin/sh", "-c", "grep -E 'SigCgt|SigIgn' /proc/$PPID/status > sig.txt"},
+      dir.Path().string());
+  struct sigaction after {};
+  sigaction(SIGTSTP, &old, &after);
+  EXPECT_TRUE(run.started);
+  EXPECT_EQ(after.sa_handler, IgnoreStop) << "the handler is back after the run";
+  const std::string sig = dir.ReadFile("sig.txt");
+  ASSERT_NE(sig.find("SigCgt:"), std::string::npos) << sig;
+  const unsigned long bit = 1ul << (SIGTSTP - 1);
+  for (const char* field : {"SigCgt:", "SigIgn:"}) {
+    const std::size_t at = sig.find(field);
+    ASSERT_NE(at, std::string::npos) << sig;
+    const unsigned long mask = std::stoul(sig.substr(at + 7), nullptr, 16);
+    EXPECT_EQ(mask & bit, 0ul) << field << " " << sig;
+  }
+}
+
 TEST(ExecProgramTest, ReplacesTheRunningProgram) {
   const pid_t pid = fork();
   if (pid == 0) {
