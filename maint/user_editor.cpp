@@ -220,8 +220,9 @@ UserEditor::Next UserEditor::Failed(bool nameNotFound) {
   dos_.DiscardKeys();
   search_ = SearchState::kDefined;
   if (current_ == 0) current_ = 1;
-  // An empty user file has no record to show.
-  if (users().UserCount() < 1) return Next::kPrompt;
+  // An empty user file has no record to show, nor one to press Alt-A on:
+  // the sysop of a fresh board is given a new user to add instead.
+  if (users().UserCount() < 1) return AddUser();
   if (current_ > users().UserCount()) current_ = 1;
   screenDrawn_ = false;
   return Next::kShow;

@@ -210,6 +210,21 @@ TEST_F(UserEditorTest, AddThenEscapeLeavesTheFileUnchanged) {
   EXPECT_TRUE(app.State().AddedInitials.empty());
 }
 
+// A fresh board has no user to press Alt-A on: a name not found in an
+// empty user file opens a new user to add, so the first user can be made.
+TEST_F(UserEditorTest, AnEmptyUserFileOpensANewUserToAdd) {
+  MakeBoard({});
+  console.Type("SYSOP\r");
+  console.Then([this] { EXPECT_NE(console.Row(25).find("Adding New User"), std::string::npos); });
+  ExpectShown(1, 1);
+  console.Type("john sysop\r").Key(key::kEscape);
+  console.Key(key::kEnter);  // the index rebuild's "Press <ENTER> to Continue..."
+  RunEditor();
+  ASSERT_EQ(StoredCount(), 1u);
+  EXPECT_EQ(Stored(1).Get(user_field::kName), "JOHN SYSOP");
+  EXPECT_EQ(root.ReadFile("BBS/pcbndx.J").size(), kIndexRecordLength);
+}
+
 TEST_F(UserEditorTest, AnAddedUserIsAppendedCleanAndIndexed) {
   MakeBoard({{"ALICE", 30}});
   console.Type("ALICE\r").Key(key::kAltA).Type("zed new\r").Key(key::kEscape);
