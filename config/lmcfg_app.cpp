@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "config/directory_path.h"
 #include "config/external_editor.h"
 #include "config/key_status.h"
 #include "config/list_editors.h"
@@ -518,6 +519,11 @@ void LmcfgApp::MakeBackups() {
 bool LmcfgApp::WriteConfiguration() {
   const std::string text = WriteSettingsText(state_.settings);
   const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
+  // A node home the sysop has just set up on screen [E] is made first, so
+  // that the new configuration can go into it.
+  if (dos_.DirExists(state_.settings.NodeHomeDir) == 0) {
+    MakeDirectoryPath(dos_, state_.colours, state_.settings.NodeHomeDir);
+  }
   DosFile file;
   bool written = file.Open(dos_, name, OpenMode::kCreate);
   if (written) {

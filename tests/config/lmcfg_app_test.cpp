@@ -572,23 +572,34 @@ TEST_F(LmcfgAppTest, QuickSaveWritesAndSaysSo) {
   EXPECT_TRUE(root.Exists("BBS/srconfig"));
 }
 
-TEST_F(LmcfgAppTest, SaveIntoAMissingHomeDirectoryReportsAndFails) {
+TEST_F(LmcfgAppTest, SaveIntoANewHomeDirectoryCreatesIt) {
   Settings settings;
   ApplyDefaults(settings, "C:\\BBS");
   root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
   LmcfgApp app(dos);
   // The home directory must exist at start-up (it holds the conference
-  // file); the sysop then changes it to one that does not.
-  app.SetScreenProcedure('B', [&app] { app.State().settings.NodeHomeDir = "C:\\NO\\SUCH"; });
+  // file); the sysop then sets up a new one on screen [E].
+  app.SetScreenProcedure('B', [&app] { app.State().settings.NodeHomeDir = "C:\\BBS\\NODE2"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Pause(kPastTheBackups).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_TRUE(root.Exists("BBS/NODE2/srconfig"));
+}
+
+TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  LmcfgApp app(dos);
+  // Drive Q: is not mapped: the home cannot be made, so nothing is written.
+  app.SetScreenProcedure('B', [&app] { app.State().settings.NodeHomeDir = "Q:\\NO\\SUCH"; });
   console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'})
       .Pause(kPastTheBackups)
       .Then([&] {
-        EXPECT_GT(FindRow("Unable to create C:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
+        EXPECT_GT(FindRow("Unable to create Q:\\NO\\SUCH\\srconfig"), 0) << console.Dump();
         EXPECT_EQ(FindRow("Configuration information saved"), 0);
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  EXPECT_FALSE(root.Exists("NO"));
   // The old configuration is back under its name, so the next start reads it.
   EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "LMCONF.@@@"}));
   EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
