@@ -634,7 +634,12 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
   Present();
   for (;;) {
     const SteadyTime now = clock_.Now();
-    if (const int code = impl.decoder.Next(now); code != 0) return code;
+    if (const int code = impl.decoder.Next(now); code != 0) {
+      // While the terminal is too small to show the screen, keys are
+      // dropped: the sysop cannot see what they would do.
+      if (!TerminalFitsScreen(impl.cols, impl.rows)) continue;
+      return code;
+    }
     const bool due = now >= deadline;
     if (impl.released || impl.inputLost) {
       if (!due) clock_.SleepUntil(deadline);

@@ -345,6 +345,10 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_NE(notice.find("Lumora needs an 80x25 terminal (now 60x20)"), std::string::npos)
       << Readable(notice);
 
+  // Keys typed while the screen cannot be seen do nothing.
+  pty.Type("xy");
+  EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 300ms), 0);
+
   // Changes while too small are drawn once the terminal is big enough.
   console.Screen().Set(1, 3, Cell{'N', 0x07});
   console.Present();
@@ -353,6 +357,8 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   console.Present();
   const std::string repaint = output.Take();
   EXPECT_NE(repaint.find("LMN"), std::string::npos) << Readable(repaint);
+  pty.Type("z");
+  EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 5s), 'z');
 }
 
 TEST_F(TerminalConsoleTest, ReleasesTheTerminalForAChildAndRepaintsAfter) {
