@@ -28,20 +28,26 @@ ConferenceRecord FirstConference(const std::string& bytes) {
   return DecodeConference(raw);
 }
 
+// From the menu into [A], adds the first conference and types its name and
+// message path; the cursor is left in the message path field.
+void StartFirstConference(testing::TmuxSession& session) {
+  ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+  session.SendText("a");
+  ASSERT_TRUE(session.WaitForText("Enter `A' to insert your first conference"))
+      << session.CaptureText();
+  session.SendText("a");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Editing Conference Configuration #  0"))
+      << session.CaptureText();
+  session.SendText("main board");
+  session.SendKeys({"Enter"});
+  session.SendText("c:\\msgs\\main\\mainmsg");
+}
+
 TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirectories) {
   {
     TmuxSession session(Command(), NodeDir(), Environment());
-    ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
-    session.SendText("a");
-    ASSERT_TRUE(session.WaitForText("Enter `A' to insert your first conference"))
-        << session.CaptureText();
-    session.SendText("a");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("Editing Conference Configuration #  0"))
-        << session.CaptureText();
-    session.SendText("main board");
-    session.SendKeys({"Enter"});
-    session.SendText("c:\\msgs\\main\\mainmsg");
+    ASSERT_NO_FATAL_FAILURE(StartFirstConference(session));
     session.SendKeys({"Escape"});
     ASSERT_TRUE(session.WaitForText("Conference # to Edit [0-0]")) << session.CaptureText();
     session.SendKeys({"Enter"});
@@ -67,17 +73,7 @@ TEST_F(ConferenceEndToEndTest, AddedConferenceIsSavedWithItsMessageBaseAndDirect
 TEST_F(ConferenceEndToEndTest, BulletinListIsEditedWithF2AndWrittenAsItsRecords) {
   {
     TmuxSession session(Command(), NodeDir(), Environment());
-    ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
-    session.SendText("a");
-    ASSERT_TRUE(session.WaitForText("Enter `A' to insert your first conference"))
-        << session.CaptureText();
-    session.SendText("a");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("Editing Conference Configuration #  0"))
-        << session.CaptureText();
-    session.SendText("main board");
-    session.SendKeys({"Enter"});
-    session.SendText("c:\\msgs\\main\\mainmsg");
+    ASSERT_NO_FATAL_FAILURE(StartFirstConference(session));
     // From the message path on through the levels, the upload fields and
     // the bulletin menu to the bulletin list field, which says F2 edits it.
     for (int field = 0; field < 11; ++field) session.SendKeys({"Enter"});
