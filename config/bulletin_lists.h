@@ -1,7 +1,7 @@
 #pragma once
 // The bulletin list and the download path list of a conference: record
 // files edited with the line-list editor.
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

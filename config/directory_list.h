@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/dir_list_record.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "config/line_list_editor.h"
 
 namespace lumora {

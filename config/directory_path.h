@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/services.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The doors list of a conference: a text file of one door per line, edited
 // with the line-list editor.
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

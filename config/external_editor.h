@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "platform/command_line.h"
 
 namespace lumora {

@@ -6,8 +6,8 @@
 
 #include "common/replace_file.h"
 #include "config/directory_path.h"
-#include "config/key_status.h"
-#include "config/text_field_editor.h"
+#include "ui/key_status.h"
+#include "ui/text_field_editor.h"
 #include "platform/keys.h"
 
 namespace lumora {

@@ -3,7 +3,7 @@
 // for which FieldEditState::ListKind.
 #include <string>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -6,7 +6,7 @@
 #include "common/dos_file.h"
 #include "config/directory_path.h"
 #include "config/external_editor.h"
-#include "config/key_status.h"
+#include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
 #include "config/screen_file_locations1.h"

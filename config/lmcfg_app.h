@@ -12,18 +12,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
 #include "common/conference_table.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 
 struct SaveContext;
 
-inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v4.11 ";
+inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v" LUMORA_VERSION " ";
 inline constexpr std::string_view kLmcfgMakerNotice = "Lumora sysop tools for POSIX terminals";
 inline constexpr std::string_view kLmcfgHelpTitle = " Configuration Help ";
 

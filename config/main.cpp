@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/version.h"
 #include "common/services.h"
 #include "config/lmcfg_app.h"
 #include "platform/drives.h"
@@ -20,7 +21,7 @@ const std::string kUsage = std::string(
 }  // namespace
 
 int main(int argc, char** argv) {
-  const lumora::ProgramInfo info{"lmcfg", "Lumora Configuration & Setup Utility", "4.11", kUsage};
+  const lumora::ProgramInfo info{"lmcfg", "Lumora Configuration & Setup Utility", lumora::kVersion, kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
 
   lumora::Drives drives;

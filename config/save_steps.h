@@ -10,7 +10,7 @@
 #include "common/conference_table.h"
 #include "common/services.h"
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

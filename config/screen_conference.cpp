@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "config/directory_path.h"
-#include "config/field_chain.h"
-#include "config/key_status.h"
-#include "config/text_field_editor.h"
+#include "ui/field_chain.h"
+#include "ui/key_status.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/conference_record.h"
 #include "common/services.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

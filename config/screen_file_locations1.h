@@ -4,7 +4,7 @@
 // the transfer hook file, the board's text file, and the password and ratio
 // files.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "config/field_chain.h"
-#include "config/text_field_editor.h"
+#include "ui/field_chain.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {

@@ -2,7 +2,7 @@
 // Screen [F], File Locations (2): the board's menus and display files (most
 // exist in a text and a graphics version) and a few single files.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 namespace lumora {
 namespace {

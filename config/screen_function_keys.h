@@ -2,7 +2,7 @@
 // Screen [H], Function Key Programming: the ten texts the board sends for
 // the sysop's shifted function keys.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

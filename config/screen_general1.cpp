@@ -1,6 +1,6 @@
 #include "config/screen_general1.h"
 
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 namespace lumora {
 namespace {

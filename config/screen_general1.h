@@ -3,7 +3,7 @@
 // upload rules, message capture, the recycle time, the upload time credit
 // and the sysop's chat availability window.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 namespace lumora {
 namespace {

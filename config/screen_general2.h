@@ -4,7 +4,7 @@
 // split-screen chat, protocol and colour questions, ANSI detection, aliases,
 // remote sysop logon, the bulletin menu) and the archive line limit.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

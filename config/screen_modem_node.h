@@ -3,7 +3,7 @@
 // modem of this node, the subscription rules, the ring-back mode, the node
 // number and count, and two caller-line options.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

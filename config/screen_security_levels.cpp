@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 namespace lumora {
 namespace {

@@ -3,7 +3,7 @@
 // needs for each board command and privilege, and the level given to new
 // users, in two columns.
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

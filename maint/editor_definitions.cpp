@@ -4,7 +4,7 @@
 
 #include "common/dos_file.h"
 #include "common/services.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
 #include "platform/command_line.h"

@@ -20,13 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/version.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
 #include "common/user_files.h"
 
 namespace lumora {
 
-inline constexpr std::string_view kLmrasmTitle = "Lumora v4.11 Sysop Maintenance Utility";
+inline constexpr std::string_view kLmrasmTitle = "Lumora v" LUMORA_VERSION " Sysop Maintenance Utility";
 inline constexpr std::string_view kLmrasmNotice = "Lumora sysop tools for POSIX terminals";
 inline constexpr std::string_view kLmrasmHelpTitle = " User File Editor ";
 

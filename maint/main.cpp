@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/version.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/pack_screen.h"
@@ -27,7 +28,7 @@ const std::string kUsage = std::string(
 }  // namespace
 
 int main(int argc, char** argv) {
-  const lumora::ProgramInfo info{"lmrasm", "Lumora Sysop Maintenance Utility", "4.11", kUsage};
+  const lumora::ProgramInfo info{"lmrasm", "Lumora Sysop Maintenance Utility", lumora::kVersion, kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
 
   lumora::Drives drives;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/settings.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
 

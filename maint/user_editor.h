@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/user_files.h"
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "maint/user_lookup.h"
 
 namespace lumora {

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "config/edit_context.h"
-#include "config/number_field_editor.h"
-#include "config/text_field_editor.h"
+#include "ui/edit_context.h"
+#include "ui/number_field_editor.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
 #include "tools/help_compiler.h"
 
 namespace {
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::cout << "helpc (Lumora 4.11)\n";
+    std::cout << "helpc (Lumora " LUMORA_VERSION ")\n";
     return 0;
   }
   if (argc != 4) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/version.h"
 #include "common/services.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
@@ -167,7 +168,7 @@ constexpr const char* kUsage =
 }  // namespace lumora
 
 int main(int argc, char** argv) {
-  const lumora::ProgramInfo info{"keytest", "Lumora Key Tester", "4.11", lumora::kUsage};
+  const lumora::ProgramInfo info{"keytest", "Lumora Key Tester", lumora::kVersion, lumora::kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
   if (argc > 1) {
     std::cerr << "keytest: unknown argument \"" << argv[1] << "\"\n" << lumora::kUsage;

@@ -420,11 +420,11 @@ TEST_F(FileServicesTest, ProgramPathNamesTheExecutableOnAMappedDrive) {
   const std::string hostDir = dos.ProgramHostDir();
   ASSERT_FALSE(hostDir.empty());
   EXPECT_EQ(hostDir.back(), '/');
-  EXPECT_TRUE(fs::exists(hostDir + "file_services_test"));
+  EXPECT_TRUE(fs::exists(hostDir + "common_tests"));
 
   Drives plain;  // C: is the host root
   Dos plainDos(console, plain);
-  std::string expected = "C:" + fs::canonical(hostDir + "file_services_test").string();
+  std::string expected = "C:" + fs::canonical(hostDir + "common_tests").string();
   for (char& ch : expected) {
     if (ch == '/') ch = '\\';
   }

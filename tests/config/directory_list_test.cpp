@@ -11,7 +11,7 @@
 
 #include "config/directory_list_view.h"
 #include "config/list_editors.h"
-#include "config/text_field_editor.h"
+#include "ui/text_field_editor.h"
 #include "config/record_list_file.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/lmcfg_app.h"
-#include "config/text_field_editor.h"
+#include "ui/text_field_editor.h"
 #include "platform/keys.h"
 #include "tests/support/board_fixture.h"
 

@@ -189,7 +189,7 @@ TEST(FindProgramTest, MatchesNamesIgnoringCaseAndExtension) {
     EXPECT_EQ(FindProgram(c.name, c.dir).value_or(""), c.found) << c.name << " in " << c.dir;
   }
   // Beside the running program, before PATH.
-  EXPECT_EQ(FindProgram("PROCESS_TEST", "").value_or(""), ExecutableHostDir() + "process_test");
+  EXPECT_EQ(FindProgram("PLATFORM_TESTS", "").value_or(""), ExecutableHostDir() + "platform_tests");
 }
 
 TEST(HostArgumentTest, DosPathsBecomeHostPaths) {

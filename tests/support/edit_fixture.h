@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora::testing {

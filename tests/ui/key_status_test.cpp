@@ -1,9 +1,9 @@
 // The Insert, Caps Lock and Num Lock indicators on row 25.
-#include "config/key_status.h"
+#include "ui/key_status.h"
 
 #include <gtest/gtest.h>
 
-#include "config/text_field_editor.h"
+#include "ui/text_field_editor.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
 

@@ -1,6 +1,6 @@
 // The numeric field editor: calculator entry, the keys, and what the field
 // shows while and after it is edited.
-#include "config/number_field_editor.h"
+#include "ui/number_field_editor.h"
 
 #include <gtest/gtest.h>
 

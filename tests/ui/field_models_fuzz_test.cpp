@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "config/number_field_editor.h"
-#include "config/text_field_editor.h"
+#include "ui/number_field_editor.h"
+#include "ui/text_field_editor.h"
 #include "platform/keys.h"
 
 namespace lumora {

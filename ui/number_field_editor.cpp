@@ -1,10 +1,10 @@
-#include "config/number_field_editor.h"
+#include "ui/number_field_editor.h"
 
 #include <cmath>
 
 #include "common/number_picture.h"
-#include "config/key_status.h"
-#include "config/text_field_editor.h"
+#include "ui/key_status.h"
+#include "ui/text_field_editor.h"
 #include "platform/keys.h"
 
 namespace lumora {

@@ -1,9 +1,9 @@
-#include "config/text_field_editor.h"
+#include "ui/text_field_editor.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "config/key_status.h"
+#include "ui/key_status.h"
 #include "platform/keys.h"
 
 namespace lumora {

@@ -5,7 +5,7 @@
 
 #include <ostream>
 
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
 

@@ -1,6 +1,6 @@
 // The field chain runner: order, skips, jumps, rules after the edit,
 // prompt steps, ignored exit codes.
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // and list editors call ShowKeyStatus on every pass of their key loops, so an
 // indicator follows its key at once; only indicators whose state changed are
 // rewritten.
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

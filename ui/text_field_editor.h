@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "config/field_chain.h"
+#include "ui/field_chain.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,8 +7,8 @@
 
 #include "common/number_picture.h"
 #include "common/settings.h"
-#include "config/number_field_editor.h"
-#include "config/text_field_editor.h"
+#include "ui/number_field_editor.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 

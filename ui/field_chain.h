@@ -87,7 +87,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/edit_context.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 

@@ -1,4 +1,4 @@
-#include "config/key_status.h"
+#include "ui/key_status.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 // The text field editor: the key model through tables of key sequences, and
 // the whole editor through the headless console.
-#include "config/text_field_editor.h"
+#include "ui/text_field_editor.h"
 
 #include <gtest/gtest.h>
 
