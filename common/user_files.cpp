@@ -91,6 +91,15 @@ void UserFiles::StartNewRecord(int confCount) {
   }
 }
 
+std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir) {
+  const std::int32_t usersSize = dos.FileSize(std::string(mainDir) + "\\USERS");
+  const std::int32_t extSize = dos.FileSize(std::string(mainDir) + "\\lmextusr");
+  dos.ClearError();
+  const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
+  if (users <= 0 || extSize <= 0 || extSize % users != 0) return std::nullopt;
+  return static_cast<std::size_t>(extSize / users);
+}
+
 bool UserFiles::OpenExtUsers(Dos& dos, int confCount) {
   extUsers_.Close();
   if (!ExtUserLayoutFor(confCount).Present()) return false;

@@ -14,6 +14,7 @@
 // run the maintenance functions while nodes use the files.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,11 @@ class UserFiles {
   UserRecord buffer_;
   std::vector<std::uint8_t> extBuffer_;
 };
+
+// The record width lmextusr (in mainDir) has on disk: its length divided by
+// the number of USERS records when that divides evenly. nullopt when there
+// is no extended file or no user, or the length fits no width.
+std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir);
 
 // The conference table as the maintenance utility reads it at start-up:
 // after the 2-byte header, length div 500 records of 500 bytes (at most

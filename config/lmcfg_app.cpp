@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "config/directory_path.h"
 #include "config/external_editor.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
+#include "config/user_file_update.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"
@@ -163,6 +165,9 @@ bool LmcfgApp::StartUp() {
     dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
     return false;
   }
+  // A job that a crash interrupted (a save, a pack) is finished or undone
+  // before anything reads the user files.
+  ShowRecovery();
   state_.edit.TypingState = 0;
   return true;
 }
@@ -511,36 +516,38 @@ std::optional<int> LmcfgApp::QuitDialogue() {
 void LmcfgApp::MakeBackups() {
   std::string buffer(4096, ' ');
   dos_.CopyFile("SRCONFIG", "SRCONFIG.OLD", buffer);
-  dos_.KillFile("srconfig.bak");
-  dos_.RenameFile("srconfig", "srconfig.bak");
   dos_.ClearError();
 }
 
 bool LmcfgApp::WriteConfiguration() {
   const std::string text = WriteSettingsText(state_.settings);
   const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
+  const std::string temp = state_.settings.NodeHomeDir + "\\srconfig.$$$";
   // A node home the sysop has just set up on screen [E] is made first, so
   // that the new configuration can go into it.
   if (dos_.DirExists(state_.settings.NodeHomeDir) == 0) {
     MakeDirectoryPath(dos_, state_.colours, state_.settings.NodeHomeDir);
   }
-  DosFile file;
-  bool written = file.Open(dos_, name, OpenMode::kCreate);
-  if (written) {
-    written = file.Write(text);
-    file.Close();
-    // A half-written configuration is worse than none.
-    if (!written) dos_.KillFile(name);
+  // The old file becomes srconfig.bak. When the new one replaces it, the
+  // backup is a hard link made before the rename, so at no moment is there
+  // no srconfig; a half-written configuration never takes its place.
+  const std::optional<std::string> target = dos_.HostFileName(name);
+  const std::optional<std::string> current = dos_.HostFileName("srconfig");
+  const bool replacesCurrent = target && current && *target == *current;
+  const bool currentExists = dos_.FileExists("srconfig") != 0;
+  dos_.ClearError();
+  if (!WriteWholeFile(dos_, temp, text)) return false;
+  FileTransaction transaction(dos_, {}, "configuration save");
+  transaction.Add({temp, name, replacesCurrent && currentExists ? "srconfig.bak" : "", {}});
+  if (!transaction.Commit()) return false;
+  if (!replacesCurrent && currentExists) {
+    // Written into another node home: the old file of this directory is
+    // moved aside as srconfig.bak, as it always was.
+    dos_.KillFile("srconfig.bak");
+    dos_.RenameFile("srconfig", "srconfig.bak");
   }
-  if (!written) {
-    // The backups moved the old file aside; put it back so that the next
-    // start does not begin from the defaults.
-    if (!dos_.FileExists("srconfig") && dos_.FileExists("srconfig.bak")) {
-      dos_.RenameFile("srconfig.bak", "srconfig");
-    }
-    dos_.ClearError();
-  }
-  return written;
+  dos_.ClearError();
+  return true;
 }
 
 int LmcfgApp::SaveConfiguration(std::string_view answer) {
@@ -552,6 +559,14 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     dos_.Color(14, 1);
     dos_.NewLine();
     dos_.PrintLine("Configuration information was not saved!");
+    // Conferences added during the run are in LMCONF.@@@ already (each is
+    // written when the chooser shows again): the user files are brought up
+    // to them even so, so that the extended records always fit the count.
+    if (state_.conferences.ConfCount() > state_.conferences.LoadedConfCount() &&
+        !UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
+                         state_.conferences.ConfCount())) {
+      return SaveFailed(state_.settings.MainDir + "\\USERS");
+    }
     return Farewell(0);
   }
 
@@ -565,11 +580,33 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     return Farewell(1);
   }
   SaveContext save = SaveSteps();
-  RunSaveSteps(save, answer);
+  if (!RunSaveSteps(save, answer)) return SaveFailed(save.failed.front());
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
   return Farewell(0);
+}
+
+int LmcfgApp::SaveFailed(const std::string& file) {
+  dos_.Color(14, 1);
+  dos_.NewLine();
+  dos_.PrintLine("Unable to write " + file.substr(0, 50) + "!");
+  dos_.PrintLine("The save is incomplete: make room on the disk and save again.");
+  return Farewell(1);
+}
+
+void LmcfgApp::ShowRecovery() {
+  const RecoveryReport report = RecoverInterruptedJob(dos_, state_.settings.MainDir);
+  if (report.outcome == RecoveryOutcome::kNothing) return;
+  state_.colours.SetValueColour(dos_, 14, 1);
+  dos_.Cls();
+  dos_.Locate(11, 1);
+  dos_.PrintLine(report.message.substr(0, 79));
+  dos_.NewLine();
+  dos_.Print("Press a key to continue");
+  WaitForKey();
+  state_.colours.SetValueColour(dos_, 11, 1);
+  dos_.Cls();
 }
 
 int LmcfgApp::Farewell(int exitCode) {

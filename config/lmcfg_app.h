@@ -118,6 +118,11 @@ class LmcfgApp {
   // written, after putting the previous srconfig of the current directory
   // back from its backup.
   bool WriteConfiguration();
+  // A failed write step of the save: the message naming the file, the
+  // farewell, exit code 1.
+  int SaveFailed(const std::string& file);
+  // Finishes or undoes a job a crash interrupted, and says which.
+  void ShowRecovery();
   // F1: the help window for FieldEditState::HelpTopic.
   void ShowHelpTopic();
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
-#include "common/replace_file.h"
+#include "common/file_transaction.h"
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
 #include "config/directory_path.h"
@@ -82,7 +82,7 @@ class PathChecker {
     if (!NamesSomething(name)) return;
     DosFile list;
     if (!list.Open(save_.dos, name, OpenMode::kAppend)) return;
-    if (list.Size() < 2) list.Write(" \r\n \r\n");
+    if (list.Size() < 2 && !list.Write(" \r\n \r\n")) save_.failed.push_back(name);
   }
 
   // Every directory named in a directory list or download path list.
@@ -117,12 +117,12 @@ std::string WithoutTrailingBackslash(std::string_view path) {
   return std::string(path);
 }
 
-void ConvertUserdate(Dos& dos, const Settings& settings) {
+bool ConvertUserdate(Dos& dos, const Settings& settings) {
   const std::string name = settings.MainDir + "\\Userdate";
-  if (!UserdateNeedsConversion(dos.FileSize(name))) return;
+  if (!UserdateNeedsConversion(dos.FileSize(name))) return true;
 
   DosFile text;
-  if (!text.Open(dos, name, OpenMode::kRead)) return;
+  if (!text.Open(dos, name, OpenMode::kRead)) return false;
   std::vector<std::uint8_t> converted;
   std::string line;
   while (text.ReadLine(line)) {
@@ -133,24 +133,17 @@ void ConvertUserdate(Dos& dos, const Settings& settings) {
   text.Close();
 
   const std::string newName = name + ".xxx";
-  DosFile binary;
-  if (!binary.Open(dos, newName, OpenMode::kCreate)) return;
-  const bool written = binary.WriteAt(0, converted);
-  binary.Close();
-  if (!written) {
-    dos.KillFile(newName);
-    return;
-  }
-  ReplaceFile(dos, newName, name);
+  return WriteWholeFile(dos, newName, converted) && ReplaceFile(dos, newName, name);
 }
 
-void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
+bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
   dos.KillFile("lmconf.sec");
   const std::string name = settings.NodeHomeDir + "\\lmconf.sec";
   const std::int32_t count = conferences.ConfCount();
   if (count <= 0) {
     dos.KillFile(name);
-    return;
+    dos.ClearError();
+    return true;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kConfSecRecordLength);
   for (std::int32_t k = 0; k < count; ++k) {
@@ -160,9 +153,10 @@ void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& confere
                   std::span<std::uint8_t, kConfSecRecordLength>(bytes.data() + k * kConfSecRecordLength,
                                                                kConfSecRecordLength));
   }
-  DosFile file;
-  if (!file.Open(dos, name, OpenMode::kCreate)) return;
-  file.WriteAt(0, bytes);
+  // Built beside the old file and renamed over it: the board never reads
+  // a half-written table.
+  const std::string temp = settings.NodeHomeDir + "\\lmconf.$$$";
+  return WriteWholeFile(dos, temp, bytes) && ReplaceFile(dos, temp, name);
 }
 
 bool ReportConfigurationSaved(Dos& dos, std::string_view answer) {
@@ -208,7 +202,7 @@ void VerifySettingsPaths(SaveContext& save) {
   checker.CheckSetting(WithoutTrailingBackslash(s.UserIndexDir));
   checker.CheckSetting(WithoutTrailingBackslash(s.WorkDir));
   checker.CheckSetting(DirectoryPart(s.CoSysopFile));
-  ExtendCoSysopFile(save.dos, s);
+  if (!ExtendCoSysopFile(save.dos, s)) save.failed.push_back(s.CoSysopFile);
 
   // SRCONFIG is already written, so these changes stay in memory.
   s.HoldDir = WithoutTrailingBackslash(s.HoldDir);
@@ -219,26 +213,31 @@ void VerifySettingsPaths(SaveContext& save) {
   }
 }
 
-void ExtendCoSysopFile(Dos& dos, const Settings& settings) {
+bool ExtendCoSysopFile(Dos& dos, const Settings& settings) {
   const std::int32_t usersSize = dos.FileSize(settings.MainDir + "\\USERS");
   const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
   const std::int64_t need = users * static_cast<std::int64_t>(kCoSysopRecordLength);
   std::int64_t have = dos.FileSize(settings.CoSysopFile);
   if (have < 1) have = 0;
-  if (need <= have) return;
+  if (need <= have) return true;
 
   DosFile file;
-  if (!file.Open(dos, settings.CoSysopFile, OpenMode::kReadWrite)) return;
+  if (!file.Open(dos, settings.CoSysopFile, OpenMode::kReadWrite)) return false;
   std::int64_t blocks = (need - have) / static_cast<std::int64_t>(kCoSysopRecordLength);
   std::int64_t end = file.Size();
   const std::vector<std::uint8_t> zeros(1024 * kCoSysopRecordLength, 0);
   while (blocks > 0 && end >= 0) {
     const std::int64_t now = std::min<std::int64_t>(blocks, 1024);
     const std::span<const std::uint8_t> piece(zeros.data(), static_cast<std::size_t>(now) * kCoSysopRecordLength);
-    if (!file.WriteAt(end, piece)) return;
+    if (!file.WriteAt(end, piece)) {
+      // No part of a record: the file ends where the last whole block did.
+      (void)file.SetSize(end);
+      return false;
+    }
     end += static_cast<std::int64_t>(piece.size());
     blocks -= now;
   }
+  return end >= 0;
 }
 
 void EnterMainDir(SaveContext& save) {
@@ -254,12 +253,18 @@ void VerifyAndCreatePaths(SaveContext& save) {
   EnterMainDir(save);
 }
 
-void RunSaveSteps(SaveContext& save, std::string_view answer) {
-  ConvertUserdate(save.dos, save.settings);
-  RebuildConfSec(save.dos, save.settings, save.conferences);
+bool RunSaveSteps(SaveContext& save, std::string_view answer) {
+  if (!ConvertUserdate(save.dos, save.settings)) save.failed.push_back(save.settings.MainDir + "\\Userdate");
+  if (!RebuildConfSec(save.dos, save.settings, save.conferences)) {
+    save.failed.push_back(save.settings.NodeHomeDir + "\\lmconf.sec");
+  }
   if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
-  UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
-                  save.conferences.ConfCount());
+  if (!UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
+                       save.conferences.ConfCount())) {
+    save.failed.push_back(save.settings.MainDir + "\\USERS");
+  }
+  save.dos.ClearError();
+  return save.failed.empty();
 }
 
 }  // namespace lumora

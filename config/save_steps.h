@@ -6,6 +6,7 @@
 // RunSaveSteps; each step is also callable on its own.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/conference_table.h"
 #include "common/services.h"
@@ -19,18 +20,23 @@ struct SaveContext {
   const ScreenColours& colours;
   Settings& settings;
   ConferenceTable& conferences;
+  // The files a step failed to write, in order; the save then ends with a
+  // message naming the first and a non-zero exit code.
+  std::vector<std::string> failed = {};
 };
 
 // MainDir + "\Userdate" in its older text form (above 13 bytes and not a
 // multiple of 18) becomes one 18-byte UserDateRecord per text line. The new
 // file is written completely as Userdate.xxx and then takes the old one's
-// place in one step; when it cannot be written, the text file stays.
-void ConvertUserdate(Dos& dos, const Settings& settings);
+// place in one step; when it cannot be written, the text file stays and the
+// result is false.
+[[nodiscard]] bool ConvertUserdate(Dos& dos, const Settings& settings);
 
 // NodeHomeDir + "\lmconf.sec": 4 bytes per conference (ReadLevel, Public as
 // int16). A stale "lmconf.sec" in the current directory is deleted first;
-// with no conferences the file is removed.
-void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences);
+// with no conferences the file is removed. The new file replaces the old
+// in one step; false when it could not be written (the old one stays).
+[[nodiscard]] bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences);
 
 // Writes the line "Configuration Information saved. ". True when the paths are to be
 // verified; for the quick save ("Q") an empty line follows and the result
@@ -52,8 +58,9 @@ void VerifySettingsPaths(SaveContext& save);
 
 // Appends blocks of 128 zero bytes to the co-sysop file until it holds (as
 // far as whole blocks reach) one 128-byte record per user record of USERS.
-// A file that is long enough is not touched.
-void ExtendCoSysopFile(Dos& dos, const Settings& settings);
+// A file that is long enough is not touched. False when a write failed
+// (the file then ends at its last whole record).
+[[nodiscard]] bool ExtendCoSysopFile(Dos& dos, const Settings& settings);
 
 // Makes MainDir's drive current and MainDir its current directory, creating
 // it when it is missing.
@@ -64,8 +71,9 @@ void VerifyAndCreatePaths(SaveContext& save);
 
 // Everything the save does between writing SRCONFIG and its closing
 // message, in order, for the sysop's answer ("Q" skips the verification;
-// the user-file update runs for both kinds of save).
-void RunSaveSteps(SaveContext& save, std::string_view answer);
+// the user-file update runs for both kinds of save). False when a step
+// failed to write a file (save.failed names them).
+[[nodiscard]] bool RunSaveSteps(SaveContext& save, std::string_view answer);
 
 // A directory setting without its trailing backslash ("C:\BBS\HELP\" is
 // checked as "C:\BBS\HELP"). A value without one is taken as it is.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/settings.h"
 #include "maint/editor_definitions.h"
 #include "maint/user_index.h"
@@ -136,6 +137,7 @@ void LmrasmApp::StartUp() {
 
   state_.Conferences = ReadConferenceInfo(dos_, state_.HomeDir + "\\lmconf.@@@");
   ReadEditorDefinitions();
+  recovery_ = RecoverInterruptedJob(dos_, state_.MainDir);
 
   if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
     state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
@@ -152,6 +154,13 @@ void LmrasmApp::StartUp() {
   dos_.Cls();
   dos_.QuickPrint(kLmrasmTitle, 1, 19, ColourAttr(15, 4));
   SetColour(15, 3);
+  if (recovery_.outcome != RecoveryOutcome::kNothing) {
+    // A job a crash interrupted was finished or undone before anything
+    // read the user files; the sysop learns which.
+    dos_.PrintAt(recovery_.message.substr(0, 78), 12, 2, ColourAttr(14, 1));
+    dos_.Locate(14, 1);
+    WaitKey();
+  }
 
   if (const int waiting = dos_.ReadKeyNoWait(); waiting != 0) {
     dos_.StuffKey(waiting);
@@ -240,6 +249,7 @@ int LmrasmApp::ChooseItem() {
 bool LmrasmApp::Dispatch(int item) {
   state_.EditorRecord = 0;
   ++state_.FunctionsRun;
+  if ((item == 1 || item == 3 || item == 4) && !ExtendedFileFits()) return true;
   switch (item) {
     case 1:
       dos_.StuffKeys("SYSOP\r");
@@ -277,6 +287,25 @@ bool LmrasmApp::Dispatch(int item) {
       ExitSequence();
       return false;
   }
+}
+
+bool LmrasmApp::ExtendedFileFits() {
+  const ExtUserLayout layout = ExtUserLayoutFor(ConfCount());
+  const std::optional<std::size_t> width = ExtendedWidthOnDisk(dos_, state_.MainDir);
+  if (!layout.Present() || !width || *width == layout.L) return true;
+  // Read with the wrong width every user's conference flags would come out
+  // shifted; nothing touches a user until the file is mended.
+  dos_.DiscardKeys();
+  ShowFrame(kLmrasmNotice);
+  WarningTune();
+  dos_.PrintAt("lmextusr holds " + std::to_string(*width) + "-byte records, but " + std::to_string(ConfCount()) +
+                   " conferences need " + std::to_string(layout.L) + ".",
+               9, 5, ColourAttr(15, 4));
+  dos_.PrintAt("No user is touched until it fits: run LMCFG and save to widen it.", 10, 5, ColourAttr(15, 4));
+  SetColour(11, 1);
+  dos_.Locate(12, 1);
+  WaitKey();
+  return false;
 }
 
 void LmrasmApp::NotAvailable(std::string_view what) {

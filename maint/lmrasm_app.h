@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/version.h"
+#include "common/file_transaction.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
 #include "common/user_files.h"
@@ -176,6 +177,9 @@ class LmrasmApp {
   // Items 6 and 7: false when the program was not found or could not be
   // started (a message has been shown and the menu comes back).
   bool ReplaceWith(std::string_view program);
+  // False, with a message and a key, when lmextusr's records are not as
+  // wide as the conference count needs.
+  bool ExtendedFileFits();
 
   Dos& dos_;
   LmrasmOptions options_;
@@ -183,6 +187,7 @@ class LmrasmApp {
   LmrasmEnd end_ = LmrasmEnd::kExit;
   std::string finalMessage_;
   bool firstMenu_ = true;
+  RecoveryReport recovery_;
 };
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
+#include "common/file_transaction.h"
 #include "maint/user_file_rewrite.h"
 
 namespace lumora {
@@ -72,17 +73,29 @@ bool PackUserFile(LmrasmApp& app) {
   const int attr = dos.TextAttribute();
   dos.PrintAt(std::string(6, ' '), 10, 42, attr);
   dos.Locate(10, 42);
+  const std::string backups = confCount > kUserRecordConferences ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
+                                                                 : "USERS.BAK and Cosys.bak";
+  // The user files and the index files built from them are one
+  // transaction: after a crash all are old or all are new.
+  FileTransaction transaction(dos, where.mainDir, "pack");
+  rewriter->AddTo(transaction);
+  AddIndexFiles(app, transaction);
+  if (!transaction.Begin()) {
+    rewriter->Abandon();
+    ShowRewriteFailure(app, {"Unable to write the job record " + transaction.FailedFile(),
+                             "The user files are unchanged."});
+    return false;
+  }
   const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
     if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
   });
-  if (!copied || !rewriter->Swap()) {
-    if (!copied) rewriter->Abandon();
-    ShowRewriteFailure(app, DescribeFailure(*rewriter, confCount > kUserRecordConferences
-                                                     ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
-                                                     : "USERS.BAK and Cosys.bak"));
+  if (!copied) {
+    rewriter->Abandon();
+    transaction.Abandon();
+    ShowRewriteFailure(app, DescribeFailure(*rewriter, backups));
     return false;
   }
-  RebuildUserIndex(app);
+  if (!RunJoinedIndexJob(app, *rewriter, transaction, backups)) return false;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
+#include "common/file_transaction.h"
 #include "maint/user_file_rewrite.h"
 
 namespace lumora {
@@ -95,13 +96,22 @@ bool PurgeUsers(LmrasmApp& app) {
 
   app.State().users.Close();
   UserFileRewriter rewriter(dos, PurgeFileSet(dos, where, app.ConfCount()));
+  const std::string backups = app.ConfCount() > kUserRecordConferences ? "users.old, cosys.bk$ and lmextusr.bk$"
+                                                                       : "users.old and cosys.bk$";
   const auto fail = [&] {
-    ShowRewriteFailure(app, DescribeFailure(rewriter, app.ConfCount() > kUserRecordConferences
-                                                          ? "users.old, cosys.bk$ and lmextusr.bk$"
-                                                          : "users.old and cosys.bk$"));
+    ShowRewriteFailure(app, DescribeFailure(rewriter, backups));
     return false;
   };
+  FileTransaction transaction(dos, where.mainDir, "purge");
+  rewriter.AddTo(transaction);
+  AddIndexFiles(app, transaction);
+  if (!transaction.Begin()) {
+    ShowRewriteFailure(app, {"Unable to write the job record " + transaction.FailedFile(),
+                             "The user files are unchanged."});
+    return false;
+  }
   if (!rewriter.Open()) {
+    transaction.Abandon();
     rewriter.Abandon();
     return fail();
   }
@@ -118,11 +128,10 @@ bool PurgeUsers(LmrasmApp& app) {
       });
   if (!copied) {
     rewriter.Abandon();
+    transaction.Abandon();
     return fail();
   }
-  if (!rewriter.Swap()) return fail();
-  RebuildUserIndex(app);
-  return true;
+  return RunJoinedIndexJob(app, rewriter, transaction, backups);
 }
 
 }  // namespace lumora

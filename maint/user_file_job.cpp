@@ -2,7 +2,9 @@
 
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
+#include "common/file_transaction.h"
 #include "maint/user_file_rewrite.h"
+#include "maint/user_index.h"
 
 namespace lumora {
 
@@ -16,11 +18,16 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
       return {"Unable to copy the user files: error on " + file, unchanged};
     case RewriteStage::kBackup:
       return {"Unable to write the backup " + file, unchanged};
+    case RewriteStage::kRecord:
+      return {"Unable to write the job record " + file, unchanged};
+    case RewriteStage::kFinish:
+      return {"The user files are replaced; tidying up failed on " + file,
+              "It is completed at the next start."};
     case RewriteStage::kSwap:
       return {"Unable to replace " + file, unchanged};
     case RewriteStage::kUndo:
       return {"Unable to replace " + file,
-              "Restore the user files from " + std::string(liveBackups)};
+              "The job is completed at the next start; backups: " + std::string(liveBackups)};
     case RewriteStage::kNone:
       break;
   }
@@ -36,6 +43,30 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
   dos.Locate(22, 1);
   dos.ShowCursor(true);
   app.WaitKey();
+}
+
+bool RunJoinedIndexJob(LmrasmApp& app, UserFileRewriter& rewriter, FileTransaction& transaction,
+                       std::string_view backups) {
+  Dos& dos = app.GetDos();
+  LmrasmState& state = app.State();
+  state.IndexNeeded = false;
+  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
+  if (!WriteIndexTemporaries(app, rewriter.UsersTemporary())) {
+    const int error = dos.ErrorNumber();
+    rewriter.Abandon();
+    transaction.Abandon();
+    dos.SetError(error);
+    ShowRewriteFailure(app, {"Unable to write the index files", "The user files are unchanged."});
+    app.OpenUserFilesOrFail();
+    return false;
+  }
+  if (!rewriter.Swap(transaction)) {
+    ShowRewriteFailure(app, DescribeFailure(rewriter, backups));
+    app.OpenUserFilesOrFail();
+    return false;
+  }
+  FinishIndexRebuild(app);
+  return true;
 }
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 
 namespace lumora {
 
+class FileTransaction;
 class LmrasmApp;
 class UserFileRewriter;
 
@@ -21,5 +22,13 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
 void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
+
+// The end of the pack and the purge once the new user files are written:
+// the index files built from the new USERS into the same transaction
+// (begun already), the one commit of all of them, then the end of the
+// index rebuild. On a failure the screen says what became of the files;
+// false then.
+bool RunJoinedIndexJob(LmrasmApp& app, UserFileRewriter& rewriter, FileTransaction& transaction,
+                       std::string_view backups);
 
 }  // namespace lumora

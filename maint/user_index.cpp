@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/settings.h"
 #include "common/user_records.h"
 #include "maint/lmrasm_app.h"
+#include "maint/user_file_job.h"
 
 namespace lumora {
 
@@ -25,17 +27,22 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry
   return files;
 }
 
-void RebuildUserIndex(LmrasmApp& app) {
+std::string IndexTemporaryName(const LmrasmApp& app, char letter) { return app.IndexFileName(letter) + "$"; }
+
+void AddIndexFiles(const LmrasmApp& app, FileTransaction& transaction) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    transaction.Add({IndexTemporaryName(app, letter), app.IndexFileName(letter), {}, {}});
+  }
+}
+
+bool WriteIndexTemporaries(LmrasmApp& app, const std::string& usersName) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
-  state.IndexNeeded = false;
-  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
-  state.users.Close();
 
   app.ShowFrame("Make User Index Files");
   dos.ShowCursor(true);
   DosFile users;
-  users.Open(dos, state.users.UsersName(), OpenMode::kRead);
+  users.Open(dos, usersName, OpenMode::kRead);
   const std::int32_t count =
       users.IsOpen() ? static_cast<std::int32_t>(users.Size() / static_cast<std::int64_t>(kUserRecordLength)) : 0;
   dos.Locate(10, 30);
@@ -69,19 +76,18 @@ void RebuildUserIndex(LmrasmApp& app) {
   app.ShowFrame("Writing User Index Files", /*keepContents=*/true);
   dos.Locate(10, 10);
   dos.Print("Indexing: ");
+  (void)state;
   for (int letter = 0; letter < 26; ++letter) {
     const char name = static_cast<char>('A' + letter);
     dos.Print(std::string(1, name) + " ");
-    const std::string fileName = app.IndexFileName(name);
-    dos.KillFile(fileName);
-    DosFile index;
-    if (index.Open(dos, fileName, OpenMode::kCreate)) {
-      index.WriteAt(0, files[static_cast<std::size_t>(letter)]);
-      index.Close();
-    }
-    dos.ClearError();
+    if (!WriteWholeFile(dos, IndexTemporaryName(app, name), files[static_cast<std::size_t>(letter)])) return false;
   }
+  return true;
+}
 
+void FinishIndexRebuild(LmrasmApp& app) {
+  Dos& dos = app.GetDos();
+  LmrasmState& state = app.State();
   dos.ShowCursor(true);
   dos.Locate(12, 31);
   dos.Print("Indexing Completed!");
@@ -89,6 +95,36 @@ void RebuildUserIndex(LmrasmApp& app) {
   app.WaitKey();
   state.AddedInitials.clear();
   app.OpenUserFilesOrFail();
+}
+
+void RebuildUserIndex(LmrasmApp& app) {
+  Dos& dos = app.GetDos();
+  LmrasmState& state = app.State();
+  state.IndexNeeded = false;
+  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
+  state.users.Close();
+
+  FileTransaction transaction(dos, state.MainDir, "index rebuild");
+  AddIndexFiles(app, transaction);
+  bool ok = transaction.Begin() && WriteIndexTemporaries(app, state.users.UsersName());
+  if (!ok) {
+    const int error = dos.ErrorNumber();
+    transaction.Abandon();
+    dos.SetError(error);
+  } else {
+    ok = transaction.Commit();
+  }
+  if (!ok) {
+    const bool replaced = transaction.FailedStage() == TransactionStage::kFinish;
+    ShowRewriteFailure(app, {"Unable to write " + (transaction.FailedFile().empty() ? std::string("the index files")
+                                                                                    : transaction.FailedFile()),
+                             replaced ? "The index files are replaced; the rest is completed at the next start."
+                                      : "The index files are unchanged."});
+    state.AddedInitials.clear();
+    app.OpenUserFilesOrFail();
+    return;
+  }
+  FinishIndexRebuild(app);
 }
 
 }  // namespace lumora

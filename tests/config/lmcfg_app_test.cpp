@@ -600,9 +600,9 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  // The old configuration is back under its name, so the next start reads it.
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "LMCONF.@@@"}));
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
+  // The old configuration never left its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), WriteSettingsText(settings));
 }
 
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
