@@ -45,6 +45,10 @@ bool PackUserFile(LmrasmApp& app) {
   // The opening phase: the sources, the conference count and the
   // temporaries, tried again while another program may still hold a file.
   std::optional<UserFileRewriter> rewriter;
+  // The user files and the index files built from them are one
+  // transaction: after a crash all are old or all are new. It begins before
+  // any temporary is made, so a crash while they are written deletes them.
+  std::optional<FileTransaction> transaction;
   int confCount = app.ConfCount();
   for (int attempt = 1;; ++attempt) {
     const std::optional<int> counted =
@@ -52,8 +56,12 @@ bool PackUserFile(LmrasmApp& app) {
     if (counted) {
       confCount = *counted;
       rewriter.emplace(dos, PackFileSet(dos, where, confCount));
-      if (rewriter->Open()) break;
+      transaction.emplace(dos, where.mainDir, "pack");
+      rewriter->AddTo(*transaction);
+      AddIndexFiles(app, *transaction);
+      if (transaction->Begin() && rewriter->Open()) break;
       rewriter->Abandon();
+      transaction->Abandon();
     }
     if (attempt == kPackOpenAttempts) {
       dos.NewLine();
@@ -75,28 +83,16 @@ bool PackUserFile(LmrasmApp& app) {
   dos.Locate(10, 42);
   const std::string backups = confCount > kUserRecordConferences ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
                                                                  : "USERS.BAK and Cosys.bak";
-  // The user files and the index files built from them are one
-  // transaction: after a crash all are old or all are new.
-  FileTransaction transaction(dos, where.mainDir, "pack");
-  rewriter->AddTo(transaction);
-  AddIndexFiles(app, transaction);
-  if (!transaction.Begin()) {
-    rewriter->Abandon();
-    ShowRewriteFailure(app, {"Unable to write the job record " + transaction.FailedFile(),
-                             "The user files are unchanged."});
-    return false;
-  }
   const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
     if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
   });
   if (!copied) {
     rewriter->Abandon();
-    transaction.Abandon();
+    transaction->Abandon();
     ShowRewriteFailure(app, DescribeFailure(*rewriter, backups));
     return false;
   }
-  if (!RunJoinedIndexJob(app, *rewriter, transaction, backups)) return false;
-  return true;
+  return RunJoinedIndexJob(app, *rewriter, *transaction, backups);
 }
 
 }  // namespace lumora
