@@ -87,6 +87,7 @@ StoppingPointRun RunAtEveryStoppingPoint(const std::filesystem::path& dir, const
     if (code == 0) {
       const std::string state = Compare(Snapshot(dir), before, after, files);
       if (state != "new") run.faults.push_back("complete run: " + state);
+      Restore(dir, before);
       break;
     }
     if (code != kFaultStopExitCode) {
