@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/file_faults.h"
 #include "platform/version.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   const lumora::ProgramInfo info{"lmrasm", "Lumora Sysop Maintenance Utility", lumora::kVersion, kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
 
+  // Crash testing: LUMORA_FILE_FAULT stops or fails the Nth file operation.
+  lumora::LoadFileFaultPlanFromEnvironment();
   lumora::Drives drives;
   if (const auto code = lumora::SetUpDrivesFromEnvironment(drives, "lmrasm", std::cerr)) {
     return *code;
