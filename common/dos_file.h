@@ -43,16 +43,16 @@ class DosFile {
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> area);
   // Writes all bytes at the offset (at the end in kAppend mode); false on
   // a short write.
-  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
-  bool SetSize(std::int64_t size);
+  [[nodiscard]] bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool SetSize(std::int64_t size);
 
   // Sequential text access from the current position (the start after
   // Open): a line ends at CR LF (or LF), a Ctrl-Z ends the text as it does
   // for DOS; false at the end of the file. Write continues at the current
   // position (at the end in kAppend mode).
   bool ReadLine(std::string& line);
-  bool Write(std::string_view bytes);
-  bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
+  [[nodiscard]] bool Write(std::string_view bytes);
+  [[nodiscard]] bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
 
  private:
   bool OpenPath(const std::string& hostPath, OpenMode mode);

@@ -97,8 +97,8 @@ class UserFiles {
   // a record beyond the end of the file reads as 400 zero bytes.
   bool ReadRecord(std::int32_t n);
   // Writes the record buffer as USERS record n (the editor's immediate
-  // write of a deleted mark).
-  bool WriteRecord(std::int32_t n);
+  // write of a deleted mark). False when it could not be written.
+  [[nodiscard]] bool WriteRecord(std::int32_t n);
   // The record as last read: the basis of the next SaveUser.
   UserRecord& Buffer() { return buffer_; }
   // The extended record as last read (L bytes of the current layout).
@@ -112,8 +112,9 @@ class UserFiles {
   // rules that derive the registration and co-sysop flags).
   void LoadUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
                 UserEditFields& fields);
-  // Writes the fields back into record n of the three files.
-  void SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+  // Writes the fields back into record n of the three files. False when a
+  // write failed (the error state says why).
+  [[nodiscard]] bool SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
                 const UserEditFields& fields);
 
  private:

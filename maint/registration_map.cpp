@@ -8,6 +8,7 @@
 #include "ui/edit_context.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_file_job.h"
 
 namespace lumora {
 namespace {
@@ -137,7 +138,7 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
       DrawPage(app, 1, fields);
       while (dos.ReadKeyNoWait() == 0) {
       }
-      s.users.SaveUser(dos, record, s.Conferences, fields);
+      if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }
     const int first = MapPage::Containing(cursor.k).first;
@@ -171,7 +172,7 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
     }
     const bool move = exitCode != 2 || command == user_command::kNext || command == user_command::kPrevious;
     if (!move) {
-      s.users.SaveUser(dos, record, s.Conferences, fields);
+      if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }
     cursor = MoveMapCursor(cursor, confCount, exitCode, exitCode == 2 ? command : "");

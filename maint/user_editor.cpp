@@ -11,6 +11,7 @@
 #include "maint/lmrasm_app.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_file_job.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
 
@@ -444,7 +445,7 @@ UserEditor::Next UserEditor::Leave() {
     s.AddedInitials.push_back(fields_.Name[0]);
     s.IndexNeeded = true;
   }
-  users().SaveUser(dos_, current_, s.Conferences, fields_);
+  if (!users().SaveUser(dos_, current_, s.Conferences, fields_)) ShowUserWriteFailure(app_, current_);
 
   if (command.empty()) {
     if (!s.AddedInitials.empty()) {
@@ -462,7 +463,7 @@ UserEditor::Next UserEditor::Leave() {
   if (command == user_command::kDelete) {
     fields_.Deleted = "Y";
     users().Buffer().SetDeleted(true);
-    users().WriteRecord(current_);
+    if (!users().WriteRecord(current_)) ShowUserWriteFailure(app_, current_);
     fields_.SecurityLevel = 0;  // stored with the next save
     return Next::kShowAgain;
   }
@@ -474,7 +475,7 @@ UserEditor::Next UserEditor::Leave() {
     for (;;) {
       const MapExit exit = EditRegistrationMap(app_, state_, current_, fields_);
       if (exit == MapExit::kBack) break;
-      users().SaveUser(dos_, current_, s.Conferences, fields_);
+      if (!users().SaveUser(dos_, current_, s.Conferences, fields_)) ShowUserWriteFailure(app_, current_);
       current_ = StepRecord(current_, users().UserCount(),
                             exit == MapExit::kNextUser ? user_command::kNext : user_command::kPrevious);
       LoadShownUser();

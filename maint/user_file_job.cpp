@@ -45,6 +45,11 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
   app.WaitKey();
 }
 
+void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record) {
+  ShowRewriteFailure(app, {"Unable to write user record " + std::to_string(record) + " to the user files!",
+                           "It may be saved in part: check it and save it again."});
+}
+
 bool RunJoinedIndexJob(LmrasmApp& app, UserFileRewriter& rewriter, FileTransaction& transaction,
                        std::string_view backups) {
   Dos& dos = app.GetDos();

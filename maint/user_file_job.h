@@ -2,6 +2,7 @@
 // What the pack and the purge share on screen: the lines that say why a
 // rewrite of the user files stopped and what became of the files.
 #include <string>
+#include <cstdint>
 #include <string_view>
 
 namespace lumora {
@@ -22,6 +23,10 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
 void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
+
+// A user record that could not be written (a full disk, a read-only file):
+// the two lines, the tune and a key, as for a failed rewrite.
+void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record);
 
 // The end of the pack and the purge once the new user files are written:
 // the index files built from the new USERS into the same transaction

@@ -11,11 +11,12 @@
 #
 # KILLS defaults to 100, USERS to 200000, the jobs to pack purge index
 # update (lmcfg's user-file update from 38 to 45 conferences). Needs
-# build/bin/mkboard and build/bin/crash_job (./dev build). Exit code 1 when
+# build/bin/mkboard and build/bin/crash_job (./dev build; LUMORA_BIN names
+# another directory holding them). Exit code 1 when
 # any kill left a mix.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin="$here/build/bin"
+bin="${LUMORA_BIN:-$here/build/bin}"
 kills=${1:-100}
 users=${2:-200000}
 shift $(( $# > 2 ? 2 : $# ))
