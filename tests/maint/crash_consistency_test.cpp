@@ -14,6 +14,7 @@
 #include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/crash_harness.h"
+#include "tests/support/maint_fixture.h"
 
 namespace lumora {
 namespace {
@@ -23,16 +24,8 @@ using testing::TempDir;
 constexpr int kConferences = 45;  // with lmextusr (5 conferences beyond 40)
 const std::size_t kExtendedLength = ExtUserLayoutFor(kConferences).L;
 
-std::string Padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
-
 std::string User(const std::string& name, char deleted, const std::string& lastCalled, int level) {
-  std::string record(400, '\0');
-  for (int j = 0; j < 400; ++j) record[j] = static_cast<char>((name.size() * 31 + j * 7 + name[0]) & 0xFF);
-  record.replace(0, 25, Padded(name, 25));
-  record.replace(87, 6, lastCalled);
-  record[107] = static_cast<char>(level);
-  record[224] = deleted;
-  return record;
+  return testing::NamedUserRecord(name, deleted, lastCalled, level);
 }
 
 std::vector<std::string> JobFiles() {
@@ -44,13 +37,7 @@ std::vector<std::string> JobFiles() {
 class CrashConsistencyTest : public ::testing::Test {
  protected:
   CrashConsistencyTest() {
-    std::vector<std::string> lines(143, "");
-    lines[2] = "C:\\BBS";
-    lines[134] = "C:\\BBS\\";
-    lines[137] = "C:\\BBS\\COSYSOP";
-    std::string srconfig;
-    for (const std::string& line : lines) srconfig += line + "\r\n";
-    root.WriteFile("BBS/srconfig", srconfig);
+    root.WriteFile("BBS/srconfig", testing::MaintConfiguration("C:\\BBS", "C:\\BBS\\", "C:\\BBS\\COSYSOP", ""));
     root.WriteFile("BBS/lmconf.@@@", std::string("\xF4\x01", 2) + std::string(kConferences * 500, ' '));
     const std::vector<std::string> users = {
         User("ALICE", 'N', "930601", 20), User("BOB", 'Y', "930601", 20),  User("CAROL", 'N', "920101", 5),

@@ -11,6 +11,7 @@
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/maint_fixture.h"
 
 namespace lumora {
 namespace {
@@ -21,17 +22,9 @@ std::string Padded(const std::string& text, std::size_t width) {
   return (text + std::string(width, ' ')).substr(0, width);
 }
 
-// A user with a name of its own, bytes of its own elsewhere, and the
-// last-called date, level and deleted mark given.
 std::string User(const std::string& name, char deleted = 'N', const std::string& lastCalled = "930615",
                  int level = 20) {
-  std::string record(400, '\0');
-  for (int j = 0; j < 400; ++j) record[j] = static_cast<char>((name.size() * 31 + j * 7 + name[0]) & 0xFF);
-  record.replace(0, 25, Padded(name, 25));
-  record.replace(87, 6, lastCalled);
-  record[107] = static_cast<char>(level);
-  record[224] = deleted;
-  return record;
+  return testing::NamedUserRecord(name, deleted, lastCalled, level);
 }
 
 std::string CoSysop(int i) { return std::string(128, static_cast<char>('a' + i)); }
@@ -44,13 +37,7 @@ std::string IndexEntry(int record, const std::string& name) {
 class PackPurgeTest : public BoardTest {
  protected:
   PackPurgeTest() {
-    std::vector<std::string> lines(143, "");
-    lines[2] = "C:\\BBS";
-    lines[134] = "C:\\BBS\\";
-    lines[137] = "C:\\BBS\\COSYSOP";
-    std::string srconfig;
-    for (const std::string& line : lines) srconfig += line + "\r\n";
-    root.WriteFile("BBS/srconfig", srconfig);
+    root.WriteFile("BBS/srconfig", testing::MaintConfiguration("C:\\BBS", "C:\\BBS\\", "C:\\BBS\\COSYSOP", ""));
     Conferences(12);
   }
   void Conferences(int count) {
