@@ -250,6 +250,40 @@ TEST_F(FieldChainTest, DrawValues) {
   EXPECT_EQ(console.Text(7, 10, 3), "   ") << "inactive fields left out";
 }
 
+// A value longer than its field (a hand-written file, a record's wider
+// field) is drawn cut to the field, NUL bytes as blanks, so it never runs
+// over what stands beside the field.
+TEST_F(FieldChainTest, DrawValuesKeepsTextsInsideTheirFields) {
+  r.a = "ABCDEFGHIJKLMNOP";
+  r.b = std::string("X\0\0Y", 4);
+  std::string yesNo = "YES";
+  std::vector<FieldRow> fields = Table();
+  fields.push_back(YesNoTextField(9, 10, 5, yesNo));
+  FieldChain chain(ctx, std::move(fields));
+  dos.PrintAt("|", 5, 20, 0);
+  dos.PrintAt("|", 9, 11, 0);
+  chain.DrawValues();
+  EXPECT_EQ(console.Text(5, 10, 11), "ABCDEFGHIJ|");
+  EXPECT_EQ(console.Text(8, 10, 4), "X  Y");
+  EXPECT_EQ(console.Text(9, 10, 2), "Y|");
+}
+
+// Entering such a field says on row 24 that only what fits will be kept,
+// before the editor cuts the value; the notice goes when the field is left.
+TEST_F(FieldChainTest, OverLongValueIsAnnouncedOnRow24AsTheFieldIsEntered) {
+  r.a = std::string(14, 'Q');
+  const std::string notice = " This value is longer than its field: only 10 characters will be kept! ";
+  console.Then([&] {
+    EXPECT_EQ(console.Text(24, 4, static_cast<int>(notice.size())), notice);
+    EXPECT_EQ(console.Text(5, 10, 11), "QQQQQQQQQQ ");
+  });
+  console.Key(key::kEnter);
+  console.Then([&] { EXPECT_EQ(TrimRight(console.Row(24)), "") << "the notice goes with the field"; });
+  console.Key(key::kEscape);  // field b fits: no notice
+  Run(Table());
+  EXPECT_EQ(r.a, std::string(10, 'Q'));
+}
+
 TEST(FieldBuildersTest, YesNoFieldsShowAndStoreAsTold) {
   struct Case {
     std::int16_t setting;
