@@ -605,6 +605,31 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
   EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
 }
 
+// Something named srconfig that is not a file (here a directory) is not a
+// first run: the start stops as for a file that cannot be read, and nothing
+// is moved or written.
+TEST_F(LmcfgAppTest, SrconfigThatIsNotAFileStopsTheStart) {
+  root.WriteFile("BBS/srconfig/kept", "inside");
+  LmcfgApp app(dos);
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_NE(app.FatalMessage().find("srconfig in C:\\BBS is not a regular file"), std::string::npos)
+      << app.FatalMessage();
+  EXPECT_EQ(root.ReadFile("BBS/srconfig/kept"), "inside");
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig"}));
+}
+
+// The save's backups move only a file aside: a directory that has taken the
+// name meanwhile stays where it is (and the new configuration cannot be
+// written over it, which the save reports).
+TEST_F(LmcfgAppTest, SaveNeverRenamesADirectoryNamedSrconfig) {
+  LmcfgApp app(dos);
+  app.SetScreenProcedure('B', [this] { root.WriteFile("BBS/srconfig/kept", "inside"); });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Pause(kPastTheBackups).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_EQ(root.ReadFile("BBS/srconfig/kept"), "inside");
+  EXPECT_FALSE(root.Exists("BBS/srconfig.bak"));
+}
+
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
   for (int row = 1; row <= 25; ++row)
     dos.PrintAt(std::string(80, static_cast<char>('a' + row)), row, 1, row);
