@@ -258,7 +258,13 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
       const bool yesNo = field.kind == FieldKind::kYesNo;
       const int width = TextWidth(field);
       const bool tooLong = field.cutToWidth && static_cast<int>(value.text.size()) > width;
+      // The notice covers row 24 while the field is edited: a file prompt
+      // there is blanked by the editor when the field ends, anything else
+      // (a field of the screen) comes back as it was.
+      const bool filePrompt = state.FileField;
+      ScreenArea noticeRow;
       if (tooLong) {
+        dos.SaveScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
         ShowTooLongNotice(ctx_, width);
         value.text.resize(static_cast<std::size_t>(width));
       }
@@ -266,7 +272,7 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
       EditTextField(ctx_, value.text, field.column, width, field.digitsOnly && !yesNo, yesNo,
                     yesNo || field.upperCase, exitCode, ctx_.colours.editColour);
       state.DirectoryField = false;
-      if (tooLong) dos.ClearBox(kNoticeRow, 4, kNoticeRow, 77, ctx_.colours.screenColour);
+      if (tooLong && !filePrompt) dos.RestoreScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
       break;
     }
     case FieldKind::kNumber:
