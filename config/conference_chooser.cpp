@@ -130,7 +130,9 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
   // and fewer blanks before the choices keep it on the line.
   int blanks = dos.CursorCol() == 1 ? 18 : 3;
   int width = kAnswerWidth;
-  const auto fieldEnd = [&] { return dos.CursorCol() + blanks + static_cast<int>(kChoices.size()) + width - 1; };
+  const auto fieldEnd = [&] {
+    return dos.CursorCol() + blanks + static_cast<int>(kChoices.size()) + width - 1;
+  };
   if (fieldEnd() > 80) {
     width = std::max(kAnswerWidth, static_cast<int>(std::to_string(count - 1).size()));
     blanks = std::max(1, blanks - (fieldEnd() - 80));

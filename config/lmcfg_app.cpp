@@ -178,7 +178,8 @@ bool LmcfgApp::LoadConfiguration() {
     // A directory (or a device, or a link to nowhere) of that name is no
     // first run: starting from the defaults would lead the save to move it
     // aside and write over the sysop's configuration.
-    fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir + " is not a regular file and cannot be read";
+    fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir +
+                    " is not a regular file and cannot be read";
     return false;
   }
   if (configurationFile) {
