@@ -5,7 +5,8 @@
 # against). For each job the board is made afresh with the project's own
 # generator, the job runs once uninterrupted to learn its duration D and the
 # files it leaves, and then each of the KILLS runs is sent SIGKILL after a
-# uniformly random time in [0, D].
+# uniformly random time in [0, D] (in [F x D, D] with KILL_FROM=F, to aim
+# the kills at the end of the jobs, where the files are replaced).
 #
 #   tools/kill_campaign.sh [KILLS] [USERS] [JOB...]
 #
@@ -18,6 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin="${LUMORA_BIN:-$here/build/bin}"
 kills=${1:-100}
+from=${KILL_FROM:-0}
 users=${2:-200000}
 shift $(( $# > 2 ? 2 : $# ))
 jobs=("$@")
@@ -86,7 +88,7 @@ PY
   finished=0 recoveries=0
   for ((k = 1; k <= kills; k++)); do
     rm -rf "$work/run"; cp -a "$work/pristine" "$work/run"
-    delay=$(echo "$duration * $RANDOM / 32767" | bc -l)
+    delay=$(echo "$duration * ($from + (1 - $from) * $RANDOM / 32767)" | bc -l)
     "$bin/crash_job" "$work/run" "$job" >/dev/null 2>&1 &
     pid=$!
     sleep "$delay"
