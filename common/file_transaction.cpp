@@ -265,6 +265,16 @@ bool ReadWhole(const std::string& host, std::string& text) {
 // Writes the record beside its final name, flushes it, renames it into
 // place and flushes the directory, so the record is either whole or absent.
 bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
+  // The record is one line per file, its names separated by tabs: a name
+  // holding a tab or a line end could not be read back.
+  for (const Entry& e : record.files) {
+    for (const std::string* name : {&e.temp, &e.live, &e.stage, &e.backup}) {
+      if (name->find_first_of("\t\r\n") != std::string::npos) {
+        errno = EINVAL;
+        return false;
+      }
+    }
+  }
   const std::string staging = HostDirectoryOf(recordHost) + "/" + std::string(kRecordStaging);
   const std::string text = RecordText(record);
   const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
