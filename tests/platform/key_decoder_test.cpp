@@ -406,9 +406,9 @@ TEST(KeyDecoder, TypedCharactersCp437CannotHoldAreDropped) {
 TEST(KeyDecoder, MetaBitOnlyWhenSwitchedOn) {
   KeyDecoder decoder;
   EXPECT_EQ(Names(DecodeAll(decoder, "\xf2")), "");  // a UTF-8 lead byte, alone
-  decoder.SetMetaBit(true);
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitByte);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xf2\xc1\xe1\xb1" "a")), "Alt-R Alt-A Alt-A 'a'");
-  decoder.SetMetaBit(false);
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kEscPrefix);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9")), "'é' (130)");
 }
 
@@ -487,7 +487,7 @@ TEST(KeyDecoderFuzz, RandomBytesAndClockStepsStayBounded) {
   std::uniform_int_distribution<std::size_t> chunk(1, 24);
   std::uniform_int_distribution<int> step_ms(0, 80);
   KeyDecoder decoder;
-  if (random() % 2) decoder.SetMetaBit(true);
+  decoder.SetMetaForm(static_cast<KeyDecoder::MetaForm>(random() % 3));
   TimePoint now = kT0;
   std::size_t keys = 0;
   std::string_view rest(bytes);
