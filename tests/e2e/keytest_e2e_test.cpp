@@ -196,7 +196,10 @@ TEST(KeytestEndToEndTest, KeysArriveAsDosCodesAndTheTerminalIsGivenBack) {
   TmuxSession session(*tmux);
   // Lines on the normal screen before and after, to see that screen again
   // once keytest has ended.
-  ASSERT_TRUE(session.Start("printf 'lumora-before\\n'; '" + keytest +
+  // send-keys types "é" as a character and Alt as an ESC prefix: said so
+  // with LUMORA_ALT, since inside tmux the programs otherwise read "é" as
+  // the high-bit form of Alt-i that stock xterm sends.
+  ASSERT_TRUE(session.Start("printf 'lumora-before\\n'; LUMORA_ALT=esc '" + keytest +
                             "'; echo lumora-after $?; exec sleep 600"));
   ASSERT_TRUE(session.WaitFor([](const auto& screen) {
     return Contains(screen, "Lumora Key Tester") && Contains(screen, "Bytes (hex)");
