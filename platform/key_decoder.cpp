@@ -303,8 +303,8 @@ void KeyDecoder::SetEraseChar(unsigned char erase) {
 
 void KeyDecoder::SetMetaForm(MetaForm form) { meta_form_ = form; }
 
-std::vector<KeyDecoder::ModeReport> KeyDecoder::TakeModeReports() {
-  return std::exchange(mode_reports_, {});
+void KeyDecoder::SetModeReportHandler(ModeReportHandler handler) {
+  mode_report_handler_ = std::move(handler);
 }
 
 std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
@@ -312,8 +312,7 @@ std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
   int value = 0;
   const std::size_t length = ModeReportLength(bytes, mode, value);
   if (length == 0) return 0;
-  if (mode_reports_.size() == kMaxModeReports) mode_reports_.erase(mode_reports_.begin());
-  mode_reports_.push_back({mode, value});
+  if (mode_report_handler_) mode_report_handler_(ModeReport{mode, value});
   return length;
 }
 

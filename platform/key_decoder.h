@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,14 +77,15 @@ class KeyDecoder {
   MetaForm GetMetaForm() const { return meta_form_; }
 
   // A terminal's answer to a DEC private mode question (DECRPM,
-  // ESC [ ? mode ; value $ y). It is no key; the decoder keeps the last few
-  // for the terminal layer.
+  // ESC [ ? mode ; value $ y). It is no key: it goes to the handler as soon
+  // as it is complete, so that a handler changing the meta form changes it
+  // for the bytes after the answer.
   struct ModeReport {
     int mode;
     int value;  // 0 unknown mode, 1 set, 2 reset, 3 always set, 4 always reset
   };
-  static constexpr std::size_t kMaxModeReports = 8;
-  std::vector<ModeReport> TakeModeReports();
+  using ModeReportHandler = std::function<void(const ModeReport&)>;
+  void SetModeReportHandler(ModeReportHandler handler);
 
   // Forgets every open sequence and every key not yet taken.
   void Clear();
@@ -123,7 +125,7 @@ class KeyDecoder {
   std::array<bool, 256> starts_sequence_{};
   unsigned char erase_ = 0x7F;
   MetaForm meta_form_ = MetaForm::kEscPrefix;
-  std::vector<ModeReport> mode_reports_;
+  ModeReportHandler mode_report_handler_;
 
   std::string pending_;
   bool skipping_sequence_ = false;  // inside an over-long control sequence

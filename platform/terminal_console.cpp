@@ -259,7 +259,7 @@ struct TerminalConsole::Impl {
   void SetUpCursorControl();
   void SetUpKeys();
   void SetUpAlt();
-  void TakeModeReports();
+  void TakeModeReport(const KeyDecoder::ModeReport& report);
   bool TakeResume();
   void BuildRestoreSequence();
   void SaveDispositions();
@@ -437,6 +437,7 @@ void TerminalConsole::Impl::SetUpAlt() {
   if (options.altForm) chosen = *options.altForm;
   alt = ChooseAltSetup(options.term, options.insideMultiplexer, consoleEscPrefix, chosen);
   decoder.SetMetaForm(alt.form);
+  decoder.SetModeReportHandler([this](const KeyDecoder::ModeReport& report) { TakeModeReport(report); });
   if (alt.switchTerminal) {
     altOn = AltSwitchOnSequence();
     altOff = AltSwitchOffSequence();
@@ -445,12 +446,11 @@ void TerminalConsole::Impl::SetUpAlt() {
 
 // The terminal's answer to the question whether Alt now sends the ESC
 // prefix: a terminal that kept the high-bit form has its Alt keys read so.
-void TerminalConsole::Impl::TakeModeReports() {
-  for (const KeyDecoder::ModeReport& report : decoder.TakeModeReports()) {
-    if (report.mode != kMetaSendsEscapeMode || alt.chosenBySysop) continue;
-    alt.form = AltFormAfterReport(alt.form, report.value);
-    decoder.SetMetaForm(alt.form);
-  }
+void TerminalConsole::Impl::TakeModeReport(const KeyDecoder::ModeReport& report) {
+  // Only an answer to the question this console asked counts.
+  if (report.mode != kMetaSendsEscapeMode || !alt.switchTerminal || alt.chosenBySysop) return;
+  alt.form = AltFormAfterReport(alt.form, report.value);
+  decoder.SetMetaForm(alt.form);
 }
 
 void TerminalConsole::Impl::BuildRestoreSequence() {
@@ -682,7 +682,6 @@ bool TerminalConsole::Impl::ReadInput(SteadyTime now) {
     const std::string_view bytes(buffer, static_cast<std::size_t>(n));
     if (observer) observer(bytes);
     decoder.Feed(bytes, now);
-    TakeModeReports();
     return true;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
