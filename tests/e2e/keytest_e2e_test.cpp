@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/x_terminal.h"
+
 extern char** environ;
 
 namespace lumora {
@@ -27,16 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
+using testing::FindOnPath;
 
 struct RunResult {
   int status = -1;

@@ -542,43 +542,65 @@ TEST(Cp437GlyphTest, EveryGlyphTakesOneColumn) {
   }
 }
 
+// A child process that takes the terminal, shows `mark` at the top-left and
+// then does `then` (it never returns from the child). The parent gets the
+// child's pid once it holds the terminal, with what it wrote so far in
+// `out`; -1 when it never got that far.
+pid_t ForkHoldingTheTerminal(const Pty& pty, char mark,
+                             const std::function<void(TerminalConsole&)>& then,
+                             std::string& out) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(ready[0]);
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
+    console.Present();
+    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
+    then(console);
+    std::_Exit(0);
+  }
+  close(ready[1]);
+  // Read the child's output while waiting, so it never blocks on it.
+  bool isReady = false;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!isReady && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    pty.DrainInto(out);
+    isReady = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
+  }
+  close(ready[0]);
+  return isReady ? child : -1;
+}
+
 // A stop from outside (SIGTSTP) gives the terminal back while the program
 // is stopped, and the program takes it again, repainted, when continued.
 TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   Pty pty;
   const termios shell = pty.SlaveModes();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    TerminalConsole console(pty.Slave(), XtermOptions());
-    console.Screen().Set(1, 1, Cell{'S', 0x07});
-    console.Present();
-    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
-    int code = 0;
-    while (code == 0) code = console.ReadKey(std::chrono::steady_clock::now() + 20s);
-    std::_Exit(code == 'q' ? 0 : 1);
-  }
-  close(ready[1]);
   std::string out;
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'S',
+      [](TerminalConsole& console) {
+        int code = 0;
+        while (code == 0) code = console.ReadKey(std::chrono::steady_clock::now() + 20s);
+        std::_Exit(code == 'q' ? 0 : 1);
+      },
+      out);
+  ASSERT_GT(child, 0);
   // Reads the child's output until `done` holds or 20 s pass.
   auto collect = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
-      poll(fds, 2, 20);
+      pollfd fd{pty.Master(), POLLIN, 0};
+      poll(&fd, 1, 20);
       pty.DrainInto(out);
-      if (fds[1].revents & (POLLIN | POLLHUP)) {
-        char byte;
-        if (read(ready[0], &byte, 1) == 1) out += "<ready>";
-      }
     }
     return done();
   };
-  ASSERT_TRUE(collect([&] { return out.find("<ready>") != std::string::npos; }));
-  close(ready[0]);
 
   kill(child, SIGTSTP);
   int status = 0;
@@ -616,41 +638,25 @@ TEST_P(TerminalRestoreTest, RestoresTheTerminal) {
   const EndingCase& c = GetParam();
   Pty pty;
   const termios shell = pty.SlaveModes();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    TerminalConsole console(pty.Slave(), XtermOptions());
-    console.Screen().Set(1, 1, Cell{'R', 0x07});
-    console.Present();
-    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
-    switch (c.ending) {
-      case Ending::kSegfault:
-        raise(SIGSEGV);
-        break;
-      case Ending::kUncaughtException:
-        std::terminate();  // what an exception that nobody catches ends in
-      case Ending::kExit:
-        std::exit(0);  // destructors of locals do not run
-      default:
-        break;
-    }
-    for (;;) pause();
-  }
-  close(ready[1]);
-  // Read the child's output while waiting, so it never blocks on it.
   std::string out;
-  bool isReady = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!isReady && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
-    poll(fds, 2, 100);
-    pty.DrainInto(out);
-    isReady = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
-  }
-  close(ready[0]);
-  ASSERT_TRUE(isReady);
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'R',
+      [&c](TerminalConsole&) {
+        switch (c.ending) {
+          case Ending::kSegfault:
+            raise(SIGSEGV);
+            break;
+          case Ending::kUncaughtException:
+            std::terminate();  // what an exception that nobody catches ends in
+          case Ending::kExit:
+            std::exit(0);  // destructors of locals do not run
+          default:
+            break;
+        }
+        for (;;) pause();
+      },
+      out);
+  ASSERT_GT(child, 0);
   if (c.ending == Ending::kSigterm) kill(child, SIGTERM);
   if (c.ending == Ending::kSighup) kill(child, SIGHUP);
   if (c.ending == Ending::kSigint) kill(child, SIGINT);
