@@ -225,14 +225,20 @@ TEST_P(TerminalKeysTest, EveryKeyDecodes) {
   std::string row = c.label + ":";
   std::size_t wrong = 0;
   for (const KeyPress& key : KeysToPress()) {
-    if (key.xdotool.rfind("type:", 0) == 0) {
-      display.Type(key.xdotool.substr(5));
-    } else {
-      display.Key(key.xdotool);
-    }
     // Each key is waited for before the next is pressed, so that an Esc
     // and the key after it never arrive as one sequence.
-    Poll([&] { return LoggedNames(log).size() > consumed; }, 3s);
+    if (key.xdotool.rfind("type:", 0) == 0) {
+      // xdotool types a character the keymap lacks by lending it a spare
+      // key for a moment; a busy terminal may look the key up after it is
+      // given back and see nothing. Nothing arrived, so it is typed again.
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        display.Type(key.xdotool.substr(5));
+        if (Poll([&] { return LoggedNames(log).size() > consumed; }, 1500ms)) break;
+      }
+    } else {
+      display.Key(key.xdotool);
+      Poll([&] { return LoggedNames(log).size() > consumed; }, 3s);
+    }
     const std::vector<std::string> names = LoggedNames(log);
     std::string decoded = names.size() > consumed ? names[consumed] : std::string("(nothing)");
     for (std::size_t extra = consumed + 1; extra < names.size(); ++extra) {
