@@ -396,11 +396,16 @@ KeyDecoder::Step KeyDecoder::DecodeFront(std::string_view bytes, bool delay_over
   }
   if (first == erase_ || first == 0x7F || first == 0x08) return {true, 1, kBackspace};
   if (first < 0x80) return {true, 1, first};  // NUL is no key and gives 0
-  if (meta_form_ == MetaForm::kHighBitByte) {
+  const Utf8Step utf8 = DecodeUtf8(bytes);
+  if (meta_form_ == MetaForm::kHighBitByte && utf8.kind != Utf8Step::kChar) {
+    // A typed character still arrives as UTF-8; a byte that is none (a lead
+    // byte alone at the delay, or one that nothing valid follows) is the
+    // meta bit. A meta letter is never a continuation byte, so the two
+    // cannot be mixed up.
+    if (utf8.kind == Utf8Step::kIncomplete && !delay_over) return {false, 0, 0};
     const auto low = static_cast<unsigned char>(first & 0x7F);
     return {true, 1, IsLetter(low) ? AltLetter(low) : kNone};
   }
-  const Utf8Step utf8 = DecodeUtf8(bytes);
   if (utf8.kind == Utf8Step::kIncomplete) {
     if (!delay_over) return {false, 0, 0};
     return {true, utf8.length, kNone};

@@ -69,8 +69,9 @@ class KeyDecoder {
     // "\xc3\xa3", U+00E3), every other character is typed text.
     kHighBitUtf8,
     // The byte with its high bit set (the Linux console's Meta-bit mode): a
-    // byte 0x80|letter is Alt with that letter, other bytes from 0x80 up are
-    // dropped.
+    // byte 0x80|letter that is no part of a UTF-8 character is Alt with that
+    // letter, other such bytes are dropped; whole UTF-8 characters are typed
+    // text.
     kHighBitByte,
   };
   void SetMetaForm(MetaForm form);

@@ -231,6 +231,7 @@ struct TerminalConsole::Impl {
   AltSetup alt;
   std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
   std::string altOff;  // gives the terminal its own setting back
+  bool altAnswerPending = false;  // asked about the switch, no answer read yet
   InputObserver observer;
   bool inputLost = false;
   bool ledsReadable = true;
@@ -260,6 +261,7 @@ struct TerminalConsole::Impl {
   void SetUpKeys();
   void SetUpAlt();
   void TakeModeReport(const KeyDecoder::ModeReport& report);
+  void AwaitAltAnswer();
   bool TakeResume();
   void BuildRestoreSequence();
   void SaveDispositions();
@@ -317,12 +319,16 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
   }
   InstallHandlers();
   WriteRaw(altOn);
-  if (alt.switchTerminal) WriteRaw(AltQuerySequence());
+  if (alt.switchTerminal) {
+    WriteRaw(AltQuerySequence());
+    altAnswerPending = true;
+  }
   ArmRestore();
 }
 
 TerminalConsole::Impl::~Impl() {
   if (!released) {
+    AwaitAltAnswer();
     ResetCursorShape();
     endwin();
     WriteRaw(altOff);
@@ -448,9 +454,34 @@ void TerminalConsole::Impl::SetUpAlt() {
 // prefix: a terminal that kept the high-bit form has its Alt keys read so.
 void TerminalConsole::Impl::TakeModeReport(const KeyDecoder::ModeReport& report) {
   // Only an answer to the question this console asked counts.
-  if (report.mode != kMetaSendsEscapeMode || !alt.switchTerminal || alt.chosenBySysop) return;
+  if (report.mode != kMetaSendsEscapeMode || !alt.switchTerminal) return;
+  altAnswerPending = false;
+  if (alt.chosenBySysop) return;
   alt.form = AltFormAfterReport(alt.form, report.value);
   decoder.SetMetaForm(alt.form);
+}
+
+// The answer to the question about the Alt switch comes back as input. A
+// program that gives the terminal away soon after it started (an early
+// error, a child program) waits a moment for it, so that it is not left for
+// the shell or the child to read as typed text. Only once, and briefly: a
+// terminal that does not answer costs that moment once.
+void TerminalConsole::Impl::AwaitAltAnswer() {
+  constexpr auto kWait = std::chrono::milliseconds(100);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (altAnswerPending) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    pollfd fd{ttyFd, POLLIN, 0};
+    const int ready = poll(&fd, 1, PollTimeout(now, deadline));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(ttyFd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
+  }
+  altAnswerPending = false;
 }
 
 void TerminalConsole::Impl::BuildRestoreSequence() {
@@ -801,6 +832,7 @@ void TerminalConsole::Tone(int /*number*/) {
 void TerminalConsole::ReleaseTerminal() {
   Impl& impl = *impl_;
   if (impl.released) return;
+  impl.AwaitAltAnswer();
   impl.ResetCursorShape();
   endwin();
   impl.WriteRaw(impl.altOff);

@@ -408,6 +408,10 @@ TEST(KeyDecoder, MetaBitOnlyWhenSwitchedOn) {
   EXPECT_EQ(Names(DecodeAll(decoder, "\xf2")), "");  // a UTF-8 lead byte, alone
   decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitByte);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xf2\xc1\xe1\xb1" "a")), "Alt-R Alt-A Alt-A 'a'");
+  // A whole UTF-8 character is still typed text; a lead byte alone is Alt
+  // once the delay is over.
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9" "a\xe3" "b")), "'\xc3\xa9' (130) 'a' Alt-C 'b'");
+  EXPECT_EQ(Names(DecodeAll(decoder, "\xe9")), "Alt-I");
   decoder.SetMetaForm(KeyDecoder::MetaForm::kEscPrefix);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9")), "'é' (130)");
 }

@@ -362,6 +362,26 @@ TEST_F(TerminalConsoleTest, SwitchesAltToAnEscPrefixWhileItHoldsTheTerminal) {
   EXPECT_NE(end.find(kAltSwitchOff), std::string::npos) << Readable(end);
 }
 
+// The answer to the question about the Alt switch, when it comes just as
+// the program ends, is read by the program and not left for the shell.
+TEST_F(TerminalConsoleTest, LateAnswerIsNotLeftForTheShell) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Present();
+    std::thread answer([&] {
+      std::this_thread::sleep_for(20ms);
+      pty.Type("\x1b[?1036;1$y");
+    });
+    answer.join();
+  }
+  // Non-canonical, so that input without a newline counts as waiting.
+  termios modes = pty.SlaveModes();
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(pty.Slave(), TCSANOW, &modes);
+  pollfd fd{pty.Slave(), POLLIN, 0};
+  EXPECT_EQ(poll(&fd, 1, 50), 0) << "the answer was left on the terminal";
+}
+
 TEST_F(TerminalConsoleTest, TerminalThatKeptTheHighBitFormHasItsAltKeysReadSo) {
   TerminalConsole console(pty.Slave(), XtermOptions());
   // The answer: mode 1036 is reset. It is no key.
