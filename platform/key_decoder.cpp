@@ -261,12 +261,9 @@ int KeyWithModifier(int code, int modifier) {
   if (modifier < 1 || modifier > 16) return 0;
   int bits = modifier - 1;
   for (const ModifiedKey& key : kModifiedKeys) {
-    if (key.plain == code) {
-    } else if (key.shift == code && key.shift != key.plain) {
-      bits |= 1;
-    } else {
-      continue;
-    }
+    const bool shifted = key.plain != code && key.shift == code && key.shift != key.plain;
+    if (key.plain != code && !shifted) continue;
+    if (shifted) bits |= 1;
     if (bits & 4) return key.ctrl;
     if (bits & (2 | 8)) return key.alt;
     if (bits & 1) return key.shift;
