@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
-#include <regex>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -73,6 +72,30 @@ const char* ColourName(ColourDepth depth) {
       break;
   }
   return "no colours";
+}
+
+// The bytes without the terminal's answers about its modes (ESC [ ? n ; n
+// $ y, the answer about the Alt switch): they are no part of a key.
+std::string WithoutModeReports(const std::string& bytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.compare(i, 3, "\x1b[?") == 0) {
+      std::size_t j = i + 3;
+      auto digits = [&] {
+        const std::size_t start = j;
+        while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j;
+        return j > start;
+      };
+      if (digits() && j < bytes.size() && bytes[j] == ';' && (++j, digits()) &&
+          bytes.compare(j, 2, "$y") == 0) {
+        i = j + 2;
+        continue;
+      }
+    }
+    out += bytes[i++];
+  }
+  return out;
 }
 
 const char* AltFormName(AltForm form) {
@@ -156,9 +179,7 @@ class KeyTester {
     flags += dos_.InsertToggle() ? 'I' : '.';
     // The bytes read since the previous key; a key decoded from the same
     // read as the one before it has none of its own to show.
-    // The terminal's answer about its Alt mode is no part of a key.
-    static const std::regex kModeReport("\x1b\\[\\?[0-9]+;[0-9]+\\$y");
-    unclaimed_ = std::regex_replace(unclaimed_, kModeReport, "");
+    unclaimed_ = WithoutModeReports(unclaimed_);
     const std::string bytes = unclaimed_.empty() ? "(same read)" : Hex(unclaimed_, 34);
     if (log_) {
       *log_ << count_ + 1 << '\t' << code << '\t' << KeyName(code) << '\t'
