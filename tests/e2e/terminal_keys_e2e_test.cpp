@@ -3,6 +3,8 @@
 // inside xterm, each on a virtual X display of its own, running keytest with
 // its key log; xdotool presses the keys through the X server. Skipped where
 // Xvfb, xdotool or the terminal is not installed.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,9 @@ std::vector<std::string> Xterm(const std::string& title, std::vector<std::string
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
+// tmux servers of every run share one socket directory: each has its own.
+std::string TmuxSocket() { return "lumora-keys-" + std::to_string(getpid()); }
+
 // tmux and screen cannot tell Alt-i sent by xterm as "é" from a typed "é":
 // they read as Alt-I, the key the programs need.
 std::string BehindAMultiplexer(const KeyPress& key) {
@@ -162,12 +167,12 @@ std::vector<TerminalCase> Terminals() {
          const std::string conf = display.Home() + "/tmux.conf";
          std::ofstream(conf) << "set -g status off\nset -sg escape-time 10\n";
          return Xterm(title, {},
-                      Quoted(Program("tmux")) + " -L lumora-keys -f " + Quoted(conf) +
+                      Quoted(Program("tmux")) + " -L " + TmuxSocket() + " -f " + Quoted(conf) +
                           " new-session " + Quoted(inner));
        },
        BehindAMultiplexer,
        [](const XDisplay& display) {
-         Child end = testing::Spawn({Program("tmux"), "-L", "lumora-keys", "kill-server"},
+         Child end = testing::Spawn({Program("tmux"), "-L", TmuxSocket(), "kill-server"},
                                     display.Environment());
          end.WaitForExit(5s);
        }});
