@@ -58,6 +58,9 @@ status=0
 for job in "${jobs[@]}"; do
   confs=45
   [ "$job" = update ] && confs=38
+  # A fresh directory: files an earlier board left (lmextusr of a board with
+  # more conferences) would change the job.
+  rm -rf "$work/pristine"
   "$bin/mkboard" "$work/pristine" --users "$users" --conferences "$confs" --seed 7 --deleted-percent 10 >/dev/null
   case $job in
     index)
