@@ -3,7 +3,7 @@
 # each kill left once the recovery of the next start has run: every user
 # file and index file old, every one new, or a mix (the fault this guards
 # against). For each job the board is made afresh with the project's own
-# generator, the job runs once uninterrupted to learn its duration D and the
+# generator, the job runs uninterrupted to learn its duration D and the
 # files it leaves, and then each of the KILLS runs is sent SIGKILL after a
 # uniformly random time in [0, D] (in [F x D, D] with KILL_FROM=F, to aim
 # the kills at the end of the jobs, where the files are replaced).
@@ -81,12 +81,17 @@ PY
       ;;
   esac
   old=$(state_of "$work/pristine")
-  rm -rf "$work/run"; cp -a "$work/pristine" "$work/run"
-  t0=$(now_s)
-  "$bin/crash_job" "$work/run" "$job" >/dev/null 2>&1
-  t1=$(now_s)
+  # D is the longest of three uninterrupted runs, so that the kills cover
+  # the whole job even when a run is slower than the others.
+  duration=0
+  for ((r = 0; r < 3; r++)); do
+    rm -rf "$work/run"; cp -a "$work/pristine" "$work/run"
+    t0=$(now_s)
+    "$bin/crash_job" "$work/run" "$job" >/dev/null 2>&1
+    t1=$(now_s)
+    duration=$(echo "t = $t1 - $t0; if (t > $duration) t else $duration" | bc -l)
+  done
   new=$(state_of "$work/run")
-  duration=$(echo "$t1 - $t0" | bc -l)
   declare -A count=([old]=0 [new]=0 [mixed]=0)
   finished=0 recoveries=0
   for ((k = 1; k <= kills; k++)); do
