@@ -65,12 +65,7 @@ class CrashConsistencyTest : public ::testing::Test {
     if (screen) console.Then([&] { *screen = console.Dump(); });
     for (const int key : keys) console.Key(key);
     console.Key('8');
-    LmrasmOptions options;
-    options.commandTail = "C:\\BBS";
-    options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
-    options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
-    options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
-    LmrasmApp app(dos, std::move(options));
+    LmrasmApp app(dos, testing::HeadlessLmrasmOptions("C:\\BBS"));
     return app.Run();
   }
 

@@ -55,12 +55,7 @@ class PackPurgeTest : public BoardTest {
   // Runs lmrasm with the keys scripted so far followed by "8" (exit).
   void Run() {
     console.Key('8');
-    LmrasmOptions options;
-    options.commandTail = "C:\\BBS";
-    options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
-    options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
-    options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
-    LmrasmApp app(dos, std::move(options));
+    LmrasmApp app(dos, testing::HeadlessLmrasmOptions("C:\\BBS"));
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(console.ScriptDone()) << console.Dump();
   }

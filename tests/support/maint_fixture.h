@@ -11,6 +11,9 @@
 #include "common/conference_record.h"
 #include "common/user_files.h"
 #include "common/user_records.h"
+#include "maint/lmrasm_app.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora::testing {
@@ -95,6 +98,18 @@ inline std::string MaintConfiguration(const std::string& mainDir, const std::str
     text += value + "\r\n";
   }
   return text;
+}
+
+// lmrasm's options for a run on the headless console from the home
+// directory given: the pack and the purge wired in, items 6 and 7 replaced
+// by nothing.
+inline LmrasmOptions HeadlessLmrasmOptions(const std::string& home) {
+  LmrasmOptions options;
+  options.commandTail = home;
+  options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
+  options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
+  options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
+  return options;
 }
 
 class MaintBoardTest : public BoardTest {
