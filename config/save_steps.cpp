@@ -8,7 +8,7 @@
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
 #include "config/directory_path.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 
 namespace lumora {
 namespace {
