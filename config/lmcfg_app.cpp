@@ -565,7 +565,12 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     return Farewell(1);
   }
   SaveContext save = SaveSteps();
-  RunSaveSteps(save, answer);
+  if (!RunSaveSteps(save, answer)) {
+    dos_.Color(14, 1);
+    dos_.NewLine();
+    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
+    return Farewell(1);
+  }
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
