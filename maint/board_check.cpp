@@ -1,6 +1,7 @@
 #include "maint/board_check.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <map>
 #include <span>
@@ -205,7 +206,7 @@ class Checker {
         }
         continue;
       }
-      if (actual.size() == want.size() && std::equal(actual.begin(), actual.end(), want.begin())) continue;
+      if (actual.size() == want.size() && std::memcmp(actual.data(), want.data(), want.size()) == 0) continue;
       CompareIndex(name, actual, want, names);
     }
     // Letters no user's name starts with: one line for all their files.

@@ -22,6 +22,7 @@
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
 #include "tests/support/board_fixture.h"
+#include "tools/board_generator.h"
 
 namespace lumora {
 namespace {
@@ -228,6 +229,19 @@ TEST_F(ScriptCommandsTest, CheckOfASoundBoardFindsNothing) {
   EXPECT_EQ(out.str(), "{\"home\":\"C:\\\\B\",\"clean\":true,\"problems\":[],\"repaired\":[]}\n");
 }
 
+TEST_F(ScriptCommandsTest, CheckOfAGeneratedBoardFindsNothingAndItsRepairChangesNothing) {
+  // Record numbers above 255 and names in every letter; 45 conferences
+  // give an extended file.
+  BoardSpec spec;
+  spec.users = 700;
+  spec.conferences = 45;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  const auto before = Files("BBS");
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitSuccess) << out.str();
+  EXPECT_EQ(Command({"check", "--repair", "C:\\BBS"}), kExitSuccess) << out.str();
+  EXPECT_TRUE(Files("BBS") == before);
+}
+
 // One damage per case: what the check says about it, and whether the
 // repair mends it.
 struct Damage {
@@ -305,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"DirectoryMissing",
                [](testing::TempDir& d) { std::filesystem::remove_all(d.Path() / "B/HOLD"); },
                "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
 
 TEST_F(ScriptCommandsTest, RepairWidensTheExtendedFileKeepingEveryOldByte) {
   MakeBoard("B", users_, 45);
