@@ -305,17 +305,11 @@ void ConferenceChooser::ConferenceEditor() {
   }
 }
 
-bool ConferenceChooser::CreateMessageBaseFiles() {
-  Dos& dos = app_.GetDos();
-  const ConferenceRecord& f = editing_.fields;
+bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& f) {
   // A message path naming a directory (or nothing after its last
   // backslash) would become a file "\.NDX" beside it and a message base the
-  // board cannot open: the sysop is sent back to the message path.
-  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) {
-    dos.PlayTone(2);
-    dos.StuffKey(key::kEnter);
-    return false;
-  }
+  // board cannot open.
+  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) return false;
   if (dos.FileExists(f.MsgBase) == 0) {
     DosFile base;
     if (base.Open(dos, f.MsgBase, OpenMode::kCreate)) {
@@ -325,6 +319,17 @@ bool ConferenceChooser::CreateMessageBaseFiles() {
   }
   SizeMessageIndex(dos, f.MsgBase + ".NDX", f.MsgBlocks);
   dos.ClearError();
+  return true;
+}
+
+bool ConferenceChooser::CreateMessageBaseFiles() {
+  Dos& dos = app_.GetDos();
+  // The sysop is sent back to the message path when it names no file.
+  if (!MakeMessageBaseFiles(dos, editing_.fields)) {
+    dos.PlayTone(2);
+    dos.StuffKey(key::kEnter);
+    return false;
+  }
   return true;
 }
 

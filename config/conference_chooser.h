@@ -65,4 +65,10 @@ class ConferenceChooser {
 // it back at its place, so its content stays; a longer one is cut.
 void SizeMessageIndex(Dos& dos, const std::string& name, int blocks);
 
+// The files a conference's message base needs once its directory exists: a
+// fresh message base when there is none, and the index sized to its
+// blocks. False, with nothing made, when the message path names a
+// directory or nothing after its last backslash.
+bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& record);
+
 }  // namespace lumora

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "config/directory_path.h"
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 #include "ui/key_status.h"
 #include "ui/text_field_editor.h"
@@ -152,6 +153,8 @@ std::string TitleOf(int conferenceNumber) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> ConferenceRows(ConferenceRecord& record) { return Fields(record); }
 
 std::string FileNamePart(const std::string& path) {
   const std::size_t slash = path.rfind('\\');

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 #include "ui/text_field_editor.h"
 
@@ -107,6 +108,8 @@ std::vector<FieldRow> FileLocationFields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> FileLocations1Rows(Settings& s) { return FileLocationFields(s); }
 
 void EditFileLocations1(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;

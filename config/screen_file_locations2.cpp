@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 #include "ui/text_field_editor.h"
 
@@ -83,6 +84,8 @@ std::vector<FieldRow> FileFields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> FileLocations2Rows(Settings& s) { return FileFields(s); }
 
 void EditFileLocations2(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -160,6 +161,8 @@ std::vector<FieldRow> ModemNodeFields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> ModemNodeRows(Settings& s) { return ModemNodeFields(s); }
 
 void EditModemNode(EditContext& ctx, Settings& s) {
   // The modem string is shown, and kept, without blanks and in upper case.
