@@ -256,11 +256,6 @@ class Reader {
                      if (text->find_first_of("\r\n\x1a") != std::string::npos) {
                        return Error(&node, key, "cannot hold a line break or an end-of-file mark");
                      }
-                     if (line.readAs == ReadAs::Item && !FitsItemLine(*text)) {
-                       return Error(&node, key,
-                                    "cannot hold a comma or start with a blank or a double quote "
-                                    "(SRCONFIG line " + std::to_string(name.line) + " would be cut there)");
-                     }
                      s.*m = *text;
                    },
                    [&](int16_t Settings::*m) {
@@ -566,12 +561,14 @@ bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_
     return name == SettingNames().end() ? "line " + std::to_string(settingLine)
                                         : std::string(name->group) + "." + std::string(name->key);
   };
+  std::vector<bool> onScreen(kSettingsLineCount + 1, false);
   for (const ScreenOfGroup& screen : Screens()) {
     Settings scratch;
     const std::vector<FieldRow> rows = screen.rows(ctx, scratch);
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
       const FieldRow& row = rows[static_cast<std::size_t>(i)];
       const int line = LineOfRow(row, scratch);
+      onScreen[static_cast<std::size_t>(line)] = true;
       if (line == 0 || SameSetting(wanted, current, line)) continue;
       scratch = wanted;
       if (row.active && !row.active()) continue;  // the screen does not offer it now
@@ -589,6 +586,19 @@ bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_
         errors->push_back({lineOfNode(line), keyOf(line), *broken});
       }
     }
+  }
+
+  // Texts on item lines that no screen's row edits (the reserved text, the
+  // port's address and interrupt) keep the item-line rule all the same.
+  for (const SettingName& name : SettingNames()) {
+    const SettingsLine& line = LayoutLine(name.line);
+    const auto* member = std::get_if<std::string Settings::*>(&line.target);
+    if (!member || line.readAs != ReadAs::Item || onScreen[static_cast<std::size_t>(name.line)] ||
+        SameSetting(wanted, current, name.line) || FitsItemLine(wanted.**member)) {
+      continue;
+    }
+    errors->push_back({lineOfNode(name.line), keyOf(name.line),
+                       "cannot hold a comma or start with a blank or a double quote"});
   }
 
   // Every changed or added conference through the conference screen's rules.

@@ -99,7 +99,7 @@ TEST_F(ConfigTextTest, ExportThenImportGivesBackEveryOddValueByteForByte) {
     std::visit([&](auto target) {
       using T = decltype(target);
       if constexpr (std::is_same_v<T, std::string Settings::*>) {
-        std::string text = "T" + std::to_string(n) + (line.readAs == ReadAs::Line ? ", \"q\" 'x' \x82\xB3\x01 ," : "\x82'\xDB");
+        std::string text = "T" + std::to_string(n) + (line.readAs == ReadAs::Line ? ", \"q\" 'x' \x82\xB3\x01 ," : "\x82'\xDB, x");
         s.*target = text;
       } else if constexpr (std::is_same_v<T, int16_t Settings::*>) {
         s.*target = static_cast<int16_t>(n % 3 == 0 ? -32768 : (n % 3 == 1 ? 32767 : -1 - n));
@@ -173,6 +173,7 @@ TEST_F(ConfigTextTest, ChangedValuesMeetTheScreensRulesAndOneErrorWritesNothing)
       {"sysop_name", "'john'", "general_1.sysop_name: must be in capitals, as the screen stores it"},
       {"bbs_name", "'" + std::string(41, 'B') + "'", "general_1.bbs_name: is longer than the 40 characters the screen takes"},
       {"transfer_hook_file", "'A,B'", "file_locations_1.transfer_hook_file: cannot hold a comma"},
+      {"comm_port_irq", "'&H4,'", "modem_node.comm_port_irq: cannot hold a comma"},
       {"main_dir", "'C:\\BBS\\'", "file_locations_1.main_dir: would be changed by the screen to 'C:\\BBS'"},
       {"work_dir", "'C:\\BBS'", "file_locations_1.work_dir: is refused by the screen, which offers 'C:\\BBS\\WORK\\' instead"},
       {"help_dir", "'HELP'", "file_locations_1.help_dir: is refused by the screen"},
