@@ -219,6 +219,29 @@ TEST_F(ScriptCommandsTest, TheMenuShowsWhoHoldsTheLock) {
   EXPECT_FALSE(root.Exists("B/USERS.BAK"));
 }
 
+TEST(ProgressBarTest, DrawsOnATerminalAtMostTenTimesASecondAndNothingElsewhere) {
+  std::ostringstream terminal, file;
+  {
+    ProgressBar bar(terminal, true), quiet(file, false);
+    for (int i = 1; i <= 100000; ++i) {
+      bar.Update("Reading users", i, 100000);
+      quiet.Update("Reading users", i, 100000);
+    }
+    bar.Update("Writing index files", 1, 26);
+  }
+  EXPECT_EQ(file.str(), "");
+  const std::string drawn = terminal.str();
+  // The first draw, the last of the phase, the new phase; a fast machine
+  // may add a few more on the clock, never one per record.
+  const auto draws = std::count(drawn.begin(), drawn.end(), '\r');
+  EXPECT_GE(draws, 4);
+  EXPECT_LT(draws, 100);
+  EXPECT_NE(drawn.find("\rReading users [" + std::string(30, '#') + "] 100000/100000"), std::string::npos);
+  EXPECT_NE(drawn.find("\rWriting index files [#"), std::string::npos);
+  // The line is cleared at the end.
+  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
+}
+
 TEST_F(ScriptCommandsTest, CheckOfASoundBoardFindsNothing) {
   MakeBoard("B", users_, 45);
   root.WriteFile("B/lmextusr", std::string(users_.size() * ExtUserLayoutFor(45).L, '\0'));
