@@ -241,14 +241,13 @@ void ConferenceChooser::Listing() {
   dos.ShowCursor(false);
 }
 
-void ConferenceChooser::PrepareNewConference() {
-  ConferenceRecord& f = editing_.fields;
-  if (table_.ConfCount() > 0) {
-    f = table_.MainConfCopy();
+ConferenceRecord NewConferenceRecord(const ConferenceRecord* mainConference) {
+  ConferenceRecord f;
+  if (mainConference != nullptr) {
+    f = *mainConference;
     const std::size_t slash = f.MsgBase.rfind('\\');
     if (slash != std::string::npos) f.MsgBase.resize(slash + 1);
   } else {
-    f = ConferenceRecord{};
     f.Echo = 0;
     f.Public = 1;
     f.PrivMailOnly = 0;
@@ -262,6 +261,11 @@ void ConferenceChooser::PrepareNewConference() {
   // The bytes no field writes start out zero in a new conference, whatever
   // conference 0 holds there.
   f.Tail.fill(0);
+  return f;
+}
+
+void ConferenceChooser::PrepareNewConference() {
+  editing_.fields = NewConferenceRecord(table_.ConfCount() > 0 ? &table_.MainConfCopy() : nullptr);
 }
 
 void ConferenceChooser::ConferenceEditor() {

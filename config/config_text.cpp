@@ -11,6 +11,7 @@
 #include <toml++/toml.h>
 
 #include "common/setting_names.h"
+#include "config/conference_chooser.h"
 #include "config/directory_path.h"
 #include "config/screen_conference.h"
 #include "config/screen_rows.h"
@@ -515,20 +516,9 @@ bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_
       for (std::size_t i = 0; i < array->size(); ++i) {
         if (i >= wantedConferences.size()) {
           // A new conference starts as the conference screen prefills one.
-          ConferenceRecord fresh;
-          if (!wantedConferences.empty()) {
-            fresh = wantedConferences.front();
-            const std::size_t slash = fresh.MsgBase.rfind('\\');
-            if (slash != std::string::npos) fresh.MsgBase.resize(slash + 1);
-          } else {
-            fresh.Public = 1;
-            fresh.ReadLevel = fresh.ReplyLevel = fresh.WriteLevel = 10;
-            fresh.MsgBlocks = 1;
-            fresh.PubUploadLevel = 10;
-            fresh.PrivUploadLevel = 255;
-          }
-          fresh.ConfName.clear();
-          fresh.DirIndexFile.clear();
+          const ConferenceRecord fresh = NewConferenceRecord(
+              !conferences.empty() ? &conferences.front()
+                                   : (wantedConferences.empty() ? nullptr : &wantedConferences.front()));
           wantedConferences.push_back(fresh);
         }
         reader.Conference(*array->get(i)->as_table(), i, wantedConferences[i]);

@@ -22,6 +22,7 @@
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/user_bytes.h"
 #include "tools/board_generator.h"
 
 namespace lumora {
@@ -29,24 +30,10 @@ namespace {
 
 using testing::BoardTest;
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return (text + std::string(width, ' ')).substr(0, width);
-}
+using testing::Padded;
+using testing::User;
 
-std::string User(const std::string& name, char deleted = 'N', const std::string& lastCalled = "930615",
-                 int level = 20) {
-  std::string record(400, '\0');
-  for (int j = 0; j < 400; ++j) record[j] = static_cast<char>((name.size() * 31 + j * 7 + name[0]) & 0xFF);
-  record.replace(0, 25, Padded(name, 25));
-  record.replace(87, 6, lastCalled);
-  record[107] = static_cast<char>(level);
-  record[224] = deleted;
-  return record;
-}
-
-std::string IndexEntry(int record, const std::string& name) {
-  return std::string{static_cast<char>(record & 0xFF), static_cast<char>(record >> 8)} + Padded(name, 25);
-}
+std::string IndexEntry(int record, const std::string& name) { return testing::IndexEntryBytes(record, name); }
 
 class ScriptCommandsTest : public BoardTest {
  protected:
