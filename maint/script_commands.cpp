@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <thread>
 
@@ -158,7 +159,14 @@ int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams)
   return kExitSuccess;
 }
 
-int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
+namespace {
+
+// The pack or the purge (`job`, given the board's files and the hooks with
+// the bar), its line of what it did, then the index rebuild, all under the
+// lock.
+int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, bool retryOpening,
+                   const std::function<RewriteJobResult(const RewriteJobBoard&, const RewriteJobHooks&)>& job,
+                   const std::function<std::string(const RewriteJobResult&)>& done) {
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   UserFilesLock lock;
@@ -167,22 +175,34 @@ int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) 
   {
     ProgressBar bar(streams.err, streams.progressBar);
     std::int64_t total = 0;
-    result = RunPackJob(dos,
-                        RewriteJobBoard{{board.MainDir, board.CoSysopFile},
-                                        board.HomeDir + "\\LMCONF.@@@",
-                                        static_cast<int>(board.Conferences.size())},
-                        ScriptRewriteHooks(bar, total));
+    RewriteJobHooks hooks = ScriptRewriteHooks(bar, total);
+    if (!retryOpening) hooks.openFailed = nullptr;
+    result = job(RewriteJobBoard{{board.MainDir, board.CoSysopFile}, board.HomeDir + "\\LMCONF.@@@",
+                                 static_cast<int>(board.Conferences.size())},
+                 hooks);
   }
   if (!result.ok) {
     streams.err << "lmrasm: " << result.failure.what << ". " << result.failure.files << "\n";
     return kExitFailure;
   }
-  streams.out << "Packed USERS: " << result.after << " of " << Plural(result.before, "user") << " kept, "
-              << Plural(result.before - result.after, "deleted user") << " removed (old files kept as USERS.BAK and Cosys.bak).\n";
+  streams.out << done(result) << "\n";
   IndexJobResult index;
   if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
   streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
   return kExitSuccess;
+}
+
+}  // namespace
+
+int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
+  // The pack tries its files five times, as its screen does.
+  return RewriteCommand(
+      dos, homeTail, streams, /*retryOpening=*/true,
+      [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPackJob(dos, board, hooks); },
+      [](const RewriteJobResult& r) {
+        return "Packed USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
+               Plural(r.before - r.after, "deleted user") + " removed (old files kept as USERS.BAK and Cosys.bak).";
+      });
 }
 
 int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
@@ -199,43 +219,21 @@ int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before
     streams.err << "lmrasm purge: --below wants a security level 0-255 (got \"" << below << "\")\n";
     return kExitUsage;
   }
-  BoardSettings board;
-  if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
-  UserFilesLock lock;
-  if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
   const PurgeRule rule = PurgeRule::FromAnswers(before, below);
-  RewriteJobResult result;
-  {
-    ProgressBar bar(streams.err, streams.progressBar);
-    std::int64_t total = 0;
-    RewriteJobHooks hooks = ScriptRewriteHooks(bar, total);
-    hooks.openFailed = nullptr;  // the purge's screen tries once
-    result = RunPurgeJob(dos,
-                         RewriteJobBoard{{board.MainDir, board.CoSysopFile},
-                                         board.HomeDir + "\\LMCONF.@@@",
-                                         static_cast<int>(board.Conferences.size())},
-                         rule, hooks);
-  }
-  if (!result.ok) {
-    streams.err << "lmrasm: " << result.failure.what << ". " << result.failure.files << "\n";
-    return kExitFailure;
-  }
-  streams.out << "Purged USERS: " << result.after << " of " << Plural(result.before, "user") << " kept, "
-              << result.before - result.after << " removed (old USERS kept as users.old).\n";
-  IndexJobResult index;
-  if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
-  streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
-  return kExitSuccess;
+  // The purge's screen tries its files once.
+  return RewriteCommand(
+      dos, homeTail, streams, /*retryOpening=*/false,
+      [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPurgeJob(dos, board, rule, hooks); },
+      [](const RewriteJobResult& r) {
+        return "Purged USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
+               std::to_string(r.before - r.after) + " removed (old USERS kept as users.old).";
+      });
 }
 
 int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams) {
-  // The check reads the board even without a configuration, to say so.
-  BoardSettings board = ReadBoardSettings(dos, HomeDirFromTail(dos, homeTail));
-  if (board.HasConfiguration) {
-    if (board.MainDir.size() >= 2 && board.MainDir[1] == ':') dos.ChangeDrive(board.MainDir.substr(0, 1));
-    if (!board.MainDir.empty()) dos.ChangeDir(board.MainDir);
-    dos.ClearError();
-  }
+  // Without a configuration there is no board to check: a failure.
+  BoardSettings board;
+  if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   BoardCheck check = CheckBoard(dos, board);
   std::vector<std::string> repaired;
   const bool mendable = std::ranges::any_of(
