@@ -320,6 +320,16 @@ class Checker {
                                       " blocks of 4096 (message index of " + who + ")");
         }
       }
+      // The list files the board reads for the conference.
+      for (const auto& [list, label] :
+           {std::pair{c.BltListFile, "bulletin list"}, std::pair{c.DoorListFile, "doors list"},
+            std::pair{c.DirListFile, "directory list"}, std::pair{c.DlPathFile, "download path list"},
+            std::pair{c.PubUploadList, "public upload list"}, std::pair{c.PrivUploadList, "private upload list"}}) {
+        const auto first = list.empty() ? 0 : static_cast<unsigned char>(list[0]);
+        if (first > 32 && first < 255 && LengthOf(dos_, list) < 0) {
+          Add(list, "does not exist (" + std::string(label) + " of " + who + ")");
+        }
+      }
       for (const auto& [dir, label] : {std::pair{c.PubUploadDir, "public uploads"}, std::pair{c.PrivUploadDir, "private uploads"}}) {
         const auto first = dir.empty() ? 0 : static_cast<unsigned char>(dir[0]);
         if (first > 32 && first < 255) Directory(dir, std::string(label) + " of " + who);

@@ -326,6 +326,13 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"MessageIndexSize",
                [](testing::TempDir& d) { d.WriteFile("B/MSG1.NDX", std::string(100, '\0')); },
                "C:\\B\\MSG1.NDX: holds 100 bytes, not 1 blocks of 4096 (message index of conference 1)", false},
+        Damage{"ListFileMissing",
+               [](testing::TempDir& d) {
+                 std::string conf = d.ReadFile("B/lmconf.@@@");
+                 conf.replace(2 + 500 + 408, 12, "C:\\B\\BLT.LST");
+                 d.WriteFile("B/lmconf.@@@", conf);
+               },
+               "C:\\B\\BLT.LST: does not exist (bulletin list of conference 1)", false},
         Damage{"DirectoryMissing",
                [](testing::TempDir& d) { std::filesystem::remove_all(d.Path() / "B/HOLD"); },
                "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
