@@ -110,6 +110,18 @@ class Checker {
       return;
     }
     users_ = usersSize / static_cast<std::int64_t>(kUserRecordLength);
+    // A pack or purge stopped between its renames: the files are out of
+    // step until it is finished, and nothing else about them is mended.
+    const int confCount = static_cast<int>(board_.Conferences.size());
+    const InterruptedSwap swap = FindInterruptedSwap(dos_, board_.MainDir, board_.CoSysopFile, confCount);
+    if (swap.found) {
+      check_.userFilesInStep = false;
+      Add(usersName_, "holds the " + Plural(swap.oldUsers, "user") + " of before an interrupted pack or purge, " +
+                          "whose other files already hold its " + std::to_string(swap.newUsers) +
+                          " (users.tmp has them; the repair finishes the job)",
+          Mend::kFinishSwap);
+      return;
+    }
     if (usersSize % static_cast<std::int64_t>(kUserRecordLength) != 0) {
       Add(usersName_, "ends in a partial user record of " +
                           Plural(usersSize % static_cast<std::int64_t>(kUserRecordLength), "byte"));
@@ -129,7 +141,6 @@ class Checker {
     }
     // lmextusr: with more than 40 conferences, one record per user as wide
     // as the conference count needs.
-    const int confCount = static_cast<int>(board_.Conferences.size());
     const ExtUserLayout layout = ExtUserLayoutFor(confCount);
     if (!layout.Present() || users_ == 0) return;
     const std::int64_t extSize = LengthOf(dos_, extendedName_);
@@ -340,6 +351,11 @@ class Checker {
 
   void CheckLeftovers() {
     for (const Leftover& leftover : FindLeftovers(dos_, board_.MainDir, board_.CoSysopFile)) {
+      // The new files of an interrupted swap are what the repair finishes it with.
+      if (std::ranges::any_of(check_.problems, [](const BoardProblem& p) { return p.mend == Mend::kFinishSwap; }) &&
+          !leftover.backup) {
+        continue;
+      }
       Add(leftover.file, "is left over: " + leftover.what, Mend::kLeftover);
     }
   }
@@ -379,6 +395,18 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
   const auto wants = [&](Mend mend) {
     return std::ranges::any_of(check.problems, [mend](const BoardProblem& p) { return p.mend == mend; });
   };
+  const int confCountNow = static_cast<int>(board.Conferences.size());
+  if (wants(Mend::kFinishSwap)) {
+    const std::vector<std::string> replaced =
+        FinishInterruptedSwap(dos, board.MainDir, board.CoSysopFile, confCountNow);
+    for (const std::string& file : replaced) done.push_back("finished the interrupted pack or purge: new " + file);
+    // Mended or not, nothing else is touched until the files are in step.
+    if (replaced.empty()) return done;
+    const BoardCheck again = CheckBoard(dos, board);
+    std::vector<std::string> more = RepairBoard(dos, board, again);
+    done.insert(done.end(), more.begin(), more.end());
+    return done;
+  }
   if (wants(Mend::kLeftover)) {
     for (const std::string& file :
          RemoveLeftovers(dos, FindLeftovers(dos, board.MainDir, board.CoSysopFile), check.userFilesInStep)) {

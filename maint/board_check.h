@@ -10,7 +10,8 @@
 //   - nothing is left over from an interrupted job.
 // One problem per line, naming the file. The repair mends what is safe to
 // mend: it rebuilds the index, widens lmextusr, lengthens a short co-sysop
-// file and removes the leftovers of an interrupted job.
+// file, finishes a pack or purge stopped in the middle of its renames and
+// removes the leftovers of an interrupted job.
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct BoardProblem {
   std::string file;
   std::string problem;
   // What the repair would do about it; empty: nothing (the sysop must).
-  enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover } mend = Mend::kNone;
+  enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover, kFinishSwap } mend = Mend::kNone;
 };
 
 struct BoardCheck {

@@ -21,6 +21,9 @@
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_file_rewrite.h"
+#include "common/replace_file.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/user_bytes.h"
 #include "tools/board_generator.h"
@@ -337,6 +340,48 @@ INSTANTIATE_TEST_SUITE_P(
                [](testing::TempDir& d) { std::filesystem::remove_all(d.Path() / "B/HOLD"); },
                "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
     [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
+
+TEST_F(ScriptCommandsTest, APackStoppedBetweenItsRenamesIsFoundAndFinishedByTheRepair) {
+  MakeBoard("B", users_, 45);
+  const std::size_t width = ExtUserLayoutFor(45).L;
+  std::string ext;
+  for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(width, static_cast<char>('0' + i));
+  root.WriteFile("B/lmextusr", ext);
+  ASSERT_EQ(Command({"index", "C:\\B"}), 0);
+  // The pack stops (as if killed) when it comes to rename USERS: lmextusr
+  // and the co-sysop file are the new ones already.
+  struct Stop {};
+  {
+    UserFileRewriter rewriter(dos, PackFileSet(dos, {"C:\\B", "C:\\B\\COSYSOP"}, 45),
+                              [](Dos& d, std::string_view source, std::string_view target) {
+                                if (source.find("users.tmp") != std::string_view::npos) throw Stop{};
+                                return ReplaceFile(d, source, target);
+                              });
+    ASSERT_TRUE(rewriter.Open());
+    ASSERT_TRUE(rewriter.Copy(PackKeeps, nullptr));
+    EXPECT_THROW(rewriter.Swap(), Stop);
+  }
+  ASSERT_EQ(root.ReadFile("B/COSYSOP").size(), 3 * 128u);
+  ASSERT_EQ(root.ReadFile("B/USERS").size(), 4 * 400u);
+
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+  EXPECT_NE(out.str().find("C:\\B\\users: holds the 4 users of before an interrupted pack or purge, whose other "
+                           "files already hold its 3"),
+            std::string::npos)
+      << out.str();
+  // Nothing is lengthened to the old count while the job is unfinished.
+  EXPECT_EQ(out.str().find("COSYSOP: holds"), std::string::npos) << out.str();
+
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitSuccess) << out.str();
+  EXPECT_NE(out.str().find("repaired: finished the interrupted pack or purge: new C:\\B\\users"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(root.ReadFile("B/USERS"), users_[0] + users_[2] + users_[3]);
+  EXPECT_EQ(root.ReadFile("B/COSYSOP"), std::string(128, 'a') + std::string(128, 'c') + std::string(128, 'd'));
+  EXPECT_EQ(root.ReadFile("B/lmextusr"), std::string(width, '0') + std::string(width, '2') + std::string(width, '3'));
+  EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(1, "ALICE") + IndexEntry(3, "ANNE"));
+  EXPECT_FALSE(root.Exists("B/users.tmp"));
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+}
 
 TEST_F(ScriptCommandsTest, RepairWidensTheExtendedFileKeepingEveryOldByte) {
   MakeBoard("B", users_, 45);
