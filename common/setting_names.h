@@ -31,7 +31,8 @@ struct SettingName {
 
 // The sections in the order they are written.
 std::span<const SettingGroup> SettingGroups();
-// Every named line, in file order. Lines without a setting (the fixed
+// Every named line, section by section in the order the screens show them
+// (the text is written in this order). Lines without a setting (the fixed
 // values, and line 49, which is always written empty) have no row.
 std::span<const SettingName> SettingNames();
 
