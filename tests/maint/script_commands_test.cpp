@@ -71,6 +71,18 @@ class ScriptCommandsTest : public BoardTest {
     root.WriteFile(dir + "/USERS", file);
     root.WriteFile(dir + "/COSYSOP", coSysop);
   }
+  // The users of users_ in C:\B with 45 conferences: lmextusr record n
+  // holds the digit n - 1 throughout, the index is built. Returns the
+  // width of an lmextusr record.
+  std::size_t MakeSoundBoard() {
+    MakeBoard("B", users_, 45);
+    const std::size_t width = ExtUserLayoutFor(45).L;
+    std::string ext;
+    for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(width, static_cast<char>('0' + i));
+    root.WriteFile("B/lmextusr", ext);
+    EXPECT_EQ(Command({"index", "C:\\B"}), 0);
+    return width;
+  }
   int Command(const std::vector<std::string>& words) {
     out.str("");
     err.str("");
@@ -269,12 +281,7 @@ void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
 class CheckDamageTest : public ScriptCommandsTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(CheckDamageTest, IsFoundOnOneLineAndMendedWhenItSafelyCan) {
-  MakeBoard("B", users_, 45);
-  const std::size_t width = ExtUserLayoutFor(45).L;
-  std::string ext;
-  for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(width, static_cast<char>('0' + i));
-  root.WriteFile("B/lmextusr", ext);
-  ASSERT_EQ(Command({"index", "C:\\B"}), 0);
+  MakeSoundBoard();
   GetParam().apply(root);
 
   EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
@@ -342,12 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
 
 TEST_F(ScriptCommandsTest, APackStoppedBetweenItsRenamesIsFoundAndFinishedByTheRepair) {
-  MakeBoard("B", users_, 45);
-  const std::size_t width = ExtUserLayoutFor(45).L;
-  std::string ext;
-  for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(width, static_cast<char>('0' + i));
-  root.WriteFile("B/lmextusr", ext);
-  ASSERT_EQ(Command({"index", "C:\\B"}), 0);
+  const std::size_t width = MakeSoundBoard();
   // The pack stops (as if killed) when it comes to rename USERS: lmextusr
   // and the co-sysop file are the new ones already.
   struct Stop {};
