@@ -35,11 +35,12 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs a built program in `dir` with LUMORA_DRIVES mapping C: to `root`;
+// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`;
 // standard error goes to a file, so it is no terminal.
 Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
             const std::filesystem::path& dir) {
-  std::vector<std::string> argv = {std::string(LUMORA_BIN_DIR) + "/" + name};
+  // A bare name is a built program; a path is taken as it is.
+  std::vector<std::string> argv = {name.front() == '/' ? name : std::string(LUMORA_BIN_DIR) + "/" + name};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
   for (std::string& a : argv) cargs.push_back(a.data());
@@ -142,6 +143,21 @@ TEST_F(ScriptCommandsEndToEndTest, AJobOfAnotherProcessHoldingTheLockStopsTheCom
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/USERS.BAK"));
   held.Release();
   EXPECT_EQ(Lmrasm({"index", "C:\\BBS"}).code, 0);
+}
+
+TEST_F(ScriptCommandsEndToEndTest, OnATerminalAProgressBarIsDrawnOnStandardErrorAndClearedAtTheEnd) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script (util-linux) is not installed";
+  // script(1) runs the command on a terminal of its own and logs what it
+  // writes there.
+  const std::string log = (root.Path() / "typescript").string();
+  const std::string command = "LUMORA_DRIVES='C=" + root.Path().string() + "' '" + std::string(LUMORA_BIN_DIR) +
+                              "/lmrasm' index 'C:\\BBS'";
+  const Outcome run = Program("/usr/bin/script", {"-q", "-e", "-c", command, log}, root.Path(), root.Path());
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string written = root.ReadFile("typescript");
+  EXPECT_NE(written.find("\rReading users ["), std::string::npos) << written;
+  EXPECT_NE(written.find("\rWriting index files ["), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\x1b[KIndex files rebuilt for 400 users."), std::string::npos) << written;
 }
 
 TEST_F(ScriptCommandsEndToEndTest, UsageErrorsGiveExitCode2AndTheHelpNamesTheExitCodes) {
