@@ -234,13 +234,15 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
   // Without a configuration there is no board to check: a failure.
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
+  // A repair holds the lock from the check on, so that what it mends is
+  // what it found.
+  UserFilesLock lock;
+  if (repair && !TakeLock(dos, board, lock, streams)) return kExitFailure;
   BoardCheck check = CheckBoard(dos, board);
   std::vector<std::string> repaired;
   const bool mendable = std::ranges::any_of(
       check.problems, [](const BoardProblem& p) { return p.mend != BoardProblem::Mend::kNone; });
   if (repair && mendable) {
-    UserFilesLock lock;
-    if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
     repaired = RepairBoard(dos, board, check);
     check = CheckBoard(dos, board);
   }
