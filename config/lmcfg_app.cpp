@@ -85,13 +85,14 @@ constexpr int kFarewellPollTicks = 8;
 LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
-      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
+      keys_(state_.fieldKeys),
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}, &keys_},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
-  context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+  state_.fieldKeys.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
     EditWithExternalEditor(context_, key, file);
   };
-  context_.hooks.editListFile = [this](int kind, const std::string& file) {
+  state_.fieldKeys.hooks.editListFile = [this](ListKind kind, const std::string& file) {
     EditListFile(context_, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };

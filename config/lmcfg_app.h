@@ -18,6 +18,7 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
+#include "config/field_keys.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -46,7 +47,8 @@ struct LmcfgState {
   int AnswerWidth = 1;
   bool AnswerUpperCase = false;
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
-  FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
+  FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
+  FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
   Settings settings;
   HelpFiles help;
   // LMCONF.@@@, open from the loading of the configuration to the end.
@@ -144,6 +146,7 @@ class LmcfgApp {
   Dos& dos_;
   LmcfgOptions options_;
   LmcfgState state_;
+  ConfigFieldKeys keys_;
   EditContext context_;
   std::array<ScreenProcedure, 7> screens_;
   ConferenceChooser chooser_;

@@ -19,13 +19,6 @@ struct ConferenceScreenMemory {
   ScreenArea labels;
 };
 
-// The list-file prompts of the four list fields, and the kind of list
-// editor F2 opens on each (FieldEditState::ListKind).
-inline constexpr int kDirectoryListKind = 1;
-inline constexpr int kDownloadPathListKind = 2;
-inline constexpr int kBulletinListKind = 3;
-inline constexpr int kDoorListKind = 4;
-
 // Shows the labels (or restores them), the title "Editing Conference
 // Configuration # n" and the values of `record`, then edits its fields in
 // their circular chain until one returns exit code 2;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "config/field_keys.h"
 #include "ui/field_chain.h"
-#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {
@@ -58,9 +58,9 @@ FieldRow SingleFileField(int row, int helpTopic, std::string& setting) {
   return TextField(row, kValueColumn, helpTopic, 40, setting)
       .Upper()
       .ItemLine()
+      .Keys(WithKeys({.fileEdit = FileEdit::kTextFile}))
       .Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); })
-      .After([](FieldValue& v, FieldStep& step) {
-        step.ctx.state.NoGraphicsEdit = false;
+      .After([](FieldValue& v, FieldStep&) {
         return v.text.empty() ? Verdict::StoreAndRepeat() : Verdict::Store();
       });
 }

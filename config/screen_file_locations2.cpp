@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "config/field_keys.h"
 #include "ui/field_chain.h"
-#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {
@@ -58,10 +58,12 @@ FieldRow FileField(Settings& s, const FileRow& r) {
   FieldRow field = TextField(r.row, kValueColumn, r.helpTopic, kWidth, setting).Upper().ItemLine();
   switch (r.prompt) {
     case Prompt::kDisplay:
-      field.Before([](FieldStep& step) { ShowDisplayFilePrompt(step.ctx); });
+      field.Keys(WithKeys({.fileEdit = FileEdit::kDisplayFile, .baseNameRule = true}))
+          .Before([](FieldStep& step) { ShowDisplayFilePrompt(step.ctx); });
       break;
     case Prompt::kSingle:
-      field.Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); });
+      field.Keys(WithKeys({.fileEdit = FileEdit::kTextFile}))
+          .Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); });
       break;
     case Prompt::kNone:
       break;
@@ -74,9 +76,8 @@ std::vector<FieldRow> FileFields(Settings& s) {
   for (const FileRow& r : kRows) fields.push_back(FileField(s, r));
   // The main menu loses a second trailing backslash besides the one the
   // field editor removes.
-  fields.front().After([](FieldValue& v, FieldStep& step) {
+  fields.front().After([](FieldValue& v, FieldStep&) {
     if (!v.text.empty() && v.text.back() == '\\') v.text.pop_back();
-    step.ctx.state.FileField = false;
     return Verdict::Store();
   });
   return fields;

@@ -5,25 +5,6 @@
 namespace lumora {
 namespace {
 
-constexpr int kExtendedNine = -9;
-
-// Keys of the configuration utility's text editor that mean nothing here:
-// its empty-command keys, the external editors and the copy slots.
-bool IsForeignTextKey(int key) {
-  switch (key) {
-    case key::kAltI:
-    case key::kCtrlHome:
-    case kExtendedNine:
-    case key::kF2:
-    case key::kF3:
-    case key::kF7:
-    case key::kF8:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string Padded(std::string_view text, int width) {
   std::string out(text);
   if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
@@ -54,8 +35,7 @@ std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPl
 UserTextFieldModel::UserTextFieldModel(std::string_view entry, UserTextOptions options,
                                        FieldEditState& state)
     : options_(options), state_(state),
-      model_(entry, TextFieldOptions{options.width, false, false, options.upperCase || options.mapMode},
-             state) {}
+      model_(entry, {.width = options.width, .upperCase = options.upperCase || options.mapMode}, state) {}
 
 void UserTextFieldModel::EndWithCommand(std::string_view command) {
   state_.ExitCommand = std::string(command);
@@ -69,7 +49,6 @@ UserFieldAction UserTextFieldModel::Apply(int key) {
     return UserFieldAction::kNone;
   }
   if (key == key::kF1) return UserFieldAction::kShowHelp;
-  if (IsForeignTextKey(key)) return UserFieldAction::kNone;
   if (options_.mapMode) {
     if (key == key::kLeft || key == key::kRight) {
       EndWithCommand(user_command::kSwitchCell);

@@ -5,8 +5,8 @@
 // same key models do the work: Home, End, Left, Right, Ins, Del, Ctrl-Left,
 // Ctrl-Right, Ctrl-End, Backspace, upper-casing, Alt-C, Alt-R, calculator
 // typing), but their command keys move through the user file instead of the
-// configuration screens, and they have no clock, no key status line and no
-// file, list or copy functions. F1 shows the help topic of the field.
+// configuration screens, and they have no clock and no key status line. The
+// function keys other than F1 do nothing. F1 shows the help topic of the field.
 //
 // Every editor ends with exit code 0 (next field), 1 (previous field) or 2
 // (leave the field; FieldEditState::ExitCommand holds the command, empty

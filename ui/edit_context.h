@@ -1,8 +1,7 @@
 #pragma once
-// What the field editors, the screens and the help viewer of the
-// configuration utility share for a whole run: the screen colours, the field
-// edit state, and the hooks through which the editors reach the help viewer,
-// the external editors and the list-file editors.
+// What the field editors, the screens and the help viewer share for a whole
+// run: the screen colours, the field edit state, the help hook, and the
+// program's own keys over the editing keys of a text field.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -55,25 +54,16 @@ struct ScreenColours {
 };
 
 // Shared by both field editors, the screens, the help viewer and the list
-// editors. The one-shot members are set by a caller just before one edit and
-// cleared by the text field editor when that edit returns.
+// editors for a whole run. What applies to one edit only is passed with that
+// edit (TextFieldOptions), never left here for the next one.
 struct FieldEditState {
   int HelpTopic = 0;
   std::string ExitCommand;
   int LastKey = 0;
-  bool FileField = false;       // one-shot: F2/F3 start the external editor
-  bool NoGraphicsEdit = false;  // F3 is ignored
-  bool BaseNameCheck = false;   // one-shot: display-file base name rule
-  bool DirectoryField = false;  // the value ends in exactly one backslash
-  bool ListMode = false;        // editing a cell of a list-file editor
-  int ListKind = 0;             // 1 dir list, 2 download paths, 3 bulletins, 4 doors
-  bool DirListActive = false;
-  bool ListEditorActive = false;
   std::string ListFileName;
   // The directory list editor's view, kept for the whole run: off shows the
   // subdirectories and levels, on the categories.
   bool DirListView = false;
-  std::array<std::string, 12> CopySlots;
   int TypingState = 0;
   // The indicator states last written on row 25 (Caps, Insert, Num); 100
   // matches no state and forces a redraw.
@@ -98,15 +88,13 @@ inline std::string_view ScreenCommandOf(int code) {
 }
 
 // The editors call out through these; the program plugs in the real help
-// viewer, external editor launch and list-file editors.
+// viewer.
 struct EditorHooks {
   // Shows the help topic in FieldEditState::HelpTopic.
   std::function<void()> showHelp;
-  // F2 (text) or F3 (graphics) on a file field, with the file name.
-  std::function<void(int key, const std::string& file)> editWithExternalEditor;
-  // F2 on a list field: the list-file editor of the kind, on the file.
-  std::function<void(int kind, const std::string& file)> editListFile;
 };
+
+class TextFieldKeys;
 
 struct EditContext {
   Dos& dos;
@@ -116,6 +104,9 @@ struct EditContext {
   // The editor definitions (first two lines of LMRASM.CFG).
   std::string textEditorCommand;
   std::string graphicsEditorCommand;
+  // The program's own keys for every text field edited in this context that
+  // brings no keys of its own (see TextFieldKeys); none: editing keys only.
+  TextFieldKeys* keys = nullptr;
 };
 
 }  // namespace lumora

@@ -224,10 +224,17 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
       const int width = yesNo ? 1 : field.width;
       if (field.cutToWidth && static_cast<int>(value.text.size()) > width)
         value.text.resize(static_cast<std::size_t>(width));
-      state.DirectoryField = field.directory;
-      EditTextField(ctx_, value.text, field.column, width, field.digitsOnly && !yesNo, yesNo,
-                    yesNo || field.upperCase, exitCode, ctx_.colours.editColour);
-      state.DirectoryField = false;
+      const std::unique_ptr<TextFieldKeys> keys = field.keys ? field.keys(ctx_) : nullptr;
+      exitCode = EditTextField(ctx_, value.text,
+                               {.width = width,
+                                .digitsOnly = field.digitsOnly && !yesNo,
+                                .yesNoOnly = yesNo,
+                                .upperCase = yesNo || field.upperCase,
+                                .directory = field.directory,
+                                .cursorBehindText = field.cursorBehindText,
+                                .column = field.column,
+                                .colour = ctx_.colours.editColour,
+                                .keys = keys.get()});
       break;
     }
     case FieldKind::kNumber:

@@ -14,8 +14,9 @@
 //                                            whether the field is edited again)
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
-//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory,
-//      in the edit colour; a text is first cut to the width unless NoCut().
+//      at (row, column), HelpTopic = helpTopic, with the row's text options
+//      and keys, in the edit colour; a text is first cut to the width unless
+//      NoCut().
 //      An ItemLine() text then loses its leading blanks; when it still holds
 //      a comma or starts with a double quote it is refused: tone 2, nothing
 //      stored, after() not run, and the field is edited again (from 1)
@@ -61,11 +62,14 @@
 //       Discard()                go on without storing
 //   - Rules that change other fields' settings redraw them with
 //     step.chain.DrawValue(index); refer to rows by named index constants.
-//   - Prompt steps go in Before(): ShowEditFilePrompt / ShowDisplayFilePrompt,
-//     a list field's prompt and ListKind (undo both in After(), which also
-//     runs before a repeat and before Esc leaves), "a stored 0 is first
-//     changed to 1". Before() runs on every edit, also when the chain comes
-//     back onto the field, so prompts reappear.
+//   - Prompt steps go in Before(): a prompt on row 24 or 23 (undo it in
+//     After(), which also runs before a repeat and before Esc leaves, or in
+//     the keys' Ended()), "a stored 0 is first changed to 1". Before() runs
+//     on every edit, also when the chain comes back onto the field, so
+//     prompts reappear.
+//   - Keys of the program's own that only this field has (a file it edits,
+//     a copy slot) come with Keys(): a layer made afresh for each edit, so
+//     nothing of one field is left behind for the next.
 //   - Extra fields that appear for some values only and are not part of the
 //     circle (the IRQ and address of ports 3 and 4) are edited from inside
 //     After() with step.chain.EditOnce(field, value), which edits a field row once
@@ -82,12 +86,14 @@
 //       }),
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/edit_context.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 
@@ -146,7 +152,8 @@ struct FieldRow {
   int width = 1;
   bool upperCase = false;
   bool digitsOnly = false;
-  bool directory = false;  // DirectoryField is set around the edit
+  bool directory = false;  // TextFieldOptions::directory
+  bool cursorBehindText = false;  // TextFieldOptions::cursorBehindText
   bool cutToWidth = true;
   // The setting is stored on an item line of SRCONFIG, whose reader would
   // drop leading blanks and end the value at a comma or take a leading
@@ -175,11 +182,19 @@ struct FieldRow {
   std::function<Verdict(FieldValue&, FieldStep&)> after;
   // The editor's exit code is taken as 0 (next field).
   bool ignoreExitCode = false;
+  // The program's keys for this text field (made for each edit); absent:
+  // EditContext::keys.
+  std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> keys;
 
   // Builders for table rows.
   FieldRow& Upper() { upperCase = true; return *this; }
   FieldRow& Digits() { digitsOnly = true; return *this; }
   FieldRow& Directory() { directory = true; return *this; }
+  FieldRow& CursorBehindText() { cursorBehindText = true; return *this; }
+  FieldRow& Keys(std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> layer) {
+    keys = std::move(layer);
+    return *this;
+  }
   FieldRow& NoCut() { cutToWidth = false; return *this; }
   FieldRow& ItemLine() { itemLine = true; return *this; }
   FieldRow& Decimals(int count) { decimals = count; return *this; }

@@ -14,7 +14,7 @@
 #include "ui/text_field_editor.h"
 #include "config/record_list_file.h"
 #include "platform/keys.h"
-#include "tests/support/edit_fixture.h"
+#include "tests/support/config_edit_fixture.h"
 
 namespace lumora {
 namespace {
@@ -45,7 +45,7 @@ std::vector<DirListRecord> Areas(int count) {
   return out;
 }
 
-class DirectoryListTest : public testing::EditTest {
+class DirectoryListTest : public testing::ConfigEditTest {
  protected:
   DirectoryListTest() { std::filesystem::create_directories(root.Path() / "BBS"); }
 
@@ -298,18 +298,17 @@ TEST_F(DirectoryListTest, F1ShowsTheHelpOfTheCell) {
 
 
 // F2 on a conference's directory list field, through the program's list
-// editor dispatch: the directory editor runs with DirListActive set, so F2
+// editor dispatch: in the directory editor's cells F2 ends the cell, so F2
 // inside it switches the view instead of opening another editor.
 TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
-  ctx.hooks.editListFile = [this](int kind, const std::string& file) { EditListFile(ctx, kind, file); };
+  run.hooks.editListFile = [this](ListKind kind, const std::string& file) {
+    EditListFile(ctx, kind, file);
+  };
   WriteList(Bytes(Areas(2)));
-  state.ListKind = 1;
   state.HelpTopic = 102;
   dos.Locate(17, 49);
   console.Key(key::kF2);
   console.Then([this] {
-    EXPECT_TRUE(state.DirListActive);
-    EXPECT_FALSE(state.ListEditorActive);
     EXPECT_EQ(console.Text(2, 27, 28), "File Directory Configuration");
   });
   Script({key::kF2});
@@ -319,13 +318,16 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
   // Keys after the editor: the field goes on (pending keys are discarded).
   console.Pause(Millis(1)).Key(key::kEnter);
   std::string value = kListFile;
-  int exitCode = -1;
-  EditTextField(ctx, value, 49, 28, false, false, true, exitCode, colours.editColour);
+  const std::unique_ptr<TextFieldKeys> fieldKeys = KeysFor(ctx, {.list = ListKind::kDirectories});
+  const int exitCode = EditTextField(ctx, value,
+                                     {.width = 28,
+                                      .upperCase = true,
+                                      .column = 49,
+                                      .colour = colours.editColour,
+                                      .keys = fieldKeys.get()});
   EXPECT_TRUE(console.ScriptDone()) << console.Dump();
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(value, kListFile);
-  EXPECT_FALSE(state.DirListActive);
-  EXPECT_FALSE(state.ListMode);
   EXPECT_EQ(state.HelpTopic, 102);
   DirListRecord changed = Area(1);
   changed.Category = "New category";

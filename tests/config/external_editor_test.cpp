@@ -3,6 +3,7 @@
 // real process start (a small script stands in for the editor), with the
 // screen, the cursor and the keyboard as they were afterwards.
 #include "config/external_editor.h"
+#include "config/field_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -134,16 +135,19 @@ TEST_F(ExternalEditorTest, ScreenCursorAndKeyboardAreAsBeforeTheRun) {
 TEST_F(ExternalEditorTest, TheFieldGoesOnUnchangedAfterTheEditor) {
   ctx.textEditorCommand = "C:\\TOOLS\\ED";
   ctx.graphicsEditorCommand = "C:\\TOOLS\\ED";
-  ctx.hooks.editWithExternalEditor = [this](int k, const std::string& file) {
+  FieldKeyRun run;
+  run.hooks.editWithExternalEditor = [this](int k, const std::string& file) {
     EditWithExternalEditor(ctx, k, file);
   };
+  ConfigFieldKeys keys(run, {.fileEdit = FileEdit::kDisplayFile, .baseNameRule = true});
   console.OnRelease([this] { console.TypedAhead({'Z', key::kEnter}); });
   console.Keys({key::kF3, 'X', key::kEnter});
   ShowDisplayFilePrompt(ctx);
   dos.Locate(10, 20);
   std::string value = "C:\\BBS\\WELCOME";
-  int exitCode = 0;
-  EditTextField(ctx, value, 20, 30, false, false, true, exitCode, colours.editColour);
+  const int exitCode = EditTextField(
+      ctx, value,
+      {.width = 30, .upperCase = true, .column = 20, .colour = colours.editColour, .keys = &keys});
 
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/WELCOMEG")}));
   EXPECT_EQ(value, "X:\\BBS\\WELCOME") << "only the key typed after the editor reaches the field";
@@ -231,8 +235,8 @@ TEST_F(ExternalEditorTest, AFileNameWithNoHostPathStartsNoEditor) {
 TEST_F(ExternalEditorTest, TheProgramStartsTheEditorFromItsFileFields) {
   LmcfgApp app(dos);
   app.Context().textEditorCommand = "C:\\TOOLS\\ED";
-  ASSERT_TRUE(app.Context().hooks.editWithExternalEditor);
-  app.Context().hooks.editWithExternalEditor(key::kF2, "C:\\BBS\\NEWUSER");
+  ASSERT_TRUE(app.State().fieldKeys.hooks.editWithExternalEditor);
+  app.State().fieldKeys.hooks.editWithExternalEditor(key::kF2, "C:\\BBS\\NEWUSER");
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/NEWUSER")}));
   EXPECT_EQ(console.ReclaimCount(), 1);
 }

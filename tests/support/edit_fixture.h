@@ -1,7 +1,7 @@
 #pragma once
-// A fresh board with the configuration utility's edit context: colours,
-// field edit state, and editor hooks that record what they were asked to do
-// (help topics shown, external editor runs, list-file editor runs).
+// A fresh board with an edit context: colours, field edit state, and a help
+// hook that records the topics shown. No program keys: the editing keys only
+// (ConfigEditTest adds the configuration utility's).
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -30,13 +30,6 @@ class EditTest : public BoardTest {
  protected:
   explicit EditTest(bool monochrome = false) : colours(ScreenColours::For(monochrome)) {
     ctx.hooks.showHelp = [this] { helpShown.push_back(state.HelpTopic); };
-    ctx.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
-      externalEdits.emplace_back(key, file);
-    };
-    ctx.hooks.editListFile = [this](int kind, const std::string& file) {
-      listEdits.emplace_back(kind, file);
-      if (onListEdit) onListEdit();
-    };
   }
   void Script(const std::vector<int>& keys) {
     for (int k : keys) console.Key(k);
@@ -47,9 +40,6 @@ class EditTest : public BoardTest {
   FieldEditState state;
   EditContext ctx{dos, colours, state, {}, {}, {}};
   std::vector<int> helpShown;
-  std::vector<std::pair<int, std::string>> externalEdits;
-  std::vector<std::pair<int, std::string>> listEdits;
-  std::function<void()> onListEdit;
 };
 
 }  // namespace lumora::testing

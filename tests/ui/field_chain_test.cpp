@@ -222,11 +222,13 @@ TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
 
 TEST_F(FieldChainTest, DirectoryFieldsEndInOneBackslash) {
   std::string dir;
-  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory()};
-  console.Type("C:\\WORK").Key(key::kEscape);
+  std::string plain;
+  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory(),
+                                  TextField(6, 10, 2, 20, plain)};
+  console.Type("C:\\WORK").Key(key::kEnter).Type("C:\\X\\").Key(key::kEscape);
   Run(fields);
   EXPECT_EQ(dir, "C:\\WORK\\");
-  EXPECT_FALSE(state.DirectoryField) << "only around the edit";
+  EXPECT_EQ(plain, "C:\\X") << "only the directory field's own edit keeps a backslash";
 }
 
 TEST_F(FieldChainTest, HelpTopicIsTheFieldsOwn) {

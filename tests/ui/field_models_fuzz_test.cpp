@@ -30,9 +30,10 @@ TEST(FieldModelsFuzzTest, TextFieldStaysInsideItsField) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 20000; ++round) {
     FieldEditState state;
-    state.ListMode = random() % 4 == 0;
-    state.HelpTopic = (random() % 2 == 0) ? kCopySlotTopics[random() % 12] : 1;
     TextFieldOptions options;
+    options.listCell = random() % 4 == 0;
+    options.directory = random() % 3 == 0;
+    options.cursorBehindText = random() % 2 == 0;
     options.width = 1 + static_cast<int>(random() % 40);
     options.digitsOnly = random() % 5 == 0;
     options.yesNoOnly = random() % 5 == 0;

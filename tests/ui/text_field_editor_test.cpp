@@ -28,22 +28,21 @@ struct ModelCase {
   // Set-up.
   TextFieldOptions options = {};
   bool listMode = false;
-  int helpTopic = 1;
 };
 
-TextFieldOptions YesNo() { return {1, false, true, true}; }
-TextFieldOptions DigitsOnly() { return {0, true, false, false}; }
+TextFieldOptions YesNo() { return {.width = 1, .yesNoOnly = true, .upperCase = true}; }
+TextFieldOptions DigitsOnly() { return {.digitsOnly = true}; }
+TextFieldOptions CursorBehindText() { return {.cursorBehindText = true}; }
 
 class TextFieldModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
   const ModelCase& c = GetParam();
   FieldEditState state;
-  state.ListMode = c.listMode;
-  state.HelpTopic = c.helpTopic;
   state.ExitCommand = "stale";
   TextFieldOptions options = c.options;
   options.width = c.width;
+  options.listCell = c.listMode;
   TextFieldModel model(c.entry, options, state);
   for (int key : c.keys) {
     if (model.WantsEnd()) break;
@@ -118,8 +117,9 @@ const ModelCase kModelCases[] = {
     {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, 2, "D"},
     {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, 2, "A"},
     {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, 2, "S"},
-    {"CtrlPgDnLeavesWithoutCommand", "a", 5, KeySequence({key::kCtrlPgDn}), "a", 1, true, 2},
-    {"ExtendedNineLeavesWithoutCommand", "a", 5, KeySequence({-9}), "a", 1, true, 2},
+    {"ProgramKeysMeanNothingHere", "a", 5,
+     KeySequence({key::kCtrlPgDn, key::kAltI, key::kF2, key::kF3, key::kF7, key::kF8}), "a", 1,
+     false},
     {"UnknownExtendedKeyIgnored", "a", 5, KeySequence({key::kF5}), "a", 1, false},
     {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, 0, "", false,
      {}, true},
@@ -127,8 +127,10 @@ const ModelCase kModelCases[] = {
     {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, 0, "", false, YesNo()},
     {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, 0, "", false,
      DigitsOnly()},
-    {"MessagePathStartsBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, 0, "", false, {},
-     false, 101},
+    {"CursorBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, 0, "", false,
+     CursorBehindText()},
+    {"CursorBehindAFullTextIsOnItsLastCharacter", "C:\\MSG", 6, {}, "C:\\MSG", 6, false, 0, "",
+     false, CursorBehindText()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, TextFieldModelTest, ::testing::ValuesIn(kModelCases),
@@ -162,65 +164,9 @@ TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
   };
   for (const Case& c : cases) {
     FieldEditState state;
-    state.DirectoryField = c.directory;
-    state.ListMode = c.listMode;
-    TextFieldModel model(c.typed, {20}, state);
+    TextFieldModel model(c.typed, {.width = 20, .directory = c.directory, .listCell = c.listMode},
+                         state);
     EXPECT_EQ(model.Finish(), c.expected) << c.typed << (c.directory ? " dir" : "");
-  }
-}
-
-TEST(TextFieldModelTest, BaseNameRule) {
-  struct Case {
-    std::string text;
-    int refusal;
-  };
-  const Case cases[] = {
-      {"WELCOME.TXT", kBaseNameHelpTopic}, {"GFX\\A.B\\NAME", kBaseNameHelpTopic},
-      {"GFX\\ABCDEFGHI", 136},           {"ABCDEFGHI", 136},
-      {"GFX\\ABCDEFGH", 0},              {"C:\\VERYLONGDIRNAME\\WELCOME", 0},
-  };
-  for (const Case& c : cases) {
-    FieldEditState state;
-    state.BaseNameCheck = true;
-    state.HelpTopic = 136;
-    TextFieldModel model(c.text, {40}, state);
-    EXPECT_EQ(model.BaseNameRefusal(), c.refusal) << c.text;
-  }
-}
-
-TEST(TextFieldModelTest, CopySlots) {
-  FieldEditState state;
-  state.HelpTopic = 86;  // the public upload directory of a conference
-  {
-    TextFieldModel model("C:\\UP\\ONE", {30}, state);
-    model.Apply(key::kAltC);
-    for (char c : std::string("NEW")) model.Apply(c);
-    model.Apply(key::kF7);
-    EXPECT_EQ(state.CopySlots[1], "C:\\UP\\ONE") << "F7 remembers the value before this edit";
-    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE");
-    EXPECT_TRUE(model.WantsEnd());
-  }
-  {
-    TextFieldModel model("C:\\UP\\TWO", {30}, state);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE") << "F8 in the next conference copies it";
-    EXPECT_TRUE(model.WantsEnd());
-    EXPECT_EQ(model.ExitCode(), 0);
-  }
-  {
-    state.HelpTopic = 85;  // its slot is still empty
-    TextFieldModel model("KEEP", {30}, state);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "KEEP") << "an empty slot leaves the field as it is";
-    EXPECT_FALSE(model.WantsEnd());
-  }
-  {
-    state.HelpTopic = 3;  // not a copy topic
-    TextFieldModel model("KEEP", {30}, state);
-    model.Apply(key::kF7);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "KEEP");
-    EXPECT_FALSE(model.WantsEnd());
   }
 }
 
@@ -233,9 +179,13 @@ class TextFieldEditorTest : public EditTest {
            bool digitsOnly = false, bool yesNoOnly = false, bool upperCase = false) {
     Script(keys);
     dos.Locate(5, 10);
-    int exitCode = -1;
-    EditTextField(ctx, value, 10, width, digitsOnly, yesNoOnly, upperCase, exitCode,
-                  colours.editColour);
+    const int exitCode = EditTextField(ctx, value,
+                                       {.width = width,
+                                        .digitsOnly = digitsOnly,
+                                        .yesNoOnly = yesNoOnly,
+                                        .upperCase = upperCase,
+                                        .column = 10,
+                                        .colour = colours.editColour});
     EXPECT_TRUE(console.ScriptDone()) << "every key is read";
     return exitCode;
   }
@@ -289,13 +239,15 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     state = FieldEditState{};
-    state.DirectoryField = c.directory;
-    state.ListMode = c.listMode;
     Script(c.keys);
     std::string value = c.entry;
     dos.Locate(5, 10);
-    int exitCode = -1;
-    EditTextField(ctx, value, 10, c.width, false, false, false, exitCode, colours.editColour);
+    const int exitCode = EditTextField(ctx, value,
+                                       {.width = c.width,
+                                        .directory = c.directory,
+                                        .listCell = c.listMode,
+                                        .column = 10,
+                                        .colour = colours.editColour});
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(state.ExitCommand, c.command);
@@ -304,9 +256,10 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
 }
 
 TEST_F(TextFieldEditorTest, ListCellEndsInYellowOnBlack) {
-  state.ListMode = true;
+  Script({key::kEnter});
   std::string value = "A";
-  Edit(value, 4, {key::kEnter});
+  dos.Locate(5, 10);
+  EditTextField(ctx, value, {.width = 4, .listCell = true, .column = 10, .colour = colours.editColour});
   EXPECT_EQ(console.Attr(5, 10), 0x0e);
 }
 
@@ -324,10 +277,8 @@ TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
 
 TEST_F(TextFieldEditorTest, ValueLongerThanTheWidthIsNotEdited) {
   std::string value = "toolong";
-  int exitCode = -1;
   dos.Locate(5, 10);
-  EditTextField(ctx, value, 10, 4, false, false, false, exitCode, colours.editColour);
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(EditTextField(ctx, value, {.width = 4, .column = 10, .colour = colours.editColour}), 0);
   EXPECT_EQ(value, "toolong");
 }
 
@@ -361,9 +312,8 @@ TEST_F(MonochromeTextFieldTest, CursorShapesUseFourteenScanLines) {
   });
   console.Key(key::kEnter);
   std::string value = "ab";
-  int exitCode = -1;
   dos.Locate(5, 10);
-  EditTextField(ctx, value, 10, 5, false, false, false, exitCode, colours.editColour);
+  EditTextField(ctx, value, {.width = 5, .column = 10, .colour = colours.editColour});
   EXPECT_EQ(console.Attr(5, 10), 0x07) << "the monochrome value colour";
 }
 
@@ -391,118 +341,6 @@ TEST_F(TextFieldEditorTest, F1ShowsTheFieldsHelpAndEditingGoesOn) {
   Edit(value, 5, {key::kF1, "12", key::kEnter});
   EXPECT_EQ(helpShown, std::vector<int>{14});
   EXPECT_EQ(value, "12");
-}
-
-TEST_F(TextFieldEditorTest, BaseNameWithAPeriodCannotBeLeft) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  // Esc is refused with the period; the later Enter goes to the next field.
-  EXPECT_EQ(Edit(value, 30, {"WELCOME.TXT", key::kEscape, key::kBackspace, key::kBackspace,
-                             key::kBackspace, key::kBackspace, key::kEnter}),
-            0);
-  EXPECT_EQ(value, "WELCOME");
-  EXPECT_EQ(console.Tones(), std::vector<int>{5});
-  EXPECT_EQ(helpShown, std::vector<int>{188});
-  EXPECT_EQ(state.HelpTopic, 136) << "the field's own topic comes back";
-  EXPECT_EQ(state.ExitCommand, "");
-  EXPECT_FALSE(state.BaseNameCheck);
-  EXPECT_FALSE(state.FileField);
-}
-
-TEST_F(TextFieldEditorTest, BaseNameOfNineCharactersIsRefusedEightAccepted) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  Edit(value, 30, {"GFX\\ABCDEFGHI", key::kEnter, key::kBackspace, key::kEnter});
-  EXPECT_EQ(value, "GFX\\ABCDEFGH");
-  EXPECT_EQ(console.Tones(), std::vector<int>{5});
-  EXPECT_EQ(helpShown, std::vector<int>{136});
-}
-
-TEST_F(TextFieldEditorTest, BaseNameFillingTheFieldStaysInItsLastColumn) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  // The tenth character fills the field and is refused; the cursor stays on
-  // the last column, so the sysop can correct the name.
-  Edit(value, 10, {"ABCDEFGHIJ", key::kBackspace, key::kEnd, key::kBackspace, key::kEnter});
-  EXPECT_EQ(value, "ABCDEFGH");
-  EXPECT_EQ(helpShown.size(), 1u);
-}
-
-TEST_F(TextFieldEditorTest, EditFilePromptAndF2) {
-  ShowEditFilePrompt(ctx, "C:\\BBS\\PWRD");
-  const std::string prompt = " F2 to Edit PWRD File ";
-  const int column = (80 - static_cast<int>(prompt.size())) / 2;
-  EXPECT_EQ(console.Text(24, column, static_cast<int>(prompt.size())), prompt);
-  EXPECT_EQ(console.Attr(24, column), 0x70);
-  EXPECT_TRUE(state.FileField);
-  EXPECT_TRUE(state.NoGraphicsEdit);
-
-  std::string value = "C:\\BBS\\PWRD";
-  Edit(value, 40, {key::kF2, key::kF3, key::kEnter});
-  ASSERT_EQ(externalEdits.size(), 1u) << "F3 does nothing on a single text file";
-  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF2, std::string("C:\\BBS\\PWRD")));
-  EXPECT_EQ(console.Text(24, 4, 74), std::string(74, ' ')) << "the prompt is gone";
-  EXPECT_EQ(console.Attr(24, 4), colours.screenColour);
-  EXPECT_FALSE(state.FileField);
-}
-
-TEST_F(TextFieldEditorTest, DisplayFilePromptAndF3) {
-  ShowDisplayFilePrompt(ctx);
-  const std::string prompt = " F2 to Edit Ascii text File or F3 to Edit Graphics File ";
-  EXPECT_EQ(console.Text(24, 12, static_cast<int>(prompt.size())), prompt);
-  EXPECT_EQ(console.Attr(24, 12), 0x70);
-  std::string value = "C:\\GEN\\WELCOME";
-  Edit(value, 40, {key::kF3, key::kF2, key::kEnter});
-  ASSERT_EQ(externalEdits.size(), 2u);
-  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF3, std::string("C:\\GEN\\WELCOMEG.")));
-  EXPECT_EQ(externalEdits[1], std::make_pair(key::kF2, std::string("C:\\GEN\\WELCOME")));
-}
-
-TEST_F(TextFieldEditorTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
-  state.ListKind = 3;
-  dos.PrintAt("label", 3, 3, 0x1f);
-  state.HelpTopic = 127;
-  onListEdit = [&] {
-    EXPECT_TRUE(state.ListEditorActive);
-    EXPECT_EQ(state.ListFileName, "C:\\BLT.LST");
-    dos.ClearBox(1, 1, 25, 80, 0x07);
-    dos.Locate(1, 1);
-    dos.StuffKey('z');  // typed while the list editor ran: discarded
-    state.HelpTopic = 240;  // the topic of the list editor's last cell
-  };
-  std::string value = "C:\\BLT.LST";
-  // The pause keeps the later keys from counting as typed during the list
-  // editor, whose pending keys are discarded.
-  console.Key(key::kF2).Pause(Millis(1)).Then([&] {
-    EXPECT_EQ(console.Text(3, 3, 5), "label");
-    EXPECT_EQ(console.Text(5, 10, 10), "C:\\BLT.LST");
-    EXPECT_EQ(dos.CursorRow(), 5);
-    EXPECT_EQ(dos.CursorCol(), 10);
-  });
-  EXPECT_EQ(Edit(value, 30, {key::kF1, key::kEnter}), 0);
-  EXPECT_EQ(listEdits, (std::vector<std::pair<int, std::string>>{{3, "C:\\BLT.LST"}}));
-  EXPECT_EQ(helpShown, std::vector<int>{127}) << "F1 afterwards shows the field's own topic";
-  EXPECT_FALSE(state.ListEditorActive);
-  EXPECT_EQ(value, "C:\\BLT.LST");
-}
-
-TEST_F(TextFieldEditorTest, F2OnAnEmptyListFieldDoesNothing) {
-  state.ListKind = 1;
-  std::string value;
-  Edit(value, 30, {key::kF2, "A", key::kEnter});
-  EXPECT_TRUE(listEdits.empty());
-  EXPECT_EQ(value, "A");
-}
-
-TEST_F(TextFieldEditorTest, F2InsideTheDirectoryListEditorEndsTheCell) {
-  state.DirListActive = true;
-  state.ListMode = true;
-  std::string value = "X";
-  EXPECT_EQ(Edit(value, 5, {key::kF2}), 0);
-  EXPECT_EQ(state.LastKey, key::kF2);
 }
 
 }  // namespace
