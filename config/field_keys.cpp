@@ -24,7 +24,7 @@ bool ConfigFieldKeys::Take(EditContext& ctx, TextFieldModel& model, int key) {
     case key::kAltI:
     case key::kCtrlHome:
     case kExtendedNine:
-      model.EndWithCommand("");
+      model.EndWithCommand(Command::kNone);
       return true;
     case key::kF7:
       if (options_.copySlot != kNoCopySlot) {
@@ -51,7 +51,7 @@ void ConfigFieldKeys::CopySlotToField(TextFieldModel& model) {
   // while the screen still shows the old text.
   if (copied.empty()) return;
   model.ReplaceText(copied);
-  model.End(0);
+  model.End(FieldExit::kNext);
 }
 
 void ConfigFieldKeys::FunctionKey23(EditContext& ctx, TextFieldModel& model, int key) {
@@ -66,7 +66,7 @@ void ConfigFieldKeys::FunctionKey23(EditContext& ctx, TextFieldModel& model, int
     if (listCell) {
       // The directory-list editor moves between its views with F2; the
       // other list editors take no F2 in their cells.
-      if (options_.f2EndsCell) model.End(0);
+      if (options_.f2EndsCell) model.End(FieldExit::kNext);
       return;
     }
     const std::string name = TrimRight(model.PaddedText());
@@ -75,7 +75,7 @@ void ConfigFieldKeys::FunctionKey23(EditContext& ctx, TextFieldModel& model, int
       return;
     }
   }
-  if (listCell) model.End(model.ExitCode());
+  if (listCell) model.End(model.Exit());
 }
 
 void ConfigFieldKeys::RunListEditor(EditContext& ctx, const std::string& file) {

@@ -408,7 +408,7 @@ void LineListEditor::MakeSureOfDirectory(std::string_view file) {
 void RunLineListEditor(EditContext& ctx, LineListKind& kind) {
   FieldEditState& s = ctx.state;
   const int helpTopic = s.HelpTopic;
-  const std::string command = s.ExitCommand;
+  const Command command = s.ExitCommand;
   const std::string file = s.ListFileName;
   LineListEditor editor(ctx, kind);
   editor.Run(file);

@@ -121,7 +121,7 @@ int LmcfgApp::Run() {
     MainMenu();
     // Dispatch.
     state_.LastScreen = state_.MenuChoice;
-    state_.edit.ExitCommand.clear();
+    state_.edit.ExitCommand = Command::kNone;
     if (state_.MenuChoice == 0) {
       if (const std::optional<int> code = QuitDialogue()) return *code;
     } else if (state_.MenuChoice == 1) {
@@ -317,11 +317,11 @@ void LmcfgApp::RunScreens(int screen) {
   Arrival arrival = Arrival::kMenu;
   for (;;) {
     EnterScreen(screen, arrival);
-    const std::string& command = state_.edit.ExitCommand;
-    if (command == "up" && screen > 1) {
+    const Command command = state_.edit.ExitCommand;
+    if (command == Command::kPageUp && screen > 1) {
       --screen;
       arrival = Arrival::kUp;
-    } else if (command == "dn" && screen < kScreenCount) {
+    } else if (command == Command::kPageDown && screen < kScreenCount) {
       ++screen;
       arrival = Arrival::kDown;
     } else {
@@ -352,7 +352,7 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
       break;
   }
   state_.LastScreen = screen;
-  state_.edit.ExitCommand.clear();
+  state_.edit.ExitCommand = Command::kNone;
   dos_.PrintAt(entry.title, entry.titleRow, entry.titleCol, c.editColour);
 
   if (const ScreenProcedure& procedure = screens_[static_cast<std::size_t>(screen - 1)]) {

@@ -68,7 +68,7 @@ enum class Arrival { kMenu, kUp, kDown };
 class LmcfgApp {
  public:
   // A configuration screen: edits the settings and returns with
-  // ExitCommand "up", "dn" or anything else.
+  // ExitCommand kPageUp, kPageDown or anything else.
   using ScreenProcedure = std::function<void()>;
 
   explicit LmcfgApp(Dos& dos, LmcfgOptions options = {});

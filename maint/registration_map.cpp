@@ -86,14 +86,14 @@ void DrawPage(LmrasmApp& app, int first, const UserEditFields& fields) {
 
 }  // namespace
 
-MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::string_view command) {
+MapCursor MoveMapCursor(MapCursor cursor, int confCount, FieldExit exit, Command command) {
   const int first = MapPage::Containing(cursor.k).first;
   const int slot = cursor.k - first;
-  if (command == user_command::kNext) {
+  if (command == Command::kPageDown) {
     cursor.k = MapPage::Containing(std::min(cursor.k + kPageSize, confCount)).first;
-  } else if (command == user_command::kPrevious) {
+  } else if (command == Command::kPageUp) {
     if (cursor.k > kPageSize) cursor.k = MapPage::Containing(std::max(cursor.k - kPageSize, 1)).first;
-  } else if (exitCode == 0) {
+  } else if (exit == FieldExit::kNext) {
     if (slot == kPageSize - 1) {
       cursor.k = cursor.k < confCount
                      ? MapPage::Containing(std::min(cursor.k + kPageSize, confCount)).first
@@ -101,7 +101,7 @@ MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::stri
     } else {
       cursor.k = cursor.k < confCount ? cursor.k + 1 : 1;
     }
-  } else if (exitCode == 1) {
+  } else if (exit == FieldExit::kPrevious) {
     if (slot == 0) {
       cursor.k = cursor.k > 1 ? MapPage::Containing(std::max(cursor.k - kPageSize, 1)).first
                               : MapPage::Containing(confCount).first;
@@ -158,23 +158,24 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
     std::vector<bool>& flags = cursor.coSysopCell ? fields.CoSysop : fields.Registered;
     std::string cell = FlagText(flags[static_cast<std::size_t>(conference)]);
     const CellPlace place = PlaceOf(cursor, first);
-    const int exitCode = EditUserTextField(
+    const FieldExit exit = EditUserTextField(
         ctx, {place.row, place.column, app.ColourAttr(15, 4), kMapAttr}, {1, true, true, {}}, cell);
-    const std::string command = state.ExitCommand;
-    if (exitCode == 2 && command == user_command::kBack20) return MapExit::kPreviousUser;
-    if (exitCode == 2 && command == user_command::kForward20) return MapExit::kNextUser;
+    const bool left = exit == FieldExit::kLeave;
+    const Command command = state.ExitCommand;
+    if (left && command == Command::kBack20) return MapExit::kPreviousUser;
+    if (left && command == Command::kForward20) return MapExit::kNextUser;
     flags[static_cast<std::size_t>(conference)] = cell == "X";
     dos.PrintAt(FlagText(cell == "X"), place.row, place.column, kMapAttr);
-    if (exitCode == 2 && command == user_command::kSwitchCell) {
+    if (left && command == Command::kSwitchCell) {
       cursor.coSysopCell = !cursor.coSysopCell;
       continue;
     }
-    const bool move = exitCode != 2 || command == user_command::kNext || command == user_command::kPrevious;
+    const bool move = !left || command == Command::kPageDown || command == Command::kPageUp;
     if (!move) {
       s.users.SaveUser(dos, record, s.Conferences, fields);
       return MapExit::kBack;
     }
-    cursor = MoveMapCursor(cursor, confCount, exitCode, exitCode == 2 ? command : "");
+    cursor = MoveMapCursor(cursor, confCount, exit, left ? command : Command::kNone);
   }
 }
 

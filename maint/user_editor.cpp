@@ -288,9 +288,9 @@ UserEditor::Next UserEditor::EditRecord(bool reload) {
   DrawValues();
   int field = 0;
   for (;;) {
-    const int exitCode = EditField(field);
-    if (exitCode == 2) break;
-    field = exitCode == 1 ? (field + 19) % 20 : (field + 1) % 20;
+    const FieldExit exitCode = EditField(field);
+    if (exitCode == FieldExit::kLeave) break;
+    field = exitCode == FieldExit::kPrevious ? (field + 19) % 20 : (field + 1) % 20;
   }
   return Leave();
 }
@@ -301,7 +301,7 @@ void UserEditor::LoadShownUser() {
   if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
 }
 
-int UserEditor::EditField(int field) {
+FieldExit UserEditor::EditField(int field) {
   const FieldSpec& f = kFields[static_cast<std::size_t>(field)];
   state_.HelpTopic = f.helpTopic;
   const UserFieldPlace place{f.row, f.column, app_.State().HighlightAttr,
@@ -311,7 +311,7 @@ int UserEditor::EditField(int field) {
   UserEditFields& u = fields_;
   auto editText = [&](std::string& member) {
     std::string value = TrimRight(member);
-    const int exitCode = EditUserTextField(ctx_, place, options, value);
+    const FieldExit exitCode = EditUserTextField(ctx_, place, options, value);
     member = Padded(value, f.width);  // full width, so the save replaces the whole field
     return exitCode;
   };
@@ -327,7 +327,7 @@ int UserEditor::EditField(int field) {
   switch (field) {
     case 0: {
       const std::string before = TrimRight(u.Name);
-      const int exitCode = editText(u.Name);
+      const FieldExit exitCode = editText(u.Name);
       if (TrimRight(u.Name) != before) app_.State().IndexNeeded = true;
       return exitCode;
     }
@@ -338,7 +338,7 @@ int UserEditor::EditField(int field) {
     case 5:
       for (;;) {
         double value = u.SecurityLevel;
-        const int exitCode = editNumber(value);
+        const FieldExit exitCode = editNumber(value);
         const std::int32_t level = ToInt32(value);
         if (level < 0 || level > 255) continue;  // cannot be left out of range
         u.SecurityLevel = level;
@@ -346,7 +346,7 @@ int UserEditor::EditField(int field) {
       }
     case 6: {
       double value = u.TimeUsed;
-      const int exitCode = editNumber(value);
+      const FieldExit exitCode = editNumber(value);
       std::int32_t minutes = ToInt32(value);
       if (minutes < -200 || minutes > 1000) minutes = 0;
       u.TimeUsed = minutes;
@@ -355,7 +355,7 @@ int UserEditor::EditField(int field) {
     }
     case 7: {
       std::string value = TrimRight(u.Deleted);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
+      const FieldExit exitCode = EditUserTextField(ctx_, place, options, value);
       if (value == "Y") {
         u.Deleted = "Y";
         u.SecurityLevel = 0;
@@ -368,7 +368,7 @@ int UserEditor::EditField(int field) {
     }
     case 8: {
       std::string value = TrimRight(screenDate_);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
+      const FieldExit exitCode = EditUserTextField(ctx_, place, options, value);
       screenDate_ = Padded(value, 8);
       u.LastCalled = StoredDateOf(screenDate_);
       return exitCode;
@@ -377,7 +377,7 @@ int UserEditor::EditField(int field) {
     case 10: {
       int& count = field == 9 ? u.Uploads : u.Downloads;
       double value = count;
-      const int exitCode = editNumber(value);
+      const FieldExit exitCode = editNumber(value);
       count = std::min(ToInt32(value), 32000);
       showNumber(field, count);
       return exitCode;
@@ -388,7 +388,7 @@ int UserEditor::EditField(int field) {
       std::int32_t& bytes = field == 11 ? u.TotalUploaded : field == 12 ? u.TotalDownloaded
                                                                         : u.DownloadedToday;
       double value = bytes;
-      const int exitCode = editNumber(value);
+      const FieldExit exitCode = editNumber(value);
       bytes = ToInt32(value);
       return exitCode;
     }
@@ -396,7 +396,7 @@ int UserEditor::EditField(int field) {
       std::int32_t offered = std::min(u.TimesCalled, 30000);
       for (;;) {
         double value = offered;
-        const int exitCode = editNumber(value);
+        const FieldExit exitCode = editNumber(value);
         const std::int32_t calls = ToInt32(value);
         if (calls > 32767) {
           offered = std::min(u.TimesCalled, 30000);
@@ -408,7 +408,7 @@ int UserEditor::EditField(int field) {
     }
     case 14: {
       double value = u.ScreenLines;
-      const int exitCode = editNumber(value);
+      const FieldExit exitCode = editNumber(value);
       u.ScreenLines = ToInt32(value);
       return exitCode;
     }
@@ -418,18 +418,18 @@ int UserEditor::EditField(int field) {
     case 18: {
       bool& flag = field == 17 ? u.PrivateFilesOk : u.PrivateFilesAvailable;
       std::string value = YesNo(flag);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
+      const FieldExit exitCode = EditUserTextField(ctx_, place, options, value);
       flag = value == "Y";
       showText(YesNo(flag));
       return exitCode;
     }
-    default: return 0;
+    default: return FieldExit::kNext;
   }
 }
 
 UserEditor::Next UserEditor::Leave() {
   LmrasmState& s = app_.State();
-  const std::string command = state_.ExitCommand;
+  const Command command = state_.ExitCommand;
   if (newUser_) {
     newUser_ = false;
     title_ = std::string(kEditingTitle);
@@ -446,43 +446,43 @@ UserEditor::Next UserEditor::Leave() {
   }
   users().SaveUser(dos_, current_, s.Conferences, fields_);
 
-  if (command.empty()) {
+  if (command == Command::kNone) {
     if (!s.AddedInitials.empty()) {
       RebuildUserIndex(app_);
       return Next::kMenu;
     }
     return Next::kPrompt;
   }
-  if (command == user_command::kNext || command == user_command::kPrevious ||
-      command == user_command::kForward20 || command == user_command::kBack20 ||
-      command == user_command::kTop || command == user_command::kBottom) {
+  if (command == Command::kPageDown || command == Command::kPageUp ||
+      command == Command::kForward20 || command == Command::kBack20 ||
+      command == Command::kTop || command == Command::kBottom) {
     current_ = StepRecord(current_, users().UserCount(), command);
     return Next::kShow;
   }
-  if (command == user_command::kDelete) {
+  if (command == Command::kDelete) {
     fields_.Deleted = "Y";
     users().Buffer().SetDeleted(true);
     users().WriteRecord(current_);
     fields_.SecurityLevel = 0;  // stored with the next save
     return Next::kShowAgain;
   }
-  if (command == user_command::kSearch) return Search(true);
-  if (command == user_command::kRepeat) {
+  if (command == Command::kSearch) return Search(true);
+  if (command == Command::kRepeat) {
     return search_ == SearchState::kNone ? LookUp(true) : Search(false);
   }
-  if (command == user_command::kMap) {
+  if (command == Command::kMap) {
     for (;;) {
       const MapExit exit = EditRegistrationMap(app_, state_, current_, fields_);
       if (exit == MapExit::kBack) break;
       users().SaveUser(dos_, current_, s.Conferences, fields_);
       current_ = StepRecord(current_, users().UserCount(),
-                            exit == MapExit::kNextUser ? user_command::kNext : user_command::kPrevious);
+                            exit == MapExit::kNextUser ? Command::kPageDown : Command::kPageUp);
       LoadShownUser();
     }
     screenDrawn_ = false;
     return Next::kShow;
   }
-  if (command == user_command::kAdd) return AddUser();
+  if (command == Command::kAdd) return AddUser();
   return Next::kShowAgain;
 }
 

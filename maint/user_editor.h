@@ -49,7 +49,7 @@ class UserEditor {
   // LoadUser for a user about to be shown or mapped, with the time used
   // brought into the range the editor shows and saves.
   void LoadShownUser();
-  int EditField(int field);
+  FieldExit EditField(int field);
   bool LastRecordShown() const { return current_ == users().UserCount(); }
   UserFiles& users() const;
 

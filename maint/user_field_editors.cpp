@@ -13,21 +13,21 @@ std::string Padded(std::string_view text, int width) {
 
 }  // namespace
 
-std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPlace place) {
+std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place) {
   switch (key) {
     case key::kPgDn:
-      return textEditor && place.last ? user_command::kTop : user_command::kNext;
+      return textEditor && place.last ? Command::kTop : Command::kPageDown;
     case key::kPgUp:
-      return textEditor && place.first ? user_command::kBottom : user_command::kPrevious;
-    case key::kCtrlPgDn: return user_command::kForward20;
-    case key::kCtrlPgUp: return user_command::kBack20;
-    case key::kAltT: return user_command::kTop;
-    case key::kAltB: return user_command::kBottom;
-    case key::kAltL: return user_command::kRepeat;
-    case key::kAltD: return user_command::kDelete;
-    case key::kAltA: return user_command::kAdd;
-    case key::kAltS: return user_command::kSearch;
-    case key::kAltM: return user_command::kMap;
+      return textEditor && place.first ? Command::kBottom : Command::kPageUp;
+    case key::kCtrlPgDn: return Command::kForward20;
+    case key::kCtrlPgUp: return Command::kBack20;
+    case key::kAltT: return Command::kTop;
+    case key::kAltB: return Command::kBottom;
+    case key::kAltL: return Command::kRepeat;
+    case key::kAltD: return Command::kDelete;
+    case key::kAltA: return Command::kAdd;
+    case key::kAltS: return Command::kSearch;
+    case key::kAltM: return Command::kMap;
     default: return std::nullopt;
   }
 }
@@ -37,8 +37,8 @@ UserTextFieldModel::UserTextFieldModel(std::string_view entry, UserTextOptions o
     : options_(options), state_(state),
       model_(entry, {.width = options.width, .upperCase = options.upperCase || options.mapMode}, state) {}
 
-void UserTextFieldModel::EndWithCommand(std::string_view command) {
-  state_.ExitCommand = std::string(command);
+void UserTextFieldModel::EndWithCommand(Command command) {
+  state_.ExitCommand = command;
   commandEnd_ = true;
 }
 
@@ -51,7 +51,7 @@ UserFieldAction UserTextFieldModel::Apply(int key) {
   if (key == key::kF1) return UserFieldAction::kShowHelp;
   if (options_.mapMode) {
     if (key == key::kLeft || key == key::kRight) {
-      EndWithCommand(user_command::kSwitchCell);
+      EndWithCommand(Command::kSwitchCell);
       return UserFieldAction::kNone;
     }
     if (key > 32) key = 'X';
@@ -64,13 +64,13 @@ UserNumberFieldModel::UserNumberFieldModel(double value, int digits, FieldEditSt
     : state_(state), model_(value, digits, 0, state) {
   // Esc leaves with an empty command, also when the field is re-opened
   // after a refused value that was left with one (the level, the calls).
-  state_.ExitCommand.clear();
+  state_.ExitCommand = Command::kNone;
 }
 
 UserFieldAction UserNumberFieldModel::Apply(int key) {
   if (WantsEnd()) return UserFieldAction::kNone;
   if (const auto command = UserCommandOf(key, false, {})) {
-    state_.ExitCommand = std::string(*command);
+    state_.ExitCommand = *command;
     commandEnd_ = true;
     return UserFieldAction::kNone;
   }
@@ -78,7 +78,7 @@ UserFieldAction UserNumberFieldModel::Apply(int key) {
                                                            : UserFieldAction::kNone;
 }
 
-int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
+FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
                       std::string& value) {
   Dos& dos = ctx.dos;
   const int width = options.width < 1 ? 1 : options.width;
@@ -109,10 +109,10 @@ int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserT
   dos.PrintAt(Padded(value, width), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
   ctx.state.TypingState = 0;
-  return model.ExitCode();
+  return model.Exit();
 }
 
-int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value) {
+FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value) {
   Dos& dos = ctx.dos;
   UserNumberFieldModel model(value, digits, ctx.state);
   auto draw = [&] {
@@ -134,7 +134,7 @@ int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digit
   dos.ShowCursor(false);
   dos.PrintAt(model.Shown(), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
-  return model.ExitCode();
+  return model.Exit();
 }
 
 }  // namespace lumora

@@ -56,9 +56,35 @@ struct ScreenColours {
 // Shared by both field editors, the screens, the help viewer and the list
 // editors for a whole run. What applies to one edit only is passed with that
 // edit (TextFieldOptions), never left here for the next one.
+// How a field was left.
+enum class FieldExit {
+  kNext,      // Enter, Tab, Down, typing past the end: on to the next field
+  kPrevious,  // Up, Shift-Tab, Left in the first column: back to the previous one
+  kLeave,     // Esc or a command key: leave the screen; FieldEditState::ExitCommand
+              // says where to
+};
+
+// The command a field was left with (FieldExit::kLeave). Each program acts on
+// the ones it knows; the others leave its screen like Esc.
+enum class Command {
+  kNone,        // Esc, and the keys that leave without a command
+  kPageDown,    // PgDn: the next screen, conference or user
+  kPageUp,      // PgUp: the previous one
+  kTop,         // Alt-T
+  kBottom,      // Alt-B
+  kRepeat,      // Alt-L: repeat the last search
+  kDelete,      // Alt-D
+  kAdd,         // Alt-A
+  kSearch,      // Alt-S
+  kForward20,   // Ctrl-PgDn in the user editor: twenty records on
+  kBack20,      // Ctrl-PgUp in the user editor: twenty records back
+  kMap,         // Alt-M: the conference registration map
+  kSwitchCell,  // Left or Right in a cell of the registration map
+};
+
 struct FieldEditState {
   int HelpTopic = 0;
-  std::string ExitCommand;
+  Command ExitCommand = Command::kNone;
   int LastKey = 0;
   std::string ListFileName;
   // The directory list editor's view, kept for the whole run: off shows the
@@ -70,20 +96,20 @@ struct FieldEditState {
   std::array<int, 3> KeyStatusShown{100, 100, 100};
 };
 
-// The keys that leave a field with exit code 2 and hand the screen a
+// The keys that leave a field with FieldExit::kLeave and hand the screen a
 // command in ExitCommand: the screen moves and the Alt keys of the list and
-// conference screens. Empty for every other key.
-inline std::string_view ScreenCommandOf(int code) {
+// conference screens. kNone for every other key.
+inline Command ScreenCommandOf(int code) {
   switch (code) {
-    case lumora::key::kPgDn: return "dn";
-    case lumora::key::kPgUp: return "up";
-    case lumora::key::kAltT: return "T";
-    case lumora::key::kAltB: return "B";
-    case lumora::key::kAltL: return "R";
-    case lumora::key::kAltD: return "D";
-    case lumora::key::kAltA: return "A";
-    case lumora::key::kAltS: return "S";
-    default: return {};
+    case lumora::key::kPgDn: return Command::kPageDown;
+    case lumora::key::kPgUp: return Command::kPageUp;
+    case lumora::key::kAltT: return Command::kTop;
+    case lumora::key::kAltB: return Command::kBottom;
+    case lumora::key::kAltL: return Command::kRepeat;
+    case lumora::key::kAltD: return Command::kDelete;
+    case lumora::key::kAltA: return Command::kAdd;
+    case lumora::key::kAltS: return Command::kSearch;
+    default: return Command::kNone;
   }
 }
 

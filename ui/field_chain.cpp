@@ -203,20 +203,20 @@ bool FieldChain::FitsItemLineRule(const FieldRow& field, FieldValue& value) {
   return FitsItemLine(value.text);
 }
 
-int FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
+FieldExit FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
   for (;;) {
-    const int exitCode = Edit(field, value);
-    if (FitsItemLineRule(field, value)) return exitCode;
+    const FieldExit exit = Edit(field, value);
+    if (FitsItemLineRule(field, value)) return exit;
     ctx_.dos.PlayTone(2);
   }
 }
 
-int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
+FieldExit FieldChain::Edit(const FieldRow& field, FieldValue& value) {
   Dos& dos = ctx_.dos;
   FieldEditState& state = ctx_.state;
   state.HelpTopic = field.helpTopic;
   dos.Locate(field.row, field.column);
-  int exitCode = 0;
+  FieldExit exit = FieldExit::kNext;
   switch (field.kind) {
     case FieldKind::kText:
     case FieldKind::kYesNo: {
@@ -225,7 +225,7 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
       if (field.cutToWidth && static_cast<int>(value.text.size()) > width)
         value.text.resize(static_cast<std::size_t>(width));
       const std::unique_ptr<TextFieldKeys> keys = field.keys ? field.keys(ctx_) : nullptr;
-      exitCode = EditTextField(ctx_, value.text,
+      exit = EditTextField(ctx_, value.text,
                                {.width = width,
                                 .digitsOnly = field.digitsOnly && !yesNo,
                                 .yesNoOnly = yesNo,
@@ -238,11 +238,14 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
       break;
     }
     case FieldKind::kNumber:
-      EditNumberField(ctx_, value.number, field.column, field.digits, field.decimals, exitCode,
-                      ctx_.colours.editColour);
+      exit = EditNumberField(ctx_, value.number,
+                             {.digits = field.digits,
+                              .decimals = field.decimals,
+                              .column = field.column,
+                              .colour = ctx_.colours.editColour});
       break;
   }
-  return exitCode;
+  return exit;
 }
 
 void FieldChain::Run(int first) {
@@ -252,14 +255,14 @@ void FieldChain::Run(int first) {
   for (;;) {
     const FieldRow& field = Field(index);
     FieldStep step{*this, ctx_, index};
-    int exitCode = 0;
+    FieldExit exit = FieldExit::kNext;
     std::optional<FieldValue> refused;  // edited again instead of the setting
     for (;;) {
       if (field.before) field.before(step);
       FieldValue value = refused ? *refused : field.load ? field.load() : FieldValue{};
       refused.reset();
-      exitCode = Edit(field, value);
-      step.exitCode = exitCode;
+      exit = Edit(field, value);
+      step.exit = exit;
       const Verdict verdict = !FitsItemLineRule(field, value) ? Verdict::RefuseAndRepeat(2)
                               : field.after                   ? field.after(value, step)
                                                               : Verdict::Store();
@@ -270,12 +273,12 @@ void FieldChain::Run(int first) {
       // The refused edit's command key must not decide where the repeated
       // edit goes: the numeric editor does not empty ExitCommand itself, so
       // a later Esc would follow it instead of going back to the menu.
-      ctx_.state.ExitCommand.clear();
+      ctx_.state.ExitCommand = Command::kNone;
       step.repeating = true;
     }
-    if (field.ignoreExitCode) exitCode = 0;
-    if (exitCode == 2) return;
-    index = exitCode == 1 ? PreviousOf(index) : NextOf(index);
+    if (field.ignoreExitCode) exit = FieldExit::kNext;
+    if (exit == FieldExit::kLeave) return;
+    index = exit == FieldExit::kPrevious ? PreviousOf(index) : NextOf(index);
   }
 }
 

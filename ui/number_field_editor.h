@@ -40,18 +40,18 @@ class NumberFieldModel {
   const std::string& Shown() const { return shown_; }
   int Cursor() const { return p_; }
   bool Calculator() const { return calculator_; }
-  int ExitCode() const { return exitCode_; }
+  FieldExit Exit() const { return exit_; }
   int Width() const { return static_cast<int>(shown_.size()); }
 
  private:
   void Restart(double value);
-  void End(int exitCode) {
-    exitCode_ = exitCode;
+  void End(FieldExit exit) {
+    exit_ = exit;
     wantsEnd_ = true;
   }
-  void EndWithCommand(std::string_view command) {
-    state_.ExitCommand = std::string(command);
-    End(2);
+  void EndWithCommand(Command command) {
+    state_.ExitCommand = command;
+    End(FieldExit::kLeave);
   }
   void Printable(char c);
   void Accept(char c);
@@ -68,15 +68,21 @@ class NumberFieldModel {
   std::string shown_;
   int p_ = 1;
   bool calculator_ = false;
-  int exitCode_ = 0;
+  FieldExit exit_ = FieldExit::kNext;
   bool wantsEnd_ = false;
 };
 
-// Edits a number at (cursor row, column) in a picture of `digits` integer
-// positions (0 counts as 1) and `decimals` decimal positions. Exit codes as
-// for EditTextField; the command keys set FieldEditState::ExitCommand, which
-// is not emptied on entry. Range checks are the caller's.
-void EditNumberField(EditContext& ctx, double& value, int column, int digits, int decimals,
-                     int& exitCode, std::uint8_t fieldColour);
+struct NumberFieldOptions {
+  int digits = 1;    // integer positions (0 counts as 1)
+  int decimals = 0;  // decimal positions
+  int column = 1;    // at the cursor row
+  std::uint8_t colour = 0x4f;  // while the field is edited
+};
+
+// Edits a number at (cursor row, options.column) in the options' picture.
+// Returns how the field was left, as EditTextField does; the command keys
+// set FieldEditState::ExitCommand, which is not emptied on entry. Range
+// checks are the caller's.
+FieldExit EditNumberField(EditContext& ctx, double& value, const NumberFieldOptions& options);
 
 }  // namespace lumora

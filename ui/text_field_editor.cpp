@@ -28,7 +28,7 @@ TextFieldModel::TextFieldModel(std::string_view entry, TextFieldOptions options,
 }
 
 void TextFieldModel::Restart() {
-  state_.ExitCommand.clear();
+  state_.ExitCommand = Command::kNone;
   state_.TypingState = 0;
   Reinitialise(TrimRight(entry_));
   // A cursor asked behind the text of a text that fills the field starts on
@@ -39,7 +39,7 @@ void TextFieldModel::Restart() {
 }
 
 void TextFieldModel::Reinitialise(std::string_view working) {
-  exitCode_ = 0;
+  exit_ = FieldExit::kNext;
   wantsEnd_ = false;
   insert_ = false;
   p_ = 1;
@@ -75,10 +75,10 @@ TextFieldAction TextFieldModel::Apply(int key) {
         break;
       case key::kTab:
       case key::kEnter:
-        End(exitCode_);
+        End(exit_);
         break;
       case key::kEscape:
-        End(2);
+        End(FieldExit::kLeave);
         break;
       default:
         break;  // other control codes are ignored
@@ -100,12 +100,12 @@ TextFieldAction TextFieldModel::Printable(int code) {
   if (!insert_) {
     SetAt(at, c);
     if (at > n_) n_ = at;
-    if (n_ == width && n_ < p_) End(exitCode_);
+    if (n_ == width && n_ < p_) End(exit_);
   } else {
     ++n_;
     text_.insert(static_cast<std::size_t>(at - 1), 1, c);
     text_.resize(static_cast<std::size_t>(width));
-    if (n_ == width) End(exitCode_);
+    if (n_ == width) End(exit_);
   }
   return TextFieldAction::kNone;
 }
@@ -119,15 +119,15 @@ void TextFieldModel::Delete() {
 
 TextFieldAction TextFieldModel::Extended(int key) {
   const bool listMode = options_.listCell;
-  if (const std::string_view command = ScreenCommandOf(key); !command.empty()) {
+  if (const Command command = ScreenCommandOf(key); command != Command::kNone) {
     // A list editor reads Alt-L from LastKey itself.
-    EndWithCommand(listMode && key == key::kAltL ? std::string_view() : command);
+    EndWithCommand(listMode && key == key::kAltL ? Command::kNone : command);
     return TextFieldAction::kNone;
   }
   switch (key) {
     case key::kShiftTab:
     case key::kUp:
-      End(1);
+      End(FieldExit::kPrevious);
       break;
     case key::kAltC:
       if (!listMode) Reinitialise("");
@@ -136,7 +136,7 @@ TextFieldAction TextFieldModel::Extended(int key) {
       p_ = 1;
       break;
     case key::kLeft:
-      if (p_ == 1) End(1); else --p_;
+      if (p_ == 1) End(FieldExit::kPrevious); else --p_;
       break;
     case key::kRight:
       ++p_;
@@ -145,7 +145,7 @@ TextFieldAction TextFieldModel::Extended(int key) {
       p_ = n_ + 1;
       break;
     case key::kDown:
-      End(exitCode_);
+      End(exit_);
       break;
     case key::kIns:
       if (insert_) {
@@ -175,20 +175,20 @@ TextFieldAction TextFieldModel::Extended(int key) {
     }
     case key::kCtrlEnd:
       if (listMode) {
-        End(2);
+        End(FieldExit::kLeave);
       } else if (p_ <= n_) {
         for (int i = p_; i <= n_; ++i) SetAt(i, ' ');
         n_ = p_ - 1;
       }
       break;
     case key::kAltR:
-      if (listMode) End(exitCode_); else Restart();
+      if (listMode) End(exit_); else Restart();
       break;
     case key::kF1:
       return TextFieldAction::kShowHelp;
     default:
       // The list editors read LastKey for their own keys.
-      if (listMode) End(exitCode_);
+      if (listMode) End(exit_);
       break;
   }
   return TextFieldAction::kNone;
@@ -196,8 +196,8 @@ TextFieldAction TextFieldModel::Extended(int key) {
 
 void TextFieldModel::StayInField() {
   wantsEnd_ = false;
-  exitCode_ = 0;
-  state_.ExitCommand.clear();
+  exit_ = FieldExit::kNext;
+  state_.ExitCommand = Command::kNone;
   if (p_ > options_.width) p_ = options_.width;
 }
 
@@ -244,7 +244,7 @@ void ShowHelpTopic(EditContext& ctx, int topic) {
 
 }  // namespace
 
-int EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& options) {
+FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& options) {
   Dos& dos = ctx.dos;
   FieldEditState& state = ctx.state;
   TextFieldKeys* keys = options.keys != nullptr ? options.keys : ctx.keys;
@@ -252,7 +252,7 @@ int EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& 
   const int column = options.column;
   if (width < 1 || static_cast<int>(value.size()) > width) {
     if (keys != nullptr) keys->Ended(ctx);
-    return 0;
+    return FieldExit::kNext;
   }
   const int row = dos.CursorRow();
   TextFieldModel model(value, options, state);
@@ -302,7 +302,7 @@ int EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& 
   dos.PrintAtCursor(Padded(text, width), options.listCell ? kListCellColour : ctx.colours.valueColour);
   if (keys != nullptr) keys->Ended(ctx);
   value = TrimRight(text);
-  return model.ExitCode();
+  return model.Exit();
 }
 
 }  // namespace lumora

@@ -92,20 +92,20 @@ class TextFieldModel {
   // backslash.
   std::string Finish();
 
-  // For a program's key layer: end the field with an exit code, or with
-  // exit code 2 and a command; put a text in place of the field's text.
-  void End(int exitCode) {
-    exitCode_ = exitCode;
+  // For a program's key layer: end the field with an exit, or leave with a
+  // command; put a text in place of the field's text.
+  void End(FieldExit exit) {
+    exit_ = exit;
     wantsEnd_ = true;
   }
-  void EndWithCommand(std::string_view command) {
-    state_.ExitCommand = std::string(command);
-    End(2);
+  void EndWithCommand(Command command) {
+    state_.ExitCommand = command;
+    End(FieldExit::kLeave);
   }
   void ReplaceText(std::string_view text);
 
   // The text and padded working text, the cursor position (1-based, may be
-  // width + 1 when the field is about to end), insert mode, exit code.
+  // width + 1 when the field is about to end), insert mode, the exit.
   std::string TrimmedText() const;
   const std::string& PaddedText() const { return text_; }
   // The value the edit started from, without trailing blanks.
@@ -114,7 +114,7 @@ class TextFieldModel {
   int Length() const { return n_; }
   int Cursor() const { return p_; }
   bool InsertMode() const { return insert_; }
-  int ExitCode() const { return exitCode_; }
+  FieldExit Exit() const { return exit_; }
 
  private:
   void Restart();
@@ -132,17 +132,17 @@ class TextFieldModel {
   int n_ = 0;
   int p_ = 1;
   bool insert_ = false;
-  int exitCode_ = 0;
+  FieldExit exit_ = FieldExit::kNext;
   bool wantsEnd_ = false;
 };
 
 // Edits a text value at (cursor row, options.column) with the options'
 // width and character rules, drawing it in options.colour while it is
-// edited and in the value colour afterwards. Returns exit code 0 (next
-// field), 1 (previous) or 2 (leave the screen; FieldEditState::ExitCommand
-// says more). The value comes back without trailing blanks. A value longer
-// than the width is not edited: the call returns at once with exit code 0.
-int EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& options);
+// edited and in the value colour afterwards. Returns how the field was
+// left (kLeave: FieldEditState::ExitCommand says more). The value comes back
+// without trailing blanks. A value longer than the width is not edited: the
+// call returns kNext at once.
+FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& options);
 
 // " hh:mm:ss " at row 25, column 5 in the edit colour.
 void ShowClock(EditContext& ctx);

@@ -319,14 +319,14 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
   console.Pause(Millis(1)).Key(key::kEnter);
   std::string value = kListFile;
   const std::unique_ptr<TextFieldKeys> fieldKeys = KeysFor(ctx, {.list = ListKind::kDirectories});
-  const int exitCode = EditTextField(ctx, value,
+  const FieldExit exitCode = EditTextField(ctx, value,
                                      {.width = 28,
                                       .upperCase = true,
                                       .column = 49,
                                       .colour = colours.editColour,
                                       .keys = fieldKeys.get()});
   EXPECT_TRUE(console.ScriptDone()) << console.Dump();
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, FieldExit::kNext);
   EXPECT_EQ(value, kListFile);
   EXPECT_EQ(state.HelpTopic, 102);
   DirListRecord changed = Area(1);

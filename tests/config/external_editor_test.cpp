@@ -145,13 +145,13 @@ TEST_F(ExternalEditorTest, TheFieldGoesOnUnchangedAfterTheEditor) {
   ShowDisplayFilePrompt(ctx);
   dos.Locate(10, 20);
   std::string value = "C:\\BBS\\WELCOME";
-  const int exitCode = EditTextField(
+  const FieldExit exitCode = EditTextField(
       ctx, value,
       {.width = 30, .upperCase = true, .column = 20, .colour = colours.editColour, .keys = &keys});
 
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/WELCOMEG")}));
   EXPECT_EQ(value, "X:\\BBS\\WELCOME") << "only the key typed after the editor reaches the field";
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, FieldExit::kNext);
 }
 
 TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {

@@ -16,13 +16,13 @@ using testing::ConfigEditTest;
 class FieldKeysTest : public ConfigEditTest {
  protected:
   // Edits `value` at row 5, column 10 with the keys and the field's options;
-  // returns the exit code.
-  int Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> typed,
+  // returns the exit.
+  FieldExit Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> typed,
            FieldKeyOptions options = {}) {
     Script(typed);
     dos.Locate(5, 10);
     const std::unique_ptr<TextFieldKeys> layer = KeysFor(ctx, options);
-    const int exitCode = EditTextField(
+    const FieldExit exitCode = EditTextField(
         ctx, value, {.width = width, .column = 10, .colour = colours.editColour, .keys = layer.get()});
     EXPECT_TRUE(console.ScriptDone()) << "every key is read";
     return exitCode;
@@ -35,10 +35,10 @@ class FieldKeysTest : public ConfigEditTest {
 TEST_F(FieldKeysTest, KeysThatLeaveWithoutACommand) {
   for (int key : {key::kCtrlPgDn, key::kCtrlPgUp, key::kAltI, key::kCtrlHome, -9}) {
     SCOPED_TRACE(key);
-    state.ExitCommand = "stale";
+    state.ExitCommand = Command::kSearch;
     std::string value = "a";
-    EXPECT_EQ(Edit(value, 5, {key}), 2);
-    EXPECT_EQ(state.ExitCommand, "");
+    EXPECT_EQ(Edit(value, 5, {key}), FieldExit::kLeave);
+    EXPECT_EQ(state.ExitCommand, Command::kNone);
     EXPECT_EQ(value, "a");
   }
 }
@@ -83,7 +83,7 @@ TEST_F(FieldKeysTest, CopySlots) {
     apply(slot1, model, key::kF8);
     EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE") << "F8 in the next conference copies it";
     EXPECT_TRUE(model.WantsEnd());
-    EXPECT_EQ(model.ExitCode(), 0);
+    EXPECT_EQ(model.Exit(), FieldExit::kNext);
   }
   {
     // Slot 0 is still empty.
@@ -110,13 +110,12 @@ TEST_F(FieldKeysTest, BaseNameWithAPeriodCannotBeLeft) {
   EXPECT_EQ(Edit(value, 30,
                  {"WELCOME.TXT", key::kEscape, key::kBackspace, key::kBackspace, key::kBackspace,
                   key::kBackspace, key::kEnter},
-                 kDisplayFile),
-            0);
+                 kDisplayFile), FieldExit::kNext);
   EXPECT_EQ(value, "WELCOME");
   EXPECT_EQ(console.Tones(), std::vector<int>{5});
   EXPECT_EQ(helpShown, std::vector<int>{188});
   EXPECT_EQ(state.HelpTopic, 136) << "the field's own topic comes back";
-  EXPECT_EQ(state.ExitCommand, "");
+  EXPECT_EQ(state.ExitCommand, Command::kNone);
 }
 
 TEST_F(FieldKeysTest, BaseNameOfNineCharactersIsRefusedEightAccepted) {
@@ -202,8 +201,7 @@ TEST_F(FieldKeysTest, NothingOfAFieldsKeysIsLeftForTheNextField) {
   std::string cell = "C:\\B";
   dos.Locate(7, 9);
   const std::unique_ptr<TextFieldKeys> cellKeys = KeysFor(ctx, {});
-  EXPECT_EQ(EditTextField(ctx, cell, {.width = 30, .listCell = true, .column = 9, .keys = cellKeys.get()}),
-            0);
+  EXPECT_EQ(EditTextField(ctx, cell, {.width = 30, .listCell = true, .column = 9, .keys = cellKeys.get()}), FieldExit::kNext);
   EXPECT_TRUE(console.ScriptDone()) << "F3 ends a list cell";
   EXPECT_EQ(state.LastKey, key::kF3);
 }
@@ -227,7 +225,7 @@ TEST_F(FieldKeysTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
     EXPECT_EQ(dos.CursorRow(), 5);
     EXPECT_EQ(dos.CursorCol(), 10);
   });
-  EXPECT_EQ(Edit(value, 30, {key::kF1, key::kEnter}, {.list = ListKind::kBulletins}), 0);
+  EXPECT_EQ(Edit(value, 30, {key::kF1, key::kEnter}, {.list = ListKind::kBulletins}), FieldExit::kNext);
   EXPECT_EQ(listEdits,
             (std::vector<std::pair<ListKind, std::string>>{{ListKind::kBulletins, "C:\\BLT.LST"}}));
   EXPECT_EQ(helpShown, std::vector<int>{127}) << "F1 afterwards shows the field's own topic";
@@ -246,8 +244,7 @@ TEST_F(FieldKeysTest, F2InsideTheDirectoryListEditorEndsTheCell) {
   std::string value = "X";
   dos.Locate(5, 10);
   const std::unique_ptr<TextFieldKeys> layer = KeysFor(ctx, {.f2EndsCell = true});
-  EXPECT_EQ(EditTextField(ctx, value, {.width = 5, .listCell = true, .column = 10, .keys = layer.get()}),
-            0);
+  EXPECT_EQ(EditTextField(ctx, value, {.width = 5, .listCell = true, .column = 10, .keys = layer.get()}), FieldExit::kNext);
   EXPECT_TRUE(console.ScriptDone());
   EXPECT_EQ(state.LastKey, key::kF2);
 }

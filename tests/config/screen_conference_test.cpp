@@ -309,7 +309,7 @@ TEST_F(ConferenceScreenTest, PagingRestoresTheLabelsAndRedrawsOnlyTheValues) {
   record.DlPathFile = "C:\\BBS\\DLPATH.LST";
   console.Key(key::kPgDn);
   Edit(0);
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 
   ConferenceRecord next;
   next.ConfName = "AB";

@@ -288,23 +288,24 @@ TEST(MapCursorTest, MovesAndPagesAsTheMapDoes) {
   struct Move {
     MapCursor from;
     int confCount;
-    int exitCode;
-    std::string_view command;
+    FieldExit exitCode;
+    Command command;
     int k;
   };
   const Move moves[] = {
-      {{1}, 30, 2, "N", 25},   // PgDn from conference 0 shows numbers 24..29
-      {{25}, 30, 2, "P", 1},   // PgUp back
-      {{5}, 30, 2, "P", 5},    // PgUp on the first page does nothing
-      {{30}, 30, 0, "", 1},    // Down on the last conference wraps
-      {{1}, 30, 1, "", 25},    // Up on conference 0 shows the last page
-      {{12}, 30, 0, "", 13},   // bottom of the left column to the top of the right
-      {{24}, 30, 0, "", 25},   // bottom of the right column: the next page
-      {{25}, 30, 1, "", 1},    // top of a later page: the previous page
+      {{1}, 30, FieldExit::kLeave, Command::kPageDown, 25},   // PgDn from conference 0 shows numbers 24..29
+      {{25}, 30, FieldExit::kLeave, Command::kPageUp, 1},   // PgUp back
+      {{5}, 30, FieldExit::kLeave, Command::kPageUp, 5},    // PgUp on the first page does nothing
+      {{30}, 30, FieldExit::kNext, Command::kNone, 1},    // Down on the last conference wraps
+      {{1}, 30, FieldExit::kPrevious, Command::kNone, 25},    // Up on conference 0 shows the last page
+      {{12}, 30, FieldExit::kNext, Command::kNone, 13},   // bottom of the left column to the top of the right
+      {{24}, 30, FieldExit::kNext, Command::kNone, 25},   // bottom of the right column: the next page
+      {{25}, 30, FieldExit::kPrevious, Command::kNone, 1},    // top of a later page: the previous page
   };
   for (const Move& m : moves) {
     EXPECT_EQ(MoveMapCursor(m.from, m.confCount, m.exitCode, m.command).k, m.k)
-        << "from " << m.from.k << " exit " << m.exitCode << " " << m.command;
+        << "from " << m.from.k << " exit " << static_cast<int>(m.exitCode) << " "
+        << static_cast<int>(m.command);
   }
 }
 

@@ -3,6 +3,7 @@
 // hook that records the topics shown. No program keys: the editing keys only
 // (ConfigEditTest adds the configuration utility's).
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,3 +44,19 @@ class EditTest : public BoardTest {
 };
 
 }  // namespace lumora::testing
+
+namespace lumora {
+
+// Names for test messages.
+inline void PrintTo(FieldExit exit, std::ostream* os) {
+  switch (exit) {
+    case FieldExit::kNext: *os << "kNext"; return;
+    case FieldExit::kPrevious: *os << "kPrevious"; return;
+    case FieldExit::kLeave: *os << "kLeave"; return;
+  }
+}
+inline void PrintTo(Command command, std::ostream* os) {
+  *os << "Command " << static_cast<int>(command);
+}
+
+}  // namespace lumora

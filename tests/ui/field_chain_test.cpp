@@ -83,7 +83,7 @@ TEST_F(FieldChainTest, ValuesAreStoredWhicheverWayTheFieldIsLeft) {
   Run(Table());
   EXPECT_EQ(r.a, "XY");
   EXPECT_EQ(r.b, "1");
-  EXPECT_EQ(state.ExitCommand, "up");
+  EXPECT_EQ(state.ExitCommand, Command::kPageUp);
 }
 
 TEST_F(FieldChainTest, RefusedValueRepeatsTheFieldEvenAfterEsc) {
@@ -109,10 +109,10 @@ TEST_F(FieldChainTest, RefusedCommandKeyDoesNotLeadTheRepeatedEdit) {
   // The level is refused after PgDn; the repeated edit alone says where to go.
   struct Case {
     int key;
-    const char* command;
+    Command command;
   };
-  for (const Case& c : {Case{key::kEscape, ""}, Case{key::kPgUp, "up"}}) {
-    SCOPED_TRACE(c.command);
+  for (const Case& c : {Case{key::kEscape, Command::kNone}, Case{key::kPgUp, Command::kPageUp}}) {
+    SCOPED_TRACE(c.key);
     state = FieldEditState{};
     r = Record{};
     auto fields = Table();
@@ -197,7 +197,7 @@ TEST_F(FieldChainTest, IgnoredExitCodeAlwaysGoesOn) {
 
 TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
   std::string extra = "&H4";
-  int extraExit = -1;
+  FieldExit extraExit = FieldExit::kNext;
   auto fields = Table();
   fields[0].After([&](FieldValue&, FieldStep& step) {
     FieldRow sub = TextField(5, 30, 9, 4, extra).Upper();
@@ -217,7 +217,7 @@ TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
   console.Key(key::kEscape);
   Run(fields);
   EXPECT_EQ(extra, "&H5");
-  EXPECT_EQ(extraExit, 2);
+  EXPECT_EQ(extraExit, FieldExit::kLeave);
 }
 
 TEST_F(FieldChainTest, DirectoryFieldsEndInOneBackslash) {

@@ -47,8 +47,6 @@ TEST(FieldModelsFuzzTest, TextFieldStaysInsideItsField) {
       ASSERT_GE(model.Length(), 0);
       ASSERT_LE(model.Length(), options.width);
       ASSERT_EQ(static_cast<int>(model.PaddedText().size()), options.width);
-      ASSERT_GE(model.ExitCode(), 0);
-      ASSERT_LE(model.ExitCode(), 2);
     }
     const std::string text = model.Finish();
     ASSERT_LE(static_cast<int>(text.size()), options.width + 1) << "round " << round;

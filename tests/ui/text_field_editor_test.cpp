@@ -22,8 +22,8 @@ struct ModelCase {
   std::string text;  // the first n characters, trailing blanks dropped
   int cursor;
   bool ends;
-  int exitCode = 0;
-  std::string command = "";
+  FieldExit exitCode = FieldExit::kNext;
+  Command command = Command::kNone;
   bool insert = false;
   // Set-up.
   TextFieldOptions options = {};
@@ -39,7 +39,7 @@ class TextFieldModelTest : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
   const ModelCase& c = GetParam();
   FieldEditState state;
-  state.ExitCommand = "stale";
+  state.ExitCommand = Command::kSearch;
   TextFieldOptions options = c.options;
   options.width = c.width;
   options.listCell = c.listMode;
@@ -52,7 +52,7 @@ TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
   EXPECT_EQ(model.Cursor(), c.cursor);
   EXPECT_EQ(model.WantsEnd(), c.ends);
   if (c.ends) {
-    EXPECT_EQ(model.ExitCode(), c.exitCode);
+    EXPECT_EQ(model.Exit(), c.exitCode);
     EXPECT_EQ(state.ExitCommand, c.command);
   }
   EXPECT_EQ(model.InsertMode(), c.insert);
@@ -68,7 +68,7 @@ const ModelCase kModelCases[] = {
     {"EndOnAFullFieldEnds", "abc", 3, KeySequence({key::kEnd}), "abc", 4, true},
     {"EndOnAShortFieldStays", "ab", 3, KeySequence({key::kEnd}), "ab", 3, false},
     {"HomeGoesToColumnOne", "abc", 5, KeySequence({key::kEnd, key::kHome}), "abc", 1, false},
-    {"LeftInColumnOneGoesBack", "abc", 5, KeySequence({key::kLeft}), "abc", 1, true, 1},
+    {"LeftInColumnOneGoesBack", "abc", 5, KeySequence({key::kLeft}), "abc", 1, true, FieldExit::kPrevious},
     {"LeftMovesInsideTheText", "abc", 5, KeySequence({key::kEnd, key::kLeft}), "abc", 3, false},
     {"BackspaceInColumnOneDoesNothing", "abc", 5, KeySequence({key::kBackspace}), "abc", 1, false},
     {"BackspaceDeletesLeftOfTheCursor", "abc", 5, KeySequence({key::kEnd, key::kBackspace}), "ab",
@@ -77,29 +77,29 @@ const ModelCase kModelCases[] = {
     {"DelBehindTheTextDoesNothing", "abc", 5, KeySequence({key::kEnd, key::kDel}), "abc", 4, false},
     {"InsRefusedBehindTheText", "ab", 5, KeySequence({key::kEnd, key::kIns}), "ab", 3, false},
     {"InsRefusedOnAFullField", "abcde", 5, KeySequence({key::kIns}), "abcde", 1, false},
-    {"InsertPushesTheTextRight", "ab", 5, KeySequence({key::kIns, "X"}), "Xab", 2, false, 0, "",
+    {"InsertPushesTheTextRight", "ab", 5, KeySequence({key::kIns, "X"}), "Xab", 2, false, FieldExit::kNext, Command::kNone,
      true},
     {"InsSwitchesInsertOff", "ab", 5, KeySequence({key::kIns, key::kIns}), "ab", 1, false},
     {"InsertEndsItselfBehindTheText", "ab", 5, KeySequence({key::kIns, key::kEnd}), "ab", 3, false},
     {"AnInsertionFillingTheFieldEndsIt", "abcd", 5, KeySequence({key::kIns, "X"}), "Xabcd", 2, true,
-     0, "", true},
-    {"EscKeepsTheEdits", "abc", 5, KeySequence({"Z", key::kEscape}), "Zbc", 2, true, 2},
+     FieldExit::kNext, Command::kNone, true},
+    {"EscKeepsTheEdits", "abc", 5, KeySequence({"Z", key::kEscape}), "Zbc", 2, true, FieldExit::kLeave},
     {"EnterEnds", "abc", 5, KeySequence({key::kEnter}), "abc", 1, true},
     {"TabEnds", "abc", 5, KeySequence({key::kTab}), "abc", 1, true},
     {"DownEnds", "abc", 5, KeySequence({key::kDown}), "abc", 1, true},
-    {"UpGoesBack", "abc", 5, KeySequence({key::kUp}), "abc", 1, true, 1},
-    {"ShiftTabGoesBack", "abc", 5, KeySequence({key::kShiftTab}), "abc", 1, true, 1},
+    {"UpGoesBack", "abc", 5, KeySequence({key::kUp}), "abc", 1, true, FieldExit::kPrevious},
+    {"ShiftTabGoesBack", "abc", 5, KeySequence({key::kShiftTab}), "abc", 1, true, FieldExit::kPrevious},
     {"OtherControlCodesAreIgnored", "abc", 5, KeySequence({1, 31}), "abc", 1, false},
     {"AltRRestoresTheEntryValue", "abc", 10, KeySequence({key::kEnd, "XY", key::kAltR}), "abc", 1,
      false},
-    {"AltREndsAListCell", "abc", 5, KeySequence({key::kAltR}), "abc", 1, true, 0, "", false, {},
+    {"AltREndsAListCell", "abc", 5, KeySequence({key::kAltR}), "abc", 1, true, FieldExit::kNext, Command::kNone, false, {},
      true},
     {"AltCBlanksTheField", "abc", 5, KeySequence({key::kEnd, key::kAltC}), "", 1, false},
-    {"AltCIgnoredInAListCell", "abc", 5, KeySequence({key::kAltC}), "abc", 1, false, 0, "", false,
+    {"AltCIgnoredInAListCell", "abc", 5, KeySequence({key::kAltC}), "abc", 1, false, FieldExit::kNext, Command::kNone, false,
      {}, true},
     {"CtrlEndBlanksToTheEnd", "abc def", 10, KeySequence({key::kRight, key::kRight, key::kCtrlEnd}),
      "ab", 3, false},
-    {"CtrlEndLeavesAListCell", "abc", 5, KeySequence({key::kCtrlEnd}), "abc", 1, true, 2, "", false,
+    {"CtrlEndLeavesAListCell", "abc", 5, KeySequence({key::kCtrlEnd}), "abc", 1, true, FieldExit::kLeave, Command::kNone, false,
      {}, true},
     {"CtrlLeftToTheStartOfTheWord", "abc def", 10, KeySequence({key::kEnd, key::kCtrlLeft}),
      "abc def", 5, false},
@@ -108,28 +108,28 @@ const ModelCase kModelCases[] = {
     {"CtrlRightToTheNextWord", "abc def", 10, KeySequence({key::kCtrlRight}), "abc def", 5, false},
     {"CtrlRightStaysOnTheLastWord", "abc def", 10, KeySequence({key::kCtrlRight, key::kCtrlRight}),
      "abc def", 5, false},
-    {"PgDn", "abc", 5, KeySequence({key::kPgDn}), "abc", 1, true, 2, "dn"},
-    {"PgUp", "abc", 5, KeySequence({key::kPgUp}), "abc", 1, true, 2, "up"},
-    {"AltT", "a", 5, KeySequence({key::kAltT}), "a", 1, true, 2, "T"},
-    {"AltB", "a", 5, KeySequence({key::kAltB}), "a", 1, true, 2, "B"},
-    {"AltL", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "R"},
-    {"AltLInAListCell", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "", false, {}, true},
-    {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, 2, "D"},
-    {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, 2, "A"},
-    {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, 2, "S"},
+    {"PgDn", "abc", 5, KeySequence({key::kPgDn}), "abc", 1, true, FieldExit::kLeave, Command::kPageDown},
+    {"PgUp", "abc", 5, KeySequence({key::kPgUp}), "abc", 1, true, FieldExit::kLeave, Command::kPageUp},
+    {"AltT", "a", 5, KeySequence({key::kAltT}), "a", 1, true, FieldExit::kLeave, Command::kTop},
+    {"AltB", "a", 5, KeySequence({key::kAltB}), "a", 1, true, FieldExit::kLeave, Command::kBottom},
+    {"AltL", "a", 5, KeySequence({key::kAltL}), "a", 1, true, FieldExit::kLeave, Command::kRepeat},
+    {"AltLInAListCell", "a", 5, KeySequence({key::kAltL}), "a", 1, true, FieldExit::kLeave, Command::kNone, false, {}, true},
+    {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, FieldExit::kLeave, Command::kDelete},
+    {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, FieldExit::kLeave, Command::kAdd},
+    {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, FieldExit::kLeave, Command::kSearch},
     {"ProgramKeysMeanNothingHere", "a", 5,
      KeySequence({key::kCtrlPgDn, key::kAltI, key::kF2, key::kF3, key::kF7, key::kF8}), "a", 1,
      false},
     {"UnknownExtendedKeyIgnored", "a", 5, KeySequence({key::kF5}), "a", 1, false},
-    {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, 0, "", false,
+    {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, FieldExit::kNext, Command::kNone, false,
      {}, true},
-    {"YesNoUpperCasesY", "N", 1, KeySequence({"y"}), "Y", 2, true, 0, "", false, YesNo()},
-    {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, 0, "", false, YesNo()},
-    {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, 0, "", false,
+    {"YesNoUpperCasesY", "N", 1, KeySequence({"y"}), "Y", 2, true, FieldExit::kNext, Command::kNone, false, YesNo()},
+    {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, FieldExit::kNext, Command::kNone, false, YesNo()},
+    {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, FieldExit::kNext, Command::kNone, false,
      DigitsOnly()},
-    {"CursorBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, 0, "", false,
+    {"CursorBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, FieldExit::kNext, Command::kNone, false,
      CursorBehindText()},
-    {"CursorBehindAFullTextIsOnItsLastCharacter", "C:\\MSG", 6, {}, "C:\\MSG", 6, false, 0, "",
+    {"CursorBehindAFullTextIsOnItsLastCharacter", "C:\\MSG", 6, {}, "C:\\MSG", 6, false, FieldExit::kNext, Command::kNone,
      false, CursorBehindText()},
 };
 
@@ -138,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFieldModelTest, ::testing::ValuesIn(kModelCas
 
 TEST(TextFieldModelTest, AltRAlsoEmptiesTheCommand) {
   FieldEditState state;
-  state.ExitCommand = "dn";
+  state.ExitCommand = Command::kPageDown;
   TextFieldModel model("abc", {5}, state);
-  EXPECT_EQ(state.ExitCommand, "") << "emptied on entry";
-  state.ExitCommand = "x";
+  EXPECT_EQ(state.ExitCommand, Command::kNone) << "emptied on entry";
+  state.ExitCommand = Command::kSearch;
   model.Apply(key::kAltR);
-  EXPECT_EQ(state.ExitCommand, "");
+  EXPECT_EQ(state.ExitCommand, Command::kNone);
 }
 
 TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
@@ -174,12 +174,12 @@ TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
 
 class TextFieldEditorTest : public EditTest {
  protected:
-  // Edits `value` at row 5, column 10 with the keys; returns the exit code.
-  int Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> keys,
+  // Edits `value` at row 5, column 10 with the keys; returns the exit.
+  FieldExit Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> keys,
            bool digitsOnly = false, bool yesNoOnly = false, bool upperCase = false) {
     Script(keys);
     dos.Locate(5, 10);
-    const int exitCode = EditTextField(ctx, value,
+    const FieldExit exitCode = EditTextField(ctx, value,
                                        {.width = width,
                                         .digitsOnly = digitsOnly,
                                         .yesNoOnly = yesNoOnly,
@@ -199,7 +199,7 @@ TEST_F(TextFieldEditorTest, FieldIsDrawnInTheFieldColourThenInTheValueColour) {
     EXPECT_TRUE(dos.GetCursor().visible);
   });
   std::string value = "abc";
-  EXPECT_EQ(Edit(value, 6, {"X", key::kEnter}), 0);
+  EXPECT_EQ(Edit(value, 6, {"X", key::kEnter}), FieldExit::kNext);
   EXPECT_EQ(value, "Xbc");
   EXPECT_EQ(console.Text(5, 10, 6), "Xbc   ");
   EXPECT_EQ(console.Attr(5, 15), colours.valueColour);
@@ -217,24 +217,24 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
     bool directory;
     bool listMode;
     std::string value;
-    int exitCode;
-    std::string command;
+    FieldExit exitCode;
+    Command command;
   };
   const Case cases[] = {
-      {"automatic advance", "", 3, KeySequence({"abc"}), false, false, "abc", 0, ""},
-      {"esc keeps the edits", "old", 5, KeySequence({"new", key::kEscape}), false, false, "new", 2, ""},
+      {"automatic advance", "", 3, KeySequence({"abc"}), false, false, "abc", FieldExit::kNext, Command::kNone},
+      {"esc keeps the edits", "old", 5, KeySequence({"new", key::kEscape}), false, false, "new", FieldExit::kLeave, Command::kNone},
       {"alt-r then enter", "old", 5, KeySequence({"xy", key::kAltR, key::kEnter}), false, false,
-       "old", 0, ""},
-      {"alt-c then enter", "old", 5, KeySequence({key::kAltC, key::kEnter}), false, false, "", 0, ""},
-      {"pgdn", "old", 5, KeySequence({key::kPgDn}), false, false, "old", 2, "dn"},
+       "old", FieldExit::kNext, Command::kNone},
+      {"alt-c then enter", "old", 5, KeySequence({key::kAltC, key::kEnter}), false, false, "", FieldExit::kNext, Command::kNone},
+      {"pgdn", "old", 5, KeySequence({key::kPgDn}), false, false, "old", FieldExit::kLeave, Command::kPageDown},
       {"directory gets a backslash", "", 20, KeySequence({"C:\\BBS", key::kEnter}), true, false,
-       "C:\\BBS\\", 0, ""},
+       "C:\\BBS\\", FieldExit::kNext, Command::kNone},
       {"several backslashes become one", "", 20, KeySequence({"C:\\BBS\\\\\\", key::kEnter}), true,
-       false, "C:\\BBS\\", 0, ""},
+       false, "C:\\BBS\\", FieldExit::kNext, Command::kNone},
       {"ordinary field loses it", "", 20, KeySequence({"C:\\BBS\\", key::kEnter}), false, false,
-       "C:\\BBS", 0, ""},
+       "C:\\BBS", FieldExit::kNext, Command::kNone},
       {"list mode leaves them", "", 20, KeySequence({"C:\\BBS\\\\", key::kEnter}), true, true,
-       "C:\\BBS\\\\", 0, ""},
+       "C:\\BBS\\\\", FieldExit::kNext, Command::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
     Script(c.keys);
     std::string value = c.entry;
     dos.Locate(5, 10);
-    const int exitCode = EditTextField(ctx, value,
+    const FieldExit exitCode = EditTextField(ctx, value,
                                        {.width = c.width,
                                         .directory = c.directory,
                                         .listCell = c.listMode,
@@ -265,7 +265,7 @@ TEST_F(TextFieldEditorTest, ListCellEndsInYellowOnBlack) {
 
 TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
   std::string value = "N";
-  EXPECT_EQ(Edit(value, 1, {"X", "y"}, false, true, true), 0);
+  EXPECT_EQ(Edit(value, 1, {"X", "y"}, false, true, true), FieldExit::kNext);
   EXPECT_EQ(value, "Y");
   EXPECT_EQ(console.Tones(), std::vector<int>{2});
   console.ClearTones();
@@ -278,7 +278,7 @@ TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
 TEST_F(TextFieldEditorTest, ValueLongerThanTheWidthIsNotEdited) {
   std::string value = "toolong";
   dos.Locate(5, 10);
-  EXPECT_EQ(EditTextField(ctx, value, {.width = 4, .column = 10, .colour = colours.editColour}), 0);
+  EXPECT_EQ(EditTextField(ctx, value, {.width = 4, .column = 10, .colour = colours.editColour}), FieldExit::kNext);
   EXPECT_EQ(value, "toolong");
 }
 
