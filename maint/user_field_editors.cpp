@@ -1,5 +1,6 @@
 #include "maint/user_field_editors.h"
 
+#include "common/number_picture.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -135,6 +136,35 @@ FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int
   dos.PrintAt(model.Shown(), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
   return model.Exit();
+}
+
+FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()> place,
+                           bool mapCells) {
+  auto valueColour = [colours](const FieldRow& field) {
+    return field.kind == FieldKind::kNumber ? colours.number : colours.text;
+  };
+  FieldEditor style;
+  style.edit = [colours, valueColour, place = std::move(place), mapCells](
+                   EditContext& ctx, const FieldRow& field, FieldValue& value) {
+    const UserFieldPlace at{field.row, field.column, colours.edit, valueColour(field)};
+    if (field.kind == FieldKind::kNumber) return EditUserNumberField(ctx, at, field.digits, value.number);
+    const UserTextOptions options{field.width, field.upperCase, mapCells,
+                                  place ? place() : RecordPlace{}};
+    return EditUserTextField(ctx, at, options, value.text);
+  };
+  style.draw = [valueColour](EditContext& ctx, const FieldRow& field) {
+    std::string text;
+    if (field.show) {
+      text = field.show();
+    } else if (field.kind == FieldKind::kNumber) {
+      text = FormatNumberPicture(field.digits, 0, field.load().number);
+    } else {
+      text = field.load().text;
+    }
+    if (field.kind != FieldKind::kNumber) text = Padded(text.substr(0, static_cast<std::size_t>(field.width)), field.width);
+    ctx.dos.PrintAt(text, field.row, field.column, valueColour(field));
+  };
+  return style;
 }
 
 }  // namespace lumora

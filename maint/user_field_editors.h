@@ -15,11 +15,13 @@
 // kBottom, Alt-L kRepeat, Alt-D kDelete, Alt-A kAdd, Alt-S kSearch, Alt-M
 // kMap; Left or Right in a registration map cell kSwitchCell.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
 #include "ui/number_field_editor.h"
 #include "ui/text_field_editor.h"
 
@@ -106,5 +108,21 @@ FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const
 // Edits a whole number in `digits` positions; returns how it was left. Range
 // checks are the caller's.
 FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value);
+
+// The colours of the maintenance utility's fields: edited in `edit`, drawn
+// in `text` (text fields) or `number` (number fields).
+struct UserFieldColours {
+  std::uint8_t edit = 0x4f;
+  std::uint8_t text = 0x1b;
+  std::uint8_t number = 0x1a;
+};
+
+// How a field chain edits and draws the maintenance utility's fields: text
+// rows with EditUserTextField (as registration map cells when `mapCells`),
+// number rows with EditUserNumberField in their digits; values drawn padded
+// to the width (texts) or as a number picture, show() when a row has one.
+// `place` tells the text editor where the record on screen lies.
+FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()> place = {},
+                           bool mapCells = false);
 
 }  // namespace lumora

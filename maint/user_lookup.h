@@ -54,6 +54,7 @@ std::string SearchTextOf(std::string_view typed);
 int StepRecord(int current, int count, Command command);
 
 // "YYMMDD" as "MM/DD/YY", and back (characters 7-8, 1-2 and 4-5).
+inline constexpr int kScreenDateWidth = 8;
 std::string ScreenDateOf(std::string_view yymmdd);
 std::string StoredDateOf(std::string_view mmddyy);
 

@@ -135,11 +135,15 @@ void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
   chain.Run();
 }
 
-FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields)
-    : ctx_(ctx), fields_(std::move(fields)) {}
+FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields, FieldEditor editor)
+    : ctx_(ctx), fields_(std::move(fields)), editor_(std::move(editor)) {}
 
 void FieldChain::DrawValue(int index) {
   const FieldRow& field = Field(index);
+  if (editor_.draw) {
+    editor_.draw(ctx_, field);
+    return;
+  }
   std::string text;
   if (field.show) {
     text = field.show();
@@ -216,6 +220,7 @@ FieldExit FieldChain::Edit(const FieldRow& field, FieldValue& value) {
   FieldEditState& state = ctx_.state;
   state.HelpTopic = field.helpTopic;
   dos.Locate(field.row, field.column);
+  if (editor_.edit) return editor_.edit(ctx_, field, value);
   FieldExit exit = FieldExit::kNext;
   switch (field.kind) {
     case FieldKind::kText:
@@ -267,7 +272,10 @@ void FieldChain::Run(int first) {
                               : field.after                   ? field.after(value, step)
                                                               : Verdict::Store();
       if (verdict.tone != 0) ctx_.dos.PlayTone(verdict.tone);
-      if (verdict.store && field.store) field.store(value);
+      if (verdict.store && field.store) {
+        field.store(value);
+        if (field.redrawAfterStore) DrawValue(index);
+      }
       if (!verdict.repeat) break;
       if (verdict.keepValue) refused = value;
       // The refused edit's command key must not decide where the repeated

@@ -183,6 +183,9 @@ struct FieldRow {
   std::function<Verdict(FieldValue&, FieldStep&)> after;
   // The editor's exit is taken as kNext (next field).
   bool ignoreExitCode = false;
+  // The field is drawn again (DrawValue) once its value is stored, so it
+  // shows what the setting now holds (a value the rule changed).
+  bool redrawAfterStore = false;
   // The program's keys for this text field (made for each edit); absent:
   // EditContext::keys.
   std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> keys;
@@ -213,6 +216,7 @@ struct FieldRow {
     return *this;
   }
   FieldRow& IgnoreExitCode() { ignoreExitCode = true; return *this; }
+  FieldRow& RedrawAfterStore() { redrawAfterStore = true; return *this; }
 };
 
 // ---- Rows for the usual kinds of setting ----------------------------------
@@ -269,9 +273,20 @@ void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
 
 // ---- The runner ------------------------------------------------------------
 
+// How a chain edits and draws its rows. Absent parts do what the settings
+// screens do: text and yes/no rows with EditTextField, number rows with
+// EditNumberField, in the edit colour; values drawn in the value colour
+// (show() or the loaded text, a number without a leading blank). A program
+// whose fields look and edit otherwise (the user editor) brings its own.
+// The chain sets HelpTopic and places the cursor on the row before edit().
+struct FieldEditor {
+  std::function<FieldExit(EditContext& ctx, const FieldRow& field, FieldValue& value)> edit;
+  std::function<void(EditContext& ctx, const FieldRow& field)> draw;
+};
+
 class FieldChain {
  public:
-  FieldChain(EditContext& ctx, std::vector<FieldRow> fields);
+  FieldChain(EditContext& ctx, std::vector<FieldRow> fields, FieldEditor editor = {});
 
   // Writes the values of all fields (or only of the active ones, or only
   // the one at `index`) in the value colour at their rows and columns.
@@ -301,6 +316,7 @@ class FieldChain {
 
   EditContext& ctx_;
   std::vector<FieldRow> fields_;
+  FieldEditor editor_;
 };
 
 // The text of a number without a leading blank, as the screens draw values:
