@@ -6,6 +6,8 @@
 
 #include "common/settings.h"
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
+#include "maint/help_topics.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
 
@@ -15,8 +17,6 @@ namespace {
 constexpr int kPageSize = 24;
 constexpr int kColumnSize = 12;
 constexpr int kFirstRow = 7;
-constexpr int kRegistrationHelpTopic = 18;
-constexpr int kCoSysopHelpTopic = 22;
 constexpr std::uint8_t kMapAttr = 0x1b;  // light cyan on blue: flags, cleared rows
 
 std::string FlagText(bool set) { return set ? "X" : " "; }
@@ -128,6 +128,8 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
   ScreenColours colours = ScreenColours::For(s.Monochrome);
   EditContext ctx{dos, colours, state, {}, {}, {}};
   ctx.hooks.showHelp = [&app, &state] { app.ShowHelpTopic(state.HelpTopic); };
+  // Each cell is one field edited once: any key but a blank marks it "X".
+  FieldChain chain(ctx, {}, UserFieldStyle({app.ColourAttr(15, 4), kMapAttr, kMapAttr}, {}, true));
 
   MapCursor cursor;
   int shownPage = 0;
@@ -149,17 +151,20 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
     const std::uint8_t prompt = app.ColourAttr(15, 4);
     if (cursor.coSysopCell) {
       dos.PrintAt("'X' gives Co-Sysop Privileges for this Conf. A ' ' denies.", 21, 11, prompt);
-      state.HelpTopic = kCoSysopHelpTopic;
     } else {
       dos.PrintAt("Enter an 'X' to Register or a ' ' (SPACE) to Unregister", 21, 13, prompt);
-      state.HelpTopic = kRegistrationHelpTopic;
     }
     const int conference = cursor.k - 1;
     std::vector<bool>& flags = cursor.coSysopCell ? fields.CoSysop : fields.Registered;
-    std::string cell = FlagText(flags[static_cast<std::size_t>(conference)]);
+    FieldValue value{FlagText(flags[static_cast<std::size_t>(conference)]), 0};
     const CellPlace place = PlaceOf(cursor, first);
-    const FieldExit exit = EditUserTextField(
-        ctx, {place.row, place.column, app.ColourAttr(15, 4), kMapAttr}, {1, true, true, {}}, cell);
+    FieldRow cellRow;
+    cellRow.row = place.row;
+    cellRow.column = place.column;
+    cellRow.helpTopic = cursor.coSysopCell ? lmrasm_topic::kCoSysop : lmrasm_topic::kRegistration;
+    cellRow.upperCase = true;
+    const FieldExit exit = chain.EditOnce(cellRow, value);
+    const std::string& cell = value.text;
     const bool left = exit == FieldExit::kLeave;
     const Command command = state.ExitCommand;
     if (left && command == Command::kBack20) return MapExit::kPreviousUser;
