@@ -82,6 +82,20 @@ enum class Command {
   kSwitchCell,  // Left or Right in a cell of the registration map
 };
 
+struct FieldEditState;
+
+// How one field edit ends: the exit, and whether the field asks to end.
+struct FieldEnding {
+  FieldExit exit = FieldExit::kNext;
+  bool wanted = false;
+  void End(FieldExit how) {
+    exit = how;
+    wanted = true;
+  }
+  // Leaves with a command in FieldEditState::ExitCommand.
+  void Leave(FieldEditState& state, Command command);
+};
+
 struct FieldEditState {
   int HelpTopic = 0;
   Command ExitCommand = Command::kNone;
@@ -95,6 +109,11 @@ struct FieldEditState {
   // matches no state and forces a redraw.
   std::array<int, 3> KeyStatusShown{100, 100, 100};
 };
+
+inline void FieldEnding::Leave(FieldEditState& state, Command command) {
+  state.ExitCommand = command;
+  End(FieldExit::kLeave);
+}
 
 // The keys that leave a field with FieldExit::kLeave and hand the screen a
 // command in ExitCommand: the screen moves and the Alt keys of the list and

@@ -28,7 +28,7 @@ NumberFieldModel::NumberFieldModel(double value, int digits, int decimals, Field
 void NumberFieldModel::Restart(double value) {
   formatted_ = value;
   shown_ = FormatNumberField(digits_, decimals_, value);
-  exit_ = FieldExit::kNext;
+  ending_.exit = FieldExit::kNext;
   calculator_ = true;
   p_ = digits_;
   if (std::fabs(value) >= 1) {
@@ -76,7 +76,7 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
         ++p_;
         break;
       case key::kDown:
-        End(exit_);
+        End(ending_.exit);
         break;
       case key::kDel:
         Delete();
@@ -109,7 +109,7 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
       break;
     case key::kTab:
     case key::kEnter:
-      End(exit_);
+      End(ending_.exit);
       break;
     case key::kEscape:
       End(FieldExit::kLeave);

@@ -32,7 +32,7 @@ class NumberFieldModel {
   void BeginPass();
   void SkipDecimalPoint();
   NumberFieldAction Apply(int key);
-  bool WantsEnd() const { return wantsEnd_ || p_ > Width(); }
+  bool WantsEnd() const { return ending_.wanted || p_ > Width(); }
   // Ends the field: the number of the shown text (a zero shows as "0" at
   // the left of the field). Returns the value.
   double Finish();
@@ -40,19 +40,13 @@ class NumberFieldModel {
   const std::string& Shown() const { return shown_; }
   int Cursor() const { return p_; }
   bool Calculator() const { return calculator_; }
-  FieldExit Exit() const { return exit_; }
+  FieldExit Exit() const { return ending_.exit; }
   int Width() const { return static_cast<int>(shown_.size()); }
 
  private:
   void Restart(double value);
-  void End(FieldExit exit) {
-    exit_ = exit;
-    wantsEnd_ = true;
-  }
-  void EndWithCommand(Command command) {
-    state_.ExitCommand = command;
-    End(FieldExit::kLeave);
-  }
+  void End(FieldExit exit) { ending_.End(exit); }
+  void EndWithCommand(Command command) { ending_.Leave(state_, command); }
   void Printable(char c);
   void Accept(char c);
   void Left();
@@ -68,8 +62,7 @@ class NumberFieldModel {
   std::string shown_;
   int p_ = 1;
   bool calculator_ = false;
-  FieldExit exit_ = FieldExit::kNext;
-  bool wantsEnd_ = false;
+  FieldEnding ending_;
 };
 
 struct NumberFieldOptions {

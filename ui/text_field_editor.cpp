@@ -39,8 +39,8 @@ void TextFieldModel::Restart() {
 }
 
 void TextFieldModel::Reinitialise(std::string_view working) {
-  exit_ = FieldExit::kNext;
-  wantsEnd_ = false;
+  ending_.exit = FieldExit::kNext;
+  ending_.wanted = false;
   insert_ = false;
   p_ = 1;
   n_ = static_cast<int>(working.size());
@@ -75,7 +75,7 @@ TextFieldAction TextFieldModel::Apply(int key) {
         break;
       case key::kTab:
       case key::kEnter:
-        End(exit_);
+        End(ending_.exit);
         break;
       case key::kEscape:
         End(FieldExit::kLeave);
@@ -100,12 +100,12 @@ TextFieldAction TextFieldModel::Printable(int code) {
   if (!insert_) {
     SetAt(at, c);
     if (at > n_) n_ = at;
-    if (n_ == width && n_ < p_) End(exit_);
+    if (n_ == width && n_ < p_) End(ending_.exit);
   } else {
     ++n_;
     text_.insert(static_cast<std::size_t>(at - 1), 1, c);
     text_.resize(static_cast<std::size_t>(width));
-    if (n_ == width) End(exit_);
+    if (n_ == width) End(ending_.exit);
   }
   return TextFieldAction::kNone;
 }
@@ -145,7 +145,7 @@ TextFieldAction TextFieldModel::Extended(int key) {
       p_ = n_ + 1;
       break;
     case key::kDown:
-      End(exit_);
+      End(ending_.exit);
       break;
     case key::kIns:
       if (insert_) {
@@ -182,21 +182,21 @@ TextFieldAction TextFieldModel::Extended(int key) {
       }
       break;
     case key::kAltR:
-      if (listMode) End(exit_); else Restart();
+      if (listMode) End(ending_.exit); else Restart();
       break;
     case key::kF1:
       return TextFieldAction::kShowHelp;
     default:
       // The list editors read LastKey for their own keys.
-      if (listMode) End(exit_);
+      if (listMode) End(ending_.exit);
       break;
   }
   return TextFieldAction::kNone;
 }
 
 void TextFieldModel::StayInField() {
-  wantsEnd_ = false;
-  exit_ = FieldExit::kNext;
+  ending_.wanted = false;
+  ending_.exit = FieldExit::kNext;
   state_.ExitCommand = Command::kNone;
   if (p_ > options_.width) p_ = options_.width;
 }

@@ -81,7 +81,7 @@ class TextFieldModel {
 
   // True when the field asks to end (a key ended it, or the cursor moved
   // past the last column).
-  bool WantsEnd() const { return wantsEnd_ || p_ > options_.width; }
+  bool WantsEnd() const { return ending_.wanted || p_ > options_.width; }
   // After a refusal: the field goes on with its text. The exit code and
   // command of the refused key are dropped, so a later Enter really moves
   // to the next field, and a cursor past the last column comes back onto it.
@@ -94,14 +94,8 @@ class TextFieldModel {
 
   // For a program's key layer: end the field with an exit, or leave with a
   // command; put a text in place of the field's text.
-  void End(FieldExit exit) {
-    exit_ = exit;
-    wantsEnd_ = true;
-  }
-  void EndWithCommand(Command command) {
-    state_.ExitCommand = command;
-    End(FieldExit::kLeave);
-  }
+  void End(FieldExit exit) { ending_.End(exit); }
+  void EndWithCommand(Command command) { ending_.Leave(state_, command); }
   void ReplaceText(std::string_view text);
 
   // The text and padded working text, the cursor position (1-based, may be
@@ -114,7 +108,7 @@ class TextFieldModel {
   int Length() const { return n_; }
   int Cursor() const { return p_; }
   bool InsertMode() const { return insert_; }
-  FieldExit Exit() const { return exit_; }
+  FieldExit Exit() const { return ending_.exit; }
 
  private:
   void Restart();
@@ -132,8 +126,7 @@ class TextFieldModel {
   int n_ = 0;
   int p_ = 1;
   bool insert_ = false;
-  FieldExit exit_ = FieldExit::kNext;
-  bool wantsEnd_ = false;
+  FieldEnding ending_;
 };
 
 // Edits a text value at (cursor row, options.column) with the options'
