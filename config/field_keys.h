@@ -85,6 +85,7 @@ class ConfigFieldKeys final : public TextFieldKeys {
   bool Take(EditContext& ctx, TextFieldModel& model, int key) override;
   int Refusal(const EditContext& ctx, const TextFieldModel& model) const override;
   void Ended(EditContext& ctx) override;
+  bool ClearsRow24() const override { return options_.fileEdit != FileEdit::kNone; }
 
   // The file F2 or F3 opens: the text in the field, for F3 followed by "G."
   // (an empty field opens the editor without a file).

@@ -349,19 +349,30 @@ void LineListEditor::EditCell() {
   std::string value = TrimRight(FitText(kind_.CellText(state_.CurrentLine, state_.CurrentCell), cell.width));
   const std::unique_ptr<TextFieldKeys> keys =
       KeysFor(ctx_, {.f2EndsCell = kind_.Layout().f2EndsCell});
-  EditTextField(ctx_, value,
-                {.width = cell.width,
-                 .upperCase = cell.upperCase,
-                 .listCell = true,
-                 .column = cell.column,
-                 .colour = colours_.prompt,
-                 .keys = keys.get()});
-  std::string text = TrimBoth(value);
-  if (cell.directory && !text.empty() && text.back() != '\\') {
-    text.push_back('\\');
-    dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
+  for (;;) {
+    EditTextField(ctx_, value,
+                  {.width = cell.width,
+                   .upperCase = cell.upperCase,
+                   .listCell = true,
+                   .column = cell.column,
+                   .colour = colours_.prompt,
+                   .keys = keys.get()});
+    std::string text = TrimBoth(value);
+    const bool backslashAdded = cell.directory && !text.empty() && text.back() != '\\';
+    if (backslashAdded) {
+      text.push_back('\\');
+      dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
+    }
+    kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
+    // A directory that fills its field has no room for the backslash: the
+    // entry would hold only the parent's path, and the save would create
+    // only the parent. Refused with a low tone; the cell is edited again
+    // with what was typed, so that it can be shortened.
+    if (!backslashAdded || TrimRight(kind_.CellText(state_.CurrentLine, state_.CurrentCell)) == text) break;
+    dos.PlayTone(2);
+    value = text.substr(0, text.size() - 1);
+    dos.Locate(state_.CurrentRow, cell.column);
   }
-  kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
   if (kind_.RedrawsLineAfterStore()) kind_.DrawLine(dos, state_.CurrentRow, state_.CurrentLine);
 }
 

@@ -39,6 +39,8 @@ class TextFieldKeys {
   }
   // The edit is over (also when the value was too long to be edited).
   virtual void Ended(EditContext& ctx) { (void)ctx; }
+  // True when Ended() blanks row 24 (a prompt the layer's field put there).
+  virtual bool ClearsRow24() const { return false; }
 };
 
 // How one text value is edited. Everything here holds for this edit only.
