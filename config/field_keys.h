@@ -9,7 +9,7 @@
 //              before this edit and puts it in, F8 puts the kept value in
 //              (so a value is carried from one conference to the next)
 //   Alt-I, Ctrl-Home, Ctrl-PgDn, Ctrl-PgUp and extended key 9 leave the
-//              field with exit code 2 and no command
+//              field (FieldExit::kLeave) with no command
 // and, for the base name of a display file, the base-name rule before the
 // field may be left. What a field has of these is given with each edit
 // (FieldKeyOptions); what lasts the whole run (the copy slots, the hooks to

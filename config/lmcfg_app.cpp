@@ -37,8 +37,8 @@ struct ScreenEntry {
   int titleRow;
   int titleCol;
   int frameTop;
-  FramePrep onUp;    // arriving from the next screen ("up")
-  FramePrep onDown;  // arriving from the previous screen ("dn")
+  FramePrep onUp;    // arriving from the next screen (PgUp)
+  FramePrep onDown;  // arriving from the previous screen (PgDn)
 };
 
 constexpr std::array<ScreenEntry, kScreenCount> kScreens{{
