@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/keys.h"
 #include "tests/support/config_edit_fixture.h"
 
@@ -247,6 +249,40 @@ TEST_F(FieldKeysTest, F2InsideTheDirectoryListEditorEndsTheCell) {
   EXPECT_EQ(EditTextField(ctx, value, {.width = 5, .listCell = true, .column = 10, .keys = layer.get()}), FieldExit::kNext);
   EXPECT_TRUE(console.ScriptDone());
   EXPECT_EQ(state.LastKey, key::kF2);
+}
+
+// Random keys through the model with the program's keys over it, with a
+// fixed seed: the copy slots, file and list keys keep the field inside its
+// width whatever is pressed.
+TEST_F(FieldKeysTest, RandomKeysKeepTheFieldInsideItsWidth) {
+  std::mt19937 random(1221);
+  for (int round = 0; round < 3000; ++round) {
+    const FieldKeyOptions options{
+        .fileEdit = static_cast<FileEdit>(random() % 3),
+        .baseNameRule = random() % 2 == 0,
+        .copySlot = static_cast<int>(random() % (kCopySlotCount + 1)) - 1,
+        .list = static_cast<ListKind>(random() % 5),
+        .f2EndsCell = random() % 2 == 0,
+    };
+    ConfigFieldKeys layer(run, options);
+    TextFieldOptions field;
+    field.width = 1 + static_cast<int>(random() % 40);
+    field.listCell = random() % 4 == 0;
+    field.upperCase = random() % 2 == 0;
+    TextFieldModel model(std::string(random() % (field.width + 1), 'a'), field, state);
+    for (int k = 0; k < 100 && !model.WantsEnd(); ++k) {
+      static constexpr int kKeys[] = {key::kF2, key::kF3, key::kF7, key::kF8, key::kAltC,
+                                      key::kCtrlPgDn, key::kAltI, key::kIns, key::kDel,
+                                      key::kLeft, key::kRight, key::kEnd, 'x', '\\', '.'};
+      const int pressed = kKeys[random() % std::size(kKeys)];
+      if (!layer.Take(ctx, model, pressed)) model.Apply(pressed);
+      ASSERT_GE(model.Cursor(), 1);
+      ASSERT_LE(model.Cursor(), field.width + 1);
+      ASSERT_LE(model.Length(), field.width);
+      ASSERT_EQ(static_cast<int>(model.PaddedText().size()), field.width);
+    }
+    ASSERT_LE(static_cast<int>(model.Finish().size()), field.width + 1) << "round " << round;
+  }
 }
 
 }  // namespace
