@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "config/help_topics.h"
 #include "ui/edit_context.h"
 #include "ui/text_field_editor.h"
 
@@ -44,7 +45,7 @@ inline constexpr int kCopySlotCount = 12;
 inline constexpr int kNoCopySlot = -1;
 
 // Help topic shown when a display-file base name holds a period.
-inline constexpr int kBaseNameHelpTopic = 188;
+inline constexpr int kBaseNameHelpTopic = lmcfg_topic::kDisplayFileNames;
 
 // What one field has of the program's keys.
 struct FieldKeyOptions {

@@ -352,7 +352,9 @@ std::vector<FieldRow> UserEditor::FieldRows() {
                        return ToInt32(v.number) > 32767 ? Verdict::RepeatFromSetting()
                                                         : Verdict::Store();
                      }));
-  rows.back().load = [this] { return FieldValue{{}, static_cast<double>(std::min(fields_.TimesCalled, 30000))}; };
+  rows.back().load = [this] {
+    return FieldValue{{}, static_cast<double>(std::min(fields_.TimesCalled, 30000))};
+  };
   rows.push_back(RecordNumber(6, r, topic::kScreenLines, 2, u.ScreenLines));
   rows.push_back(RecordText(7, r, topic::kProtocol, uf::kProtocol, u.Protocol).Upper());
   rows.push_back(RecordText(8, r, topic::kExpireDate, uf::kExpireDate, u.ExpireDate).Upper());

@@ -36,7 +36,8 @@ std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place
 UserTextFieldModel::UserTextFieldModel(std::string_view entry, UserTextOptions options,
                                        FieldEditState& state)
     : options_(options), state_(state),
-      model_(entry, {.width = options.width, .upperCase = options.upperCase || options.mapMode}, state) {}
+      model_(entry, {.width = options.width, .upperCase = options.upperCase || options.mapMode},
+             state) {}
 
 void UserTextFieldModel::EndWithCommand(Command command) {
   state_.ExitCommand = command;
@@ -147,7 +148,9 @@ FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()
   style.edit = [colours, valueColour, place = std::move(place), mapCells](
                    EditContext& ctx, const FieldRow& field, FieldValue& value) {
     const UserFieldPlace at{field.row, field.column, colours.edit, valueColour(field)};
-    if (field.kind == FieldKind::kNumber) return EditUserNumberField(ctx, at, field.digits, value.number);
+    if (field.kind == FieldKind::kNumber) {
+      return EditUserNumberField(ctx, at, field.digits, value.number);
+    }
     const UserTextOptions options{field.width, field.upperCase, mapCells,
                                   place ? place() : RecordPlace{}};
     return EditUserTextField(ctx, at, options, value.text);
@@ -161,7 +164,9 @@ FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()
     } else {
       text = field.load().text;
     }
-    if (field.kind != FieldKind::kNumber) text = Padded(text.substr(0, static_cast<std::size_t>(field.width)), field.width);
+    if (field.kind != FieldKind::kNumber) {
+      text = Padded(text.substr(0, static_cast<std::size_t>(field.width)), field.width);
+    }
     ctx.dos.PrintAt(text, field.row, field.column, valueColour(field));
   };
   return style;
