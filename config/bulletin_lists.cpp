@@ -127,14 +127,14 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
 
 }  // namespace
 
-void EditBulletinList(EditContext& ctx) {
+void EditBulletinList(EditContext& ctx, ListEditing&, const std::string& file) {
   BulletinListKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
-void EditDownloadPaths(EditContext& ctx) {
+void EditDownloadPaths(EditContext& ctx, ListEditing&, const std::string& file) {
   DownloadPathKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
 }  // namespace lumora

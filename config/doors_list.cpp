@@ -135,9 +135,9 @@ class DoorsListKind final : public EntryListKind<DoorEntry> {
 
 }  // namespace
 
-void EditDoorsList(EditContext& ctx) {
+void EditDoorsList(EditContext& ctx, ListEditing&, const std::string& file) {
   DoorsListKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
 }  // namespace lumora

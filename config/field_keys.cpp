@@ -84,7 +84,6 @@ void ConfigFieldKeys::RunListEditor(EditContext& ctx, const std::string& file) {
   const CursorState cursor = dos.GetCursor();
   ScreenArea saved;
   dos.SaveScreenArea(1, 1, 25, 80, saved);
-  state.ListFileName = file;
   // The list editor sets the help topic of each of its cells; the field goes
   // on afterwards with its own (for F1 and its copy slot).
   const int helpTopic = state.HelpTopic;

@@ -416,11 +416,10 @@ void LineListEditor::MakeSureOfDirectory(std::string_view file) {
   dos.ClearError();
 }
 
-void RunLineListEditor(EditContext& ctx, LineListKind& kind) {
+void RunLineListEditor(EditContext& ctx, LineListKind& kind, const std::string& file) {
   FieldEditState& s = ctx.state;
   const int helpTopic = s.HelpTopic;
   const Command command = s.ExitCommand;
-  const std::string file = s.ListFileName;
   LineListEditor editor(ctx, kind);
   editor.Run(file);
   s.HelpTopic = helpTopic;

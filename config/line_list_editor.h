@@ -38,9 +38,9 @@
 //     //   change the state (CurrentCell) and call RedrawScreenTexts() and
 //     //   RedrawWindow() of the editor.
 //   };
-//   void EditMyList(EditContext& ctx) {
+//   void EditMyList(EditContext& ctx, ListEditing& lists, const std::string& file) {
 //     MyKind kind;
-//     RunLineListEditor(ctx, kind);  // edits ctx.state.ListFileName
+//     RunLineListEditor(ctx, kind, file);
 //   }
 #include <cstdint>
 #include <span>
@@ -51,6 +51,14 @@
 #include "ui/edit_context.h"
 
 namespace lumora {
+
+// What the list-file editors keep from one session to the next for the
+// whole run.
+struct ListEditing {
+  // The directory list editor's view: off shows the subdirectories and
+  // levels, on the categories.
+  bool categoryView = false;
+};
 
 // ---- Screen places and colours ------------------------------------------
 
@@ -284,9 +292,9 @@ class LineListEditor {
   ListEditorState state_;
 };
 
-// Runs a session on FieldEditState::ListFileName; HelpTopic and ExitCommand
-// are given back as they were.
-void RunLineListEditor(EditContext& ctx, LineListKind& kind);
+// Runs a session on the file; HelpTopic and ExitCommand are given back as
+// they were.
+void RunLineListEditor(EditContext& ctx, LineListKind& kind, const std::string& file);
 
 // ---- Helpers for kinds -------------------------------------------------------
 

@@ -25,11 +25,10 @@ ListFileEditor ListFileEditorFor(ListKind kind) {
   return nullptr;
 }
 
-void EditListFile(EditContext& ctx, ListKind kind, const std::string& file) {
+void EditListFile(EditContext& ctx, ListEditing& lists, ListKind kind, const std::string& file) {
   const ListFileEditor edit = ListFileEditorFor(kind);
   if (edit == nullptr) return;
-  ctx.state.ListFileName = file;
-  edit(ctx);
+  edit(ctx, lists, file);
 }
 
 }  // namespace lumora

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "config/field_keys.h"
+#include "config/line_list_editor.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
 
-// A list-file editor: edits the file named in FieldEditState::ListFileName.
-using ListFileEditor = void (*)(EditContext& ctx);
+// A list-file editor: edits the file, with what the list editors keep for
+// the run.
+using ListFileEditor = void (*)(EditContext& ctx, ListEditing& lists, const std::string& file);
 
 struct ListFileEditorEntry {
   ListKind kind;
@@ -21,6 +23,6 @@ ListFileEditor ListFileEditorFor(ListKind kind);
 
 // The FieldKeyHooks::editListFile of the program: runs the kind's editor on
 // the file (nothing for a kind without one).
-void EditListFile(EditContext& ctx, ListKind kind, const std::string& file);
+void EditListFile(EditContext& ctx, ListEditing& lists, ListKind kind, const std::string& file);
 
 }  // namespace lumora

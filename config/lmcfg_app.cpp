@@ -93,7 +93,7 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     EditWithExternalEditor(context_, key, file);
   };
   state_.fieldKeys.hooks.editListFile = [this](ListKind kind, const std::string& file) {
-    EditListFile(context_, kind, file);
+    EditListFile(context_, state_.lists, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };

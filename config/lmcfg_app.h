@@ -19,6 +19,7 @@
 #include "common/settings.h"
 #include "config/conference_chooser.h"
 #include "config/field_keys.h"
+#include "config/line_list_editor.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -49,6 +50,7 @@ struct LmcfgState {
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
   FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
   FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
+  ListEditing lists;           // the directory list editor's view
   Settings settings;
   HelpFiles help;
   // LMCONF.@@@, open from the loading of the configuration to the end.

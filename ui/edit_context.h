@@ -100,10 +100,6 @@ struct FieldEditState {
   int HelpTopic = 0;
   Command ExitCommand = Command::kNone;
   int LastKey = 0;
-  std::string ListFileName;
-  // The directory list editor's view, kept for the whole run: off shows the
-  // subdirectories and levels, on the categories.
-  bool DirListView = false;
   int TypingState = 0;
   // The indicator states last written on row 25 (Caps, Insert, Num); 100
   // matches no state and forces a redraw.

@@ -50,13 +50,13 @@ class DirectoryListTest : public testing::ConfigEditTest {
   DirectoryListTest() { std::filesystem::create_directories(root.Path() / "BBS"); }
 
   void WriteList(const std::string& bytes) { root.WriteFile(kHostFile, bytes); }
+  ListEditing lists;
   std::string ListBytes() const { return root.ReadFile(kHostFile); }
 
   // One session of the editor on kListFile with the keys scripted so far.
   void Edit() {
-    state.ListFileName = kListFile;
     try {
-      EditDirectoryList(ctx);
+      EditDirectoryList(ctx, lists, kListFile);
     } catch (const HeadlessKeysExhausted&) {
       ADD_FAILURE() << "the editor waited for more keys\n" << console.Dump();
     }
@@ -199,7 +199,7 @@ TEST_F(DirectoryListTest, F2OnLineFiveSwitchesViewsOnTheSameLine) {
   console.Then([this] { EXPECT_EQ(console.Text(14, 9, 67), DirListLineText(Area(8), false)); });
   CloseWith('N');
   Edit();
-  EXPECT_FALSE(state.DirListView);
+  EXPECT_FALSE(lists.categoryView);
   EXPECT_EQ(ListBytes(), Bytes(Areas(8)));
 }
 
@@ -208,7 +208,7 @@ TEST_F(DirectoryListTest, TheViewLastUsedIsKeptForTheNextList) {
   Script({key::kF2});
   CloseWith('N');
   Edit();
-  EXPECT_TRUE(state.DirListView);
+  EXPECT_TRUE(lists.categoryView);
   ExpectHeading(kCategoryHeading, "reopened in the category view");
   console.Then([this] {
     EXPECT_EQ(console.Text(6, 9, 69), DirListUnderline(true));
@@ -322,7 +322,7 @@ TEST_F(DirectoryListTest, F1ShowsTheHelpOfTheCell) {
 // inside it switches the view instead of opening another editor.
 TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
   run.hooks.editListFile = [this](ListKind kind, const std::string& file) {
-    EditListFile(ctx, kind, file);
+    EditListFile(ctx, lists, kind, file);
   };
   WriteList(Bytes(Areas(2)));
   state.HelpTopic = 102;
@@ -359,9 +359,8 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
 TEST_F(DirectoryListTest, SavingCreatesTheDirectoryOfTheListFile) {
   Script({"C:\\BBS\\DIR1"});
   CloseWith('Y');
-  state.ListFileName = "C:\\NEW\\CONF\\DIR.LST";
   try {
-    EditDirectoryList(ctx);
+    EditDirectoryList(ctx, lists, "C:\\NEW\\CONF\\DIR.LST");
   } catch (const HeadlessKeysExhausted&) {
     ADD_FAILURE() << console.Dump();
   }

@@ -212,7 +212,6 @@ TEST_F(FieldKeysTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
   dos.PrintAt("label", 3, 3, 0x1f);
   state.HelpTopic = 127;
   onListEdit = [&] {
-    EXPECT_EQ(state.ListFileName, "C:\\BLT.LST");
     dos.ClearBox(1, 1, 25, 80, 0x07);
     dos.Locate(1, 1);
     dos.StuffKey('z');  // typed while the list editor ran: discarded

@@ -23,8 +23,7 @@ class EditListFileTest : public testing::ListEditorTest {};
 TEST_F(EditListFileTest, RunsTheKindsEditorOnTheFile) {
   console.Then([this] { EXPECT_EQ(console.Text(2, 33, 15), "Edit DOORS File"); });
   console.Type("game").Keys({key::kEscape, 'Y'});
-  EditListFile(ctx, ListKind::kDoors, "C:\\BBS\\DOORS.LST");
-  EXPECT_EQ(state.ListFileName, "C:\\BBS\\DOORS.LST");
+  EditListFile(ctx, lists, ListKind::kDoors, "C:\\BBS\\DOORS.LST");
   EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "GAME,,0,,0,,0,N\r\n");
 }
 

@@ -17,10 +17,10 @@ class ListEditorTest : public ConfigEditTest {
   // Runs the editor of `kind` on the DOS file name with the keys scripted
   // so far, and expects it to have read every key.
   void RunEditor(ListKind kind, const std::string& file) {
-    state.ListFileName = file;
-    ListFileEditorFor(kind)(ctx);
+    ListFileEditorFor(kind)(ctx, lists, file);
     EXPECT_TRUE(console.ScriptDone()) << "every scripted key is read\n" << console.Dump();
   }
+  ListEditing lists;
   // Runs a check at this point of the key script.
   void Check(std::function<void()> check) { console.Then(std::move(check)); }
   // The text from a column to the end of the screen line, without trailing
