@@ -86,11 +86,11 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
       keys_(state_.fieldKeys),
-      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}, &keys_},
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, &keys_},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   state_.fieldKeys.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
-    EditWithExternalEditor(context_, key, file);
+    EditWithExternalEditor(context_, state_.editors, key, file);
   };
   state_.fieldKeys.hooks.editListFile = [this](ListKind kind, const std::string& file) {
     EditListFile(context_, state_.lists, kind, file);
@@ -211,8 +211,7 @@ bool LmcfgApp::LoadConfiguration() {
       file.Close();
     }
   }
-  context_.textEditorCommand = settings.TextEditorCommand;
-  context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
+  state_.editors = {settings.TextEditorCommand, settings.GraphicsEditorCommand};
 
   if (!OpenConferenceData()) return false;
   dos_.ClearError();

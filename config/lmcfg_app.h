@@ -18,6 +18,7 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
+#include "config/external_editor.h"
 #include "config/field_keys.h"
 #include "config/line_list_editor.h"
 #include "ui/edit_context.h"
@@ -51,6 +52,7 @@ struct LmcfgState {
   FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
   FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
   ListEditing lists;           // the directory list editor's view
+  EditorCommands editors;      // the sysop's editors for F2 and F3 (LMRASM.CFG)
   Settings settings;
   HelpFiles help;
   // LMCONF.@@@, open from the loading of the configuration to the end.

@@ -87,7 +87,7 @@ void DefineEditors(LmrasmApp& app) {
   LmrasmState& state = app.State();
   ScreenColours colours = ScreenColours::For(state.Monochrome);
   FieldEditState fieldState;
-  EditContext ctx{dos, colours, fieldState, {}, {}, {}};
+  EditContext ctx{dos, colours, fieldState, {}};
   ctx.hooks.showHelp = [&app, &fieldState] { app.ShowHelpTopic(fieldState.HelpTopic); };
   // Colours set directly, as the prompts always had them; the field keeps
   // the highlight when it is left.

@@ -126,7 +126,7 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
   app.ShowFrame("Setting Conference Registrations");
   DrawFixedParts(app, record, fields);
   ScreenColours colours = ScreenColours::For(s.Monochrome);
-  EditContext ctx{dos, colours, state, {}, {}, {}};
+  EditContext ctx{dos, colours, state, {}};
   ctx.hooks.showHelp = [&app, &state] { app.ShowHelpTopic(state.HelpTopic); };
   // Each cell is one field edited once: any key but a blank marks it "X".
   FieldChain chain(ctx, {}, UserFieldStyle({app.ColourAttr(15, 4), kMapAttr, kMapAttr}, {}, true));

@@ -127,7 +127,7 @@ FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
 
 UserEditor::UserEditor(LmrasmApp& app)
     : app_(app), dos_(app.GetDos()), colours_(ScreenColours::For(app.State().Monochrome)),
-      ctx_{dos_, colours_, state_, {}, {}, {}} {
+      ctx_{dos_, colours_, state_, {}} {
   ctx_.hooks.showHelp = [this] { app_.ShowHelpTopic(state_.HelpTopic); };
 }
 

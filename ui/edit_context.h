@@ -142,9 +142,6 @@ struct EditContext {
   ScreenColours& colours;
   FieldEditState& state;
   EditorHooks hooks;
-  // The editor definitions (first two lines of LMRASM.CFG).
-  std::string textEditorCommand;
-  std::string graphicsEditorCommand;
   // The program's own keys for every text field edited in this context that
   // brings no keys of its own (see TextFieldKeys); none: editing keys only.
   TextFieldKeys* keys = nullptr;

@@ -666,7 +666,7 @@ TEST_F(LmcfgAppTest, StartUpLoadsDefaultsAndTheEditorDefinitions) {
   EXPECT_EQ(settings.NodeCount, 1);
   EXPECT_EQ(settings.TextEditorCommand, "C:\\UTIL\\EDIT.EXE");
   EXPECT_EQ(settings.GraphicsEditorCommand, "C:\\UTIL\\PAINT.EXE");
-  EXPECT_EQ(app.Context().textEditorCommand, "C:\\UTIL\\EDIT.EXE");
+  EXPECT_EQ(app.State().editors.text, "C:\\UTIL\\EDIT.EXE");
   EXPECT_EQ(app.State().ProgramDir, "C:\\LMCFG\\");
   EXPECT_EQ(app.State().LastScreen, 0);
   EXPECT_FALSE(app.State().colours.monochrome);

@@ -39,7 +39,7 @@ class EditTest : public BoardTest {
 
   ScreenColours colours;
   FieldEditState state;
-  EditContext ctx{dos, colours, state, {}, {}, {}};
+  EditContext ctx{dos, colours, state, {}};
   std::vector<int> helpShown;
 };
 
