@@ -407,7 +407,8 @@ std::optional<std::string> BrokenRule(EditContext& ctx, const std::vector<FieldR
   if (!runAfter || !row.after) return std::nullopt;
   FieldValue value = loaded;
   FieldChain chain(ctx, rows);
-  FieldStep step{chain, ctx, index, /*exitCode=*/2};
+  // As left with Esc, so that no rule opens a further field.
+  FieldStep step{chain, ctx, index, FieldExit::kLeave};
   const Verdict verdict = row.after(value, step);
   if (!verdict.store || verdict.repeat) {
     const bool offers = verdict.store && (value.text != loaded.text || value.number != loaded.number);
