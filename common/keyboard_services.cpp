@@ -57,6 +57,18 @@ int Dos::ReadKeyNoWait() {
   return code;
 }
 
+int Dos::PollKey() {
+  int code = 0;
+  if (!typeAhead_.empty()) {
+    code = typeAhead_.front();
+    typeAhead_.pop_front();
+  } else {
+    code = console_.ReadKey(GetClock().Now());
+  }
+  if (code == key::kIns) insertToggle_ = !insertToggle_;
+  return code;
+}
+
 void Dos::StuffKeys(std::string_view keys) {
   typeAhead_.clear();
   for (std::size_t i = 0; i < keys.size() && typeAhead_.size() < kTypeAheadKeys; ++i) {

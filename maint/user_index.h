@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora {
 
+class Dos;
 class LmrasmApp;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
@@ -23,10 +25,52 @@ struct IndexEntry {
   std::array<std::uint8_t, kIndexNameLength> Name{};
 };
 
-// The contents of the 26 files (A first) for the users given in record
-// order: sorted by name bytes as unsigned values; users with equal names
-// keep their record order.
-std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry> entries);
+// A user as the index sorts them: the 25 name bytes, then the full record
+// number big-endian, so that comparing whole entries byte by byte orders
+// by name and, among equal names, by record number. 29 bytes, no padding.
+struct NameRecordEntry {
+  std::array<std::uint8_t, kIndexNameLength + 4> bytes;
+
+  static NameRecordEntry Of(std::int32_t record, std::span<const std::uint8_t> name25);
+  std::int32_t Record() const;
+  std::string_view Name() const {
+    return {reinterpret_cast<const char*>(bytes.data()), kIndexNameLength};
+  }
+  bool operator<(const NameRecordEntry& other) const;
+};
+static_assert(sizeof(NameRecordEntry) == kIndexNameLength + 4);
+
+// The users of the index, gathered in record order and then turned into
+// the contents of the 26 files: sorted by name bytes as unsigned values,
+// users with equal names in record order. Each user costs 29 bytes (the
+// name and the full record number, which keeps equal names in record
+// order); the files are made in the same memory, letter by letter, so
+// nothing else grows with the number of users.
+class UserIndexTable {
+ public:
+  // Room for this many users, taken at once so the table never grows by
+  // doubling.
+  void Reserve(std::size_t users) { entries_.reserve(users); }
+  // A user whose name does not start with A..Z is in no file and is not
+  // kept.
+  void Add(std::int32_t record, std::span<const std::uint8_t> name25);
+  std::size_t Size() const { return entries_.size(); }
+  // Sorts, letter by letter, and turns the table into the 26 files' bytes
+  // (A first). The spans point into the table; Add must not follow.
+  std::array<std::span<const std::uint8_t>, 26> MakeFiles();
+
+ private:
+  std::vector<NameRecordEntry> entries_;
+  std::array<std::size_t, 26> perLetter_{};
+};
+
+// The contents of the 26 files for the users given in record order (the
+// table above, for callers that have the entries at hand).
+std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<IndexEntry>& entries);
+
+// Writes one index file whole: the old file is replaced by these bytes.
+// Errors are skipped, as the program-wide policy has it.
+void WriteIndexFile(Dos& dos, const std::string& fileName, std::span<const std::uint8_t> bytes);
 
 // Menu item 2, and what the menu entry runs when IndexNeeded is set: reads
 // every USERS record (deleted users included), writes the 26 files afresh

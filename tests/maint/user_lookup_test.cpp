@@ -24,16 +24,26 @@ std::string IndexBytes(std::initializer_list<std::pair<int, std::string>> entrie
   return out;
 }
 
+// A USERS file of `count` records, names given for some of them (1-based);
+// every other record holds "NOBODY".
+std::string UsersBytes(std::size_t count, std::initializer_list<std::pair<std::size_t, std::string>> names) {
+  std::string bytes(count * kUserRecordLength, ' ');
+  for (std::size_t r = 0; r < count; ++r) bytes.replace(r * kUserRecordLength, 6, "NOBODY");
+  for (const auto& [record, name] : names) bytes.replace((record - 1) * kUserRecordLength, name.size(), name);
+  return bytes;
+}
+
 class NameLookupTest : public BoardTest {
  protected:
   NameLookupTest() {
     root.WriteFile("BBS/PCBNDX.S", IndexBytes({{4, "SAM SMILEY"}, {0, "SMITH GONE"},
                                                 {-3, "SMITH HIGH"}, {9, "SMITH JOHN"}}));
     root.WriteFile("BBS/PCBNDX.J", IndexBytes({{2, "JOHN SMITH"}}));
+    root.WriteFile("BBS/USERS", UsersBytes(9, {{2, "JOHN SMITH"}, {4, "SAM SMILEY"}, {9, "SMITH JOHN"}}));
   }
   std::optional<NameHit> Find(std::string_view text, int after = 0) {
     return FindUserByName(dos, [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; },
-                          text, after);
+                          "C:\\BBS\\USERS", text, after);
   }
 };
 
@@ -44,7 +54,7 @@ TEST_F(NameLookupTest, FindsTheFirstNameContainingTheTextInTheFirstLettersFile) 
   EXPECT_EQ(first->position, 1);
   const auto next = Find("SMI", first->position);
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->record, 9) << "entries with record 0 or a negative record are passed over";
+  EXPECT_EQ(next->record, 9) << "entries naming no record that holds their name are passed over";
   EXPECT_EQ(next->position, 4);
   EXPECT_FALSE(Find("SMI", next->position)) << "the lookup never leaves PCBNDX.S";
   ASSERT_TRUE(Find("JOHN"));
@@ -58,6 +68,62 @@ TEST_F(NameLookupTest, TextsThatAreNeverFound) {
   EXPECT_FALSE(Find("ZED")) << "no index file for Z";
   EXPECT_FALSE(dos.DosError());
   EXPECT_TRUE(Find("SMITH JOHN ")) << "a trailing blank of the typed text is dropped";
+  root.WriteFile("BBS/USERS", "");
+  EXPECT_FALSE(Find("SMITH JOHN")) << "without the user file no record can be checked, so none is opened";
+}
+
+// A board of more than 65,535 users: the index keeps the low 16 bits of the
+// record numbers, which several records share.
+class LargeBoardLookupTest : public BoardTest {
+ protected:
+  static constexpr std::size_t kUsers = 70000;
+  std::optional<NameHit> Find(std::string_view text, int after = 0) {
+    return FindUserByName(dos, [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; },
+                          "C:\\BBS\\USERS", text, after);
+  }
+};
+
+TEST_F(LargeBoardLookupTest, EveryNameOpensTheRecordThatHoldsIt) {
+  // 65540 and 4 share their low bits; 40000 reads negative as a signed
+  // number; 65536 is stored as 0. The two PAT LEEs share name and bits.
+  root.WriteFile("BBS/USERS", UsersBytes(kUsers, {{4, "PETER WOOD"},
+                                                  {65540, "PAUL WRIGHT"},
+                                                  {40000, "PIA HIGH"},
+                                                  {65536, "PAM ZERO"},
+                                                  {7, "PAT LEE"},
+                                                  {65543, "PAT LEE"}}));
+  root.WriteFile("BBS/PCBNDX.P", IndexBytes({{0, "PAM ZERO"},
+                                             {7, "PAT LEE"},
+                                             {65543 & 0xFFFF, "PAT LEE"},
+                                             {65540 & 0xFFFF, "PAUL WRIGHT"},
+                                             {4, "PETER WOOD"},
+                                             {40000 - 65536, "PIA HIGH"}}));
+  const struct {
+    const char* text;
+    int after;
+    int record;
+  } kCases[] = {
+      {"PAUL WRIGHT", 0, 65540}, {"PETER WOOD", 0, 4},  {"PIA HIGH", 0, 40000},
+      {"PAM ZERO", 0, 65536},    {"PAT LEE", 0, 7},     {"PAT LEE", 2, 65543},
+  };
+  for (const auto& c : kCases) {
+    const auto hit = Find(c.text, c.after);
+    ASSERT_TRUE(hit) << c.text;
+    EXPECT_EQ(hit->record, c.record) << c.text;
+  }
+}
+
+TEST_F(LargeBoardLookupTest, AnIndexOlderThanTheUserFileIsCheckedAgainstTheFileItself) {
+  // Since the index was made, SUE WRIGHT moved from 8176 + 65536 to
+  // 100000, and DAN GONE left the board: record 8176 now holds somebody
+  // else, who must never be opened for either name.
+  root.WriteFile("BBS/USERS", UsersBytes(kUsers + 40000, {{8176, "PETER WOOD200"}, {100000, "SUE WRIGHT996"}}));
+  root.WriteFile("BBS/PCBNDX.S", IndexBytes({{8176, "SUE WRIGHT996"}}));
+  root.WriteFile("BBS/PCBNDX.D", IndexBytes({{8176, "DAN GONE"}}));
+  const auto sue = Find("SUE WRIGHT996");
+  ASSERT_TRUE(sue);
+  EXPECT_EQ(sue->record, 100000);
+  EXPECT_FALSE(Find("DAN GONE"));
 }
 
 struct MatchCase {
