@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
@@ -72,9 +73,19 @@ bool PackUserFile(LmrasmApp& app) {
   const int attr = dos.TextAttribute();
   dos.PrintAt(std::string(6, ' '), 10, 42, attr);
   dos.Locate(10, 42);
-  const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
-    if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
-  });
+  // The count written, redrawn by the clock, not for every record.
+  std::int64_t written = 0;
+  ProgressPace pace(dos.GetClock());
+  const auto showWritten = [&] {
+    dos.PrintAt(std::to_string(written), 10, 42, attr);
+    dos.GetConsole().Present();
+  };
+  const bool copied = rewriter->Copy(
+      PackKeeps, [&](const UserRecord&, bool, std::int64_t count) { written = count; },
+      [&](std::int64_t) {
+        if (pace.Due()) showWritten();
+      });
+  if (written > 0) showWritten();
   if (!copied || !rewriter->Swap()) {
     if (!copied) rewriter->Abandon();
     ShowRewriteFailure(app, DescribeFailure(*rewriter, confCount > kUserRecordConferences

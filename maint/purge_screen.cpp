@@ -1,8 +1,10 @@
 #include "maint/purge_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
@@ -108,14 +110,30 @@ bool PurgeUsers(LmrasmApp& app) {
   dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
   dos.ShowCursor(false);
   const int nameAttr = app.ColourAttr(12, 0);
+  // The name of the user last removed, redrawn by the clock rather than
+  // for every removed user.
+  std::array<std::uint8_t, 25> removed{};
+  bool removedAny = false, removedShown = true;
+  ProgressPace pace(dos.GetClock());
+  const auto showRemoved = [&] {
+    // All 25 characters, so a shorter name covers the one before it.
+    dos.PrintAt(std::string(removed.begin(), removed.end()), 17, 33, nameAttr);
+    dos.GetConsole().Present();
+    removedShown = true;
+  };
   const bool copied = rewriter.Copy(
       [&](const UserRecord& record) { return rule.Keeps(record); },
       [&](const UserRecord& record, bool kept, std::int64_t) {
         if (kept) return;
-        // All 25 characters, so a shorter name covers the one before it.
         const auto name = record.Area(user_field::kName);
-        dos.PrintAt(std::string(name.begin(), name.end()), 17, 33, nameAttr);
+        std::copy_n(name.begin(), removed.size(), removed.begin());
+        removedAny = true;
+        removedShown = false;
+      },
+      [&](std::int64_t) {
+        if (!removedShown && pace.Due()) showRemoved();
       });
+  if (removedAny && !removedShown) showRemoved();
   if (!copied) {
     rewriter.Abandon();
     return fail();

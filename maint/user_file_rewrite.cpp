@@ -145,7 +145,7 @@ bool UserFileRewriter::Open() {
   return true;
 }
 
-bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& observe) {
+bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone) {
   const std::size_t coLength = files_.coSysop.recordLength;
   const std::size_t extLength = files_.extended ? files_.extended->recordLength : 0;
   const std::int64_t coSize = coSysop_.Size();
@@ -199,7 +199,7 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
     usersAt += static_cast<std::int64_t>(usersOut.size());
     coAt += static_cast<std::int64_t>(coOut.size());
     extAt += static_cast<std::int64_t>(extOut.size());
-    dos_.GetConsole().Present();
+    if (blockDone) blockDone(start + static_cast<std::int64_t>(count));
   }
   CloseAll();
   return true;
