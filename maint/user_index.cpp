@@ -35,10 +35,6 @@ std::int32_t NameRecordEntry::Record() const {
                                    (std::uint32_t{bytes[27]} << 8) | bytes[28]);
 }
 
-bool NameRecordEntry::operator<(const NameRecordEntry& other) const {
-  return std::memcmp(bytes.data(), other.bytes.data(), bytes.size()) < 0;
-}
-
 void UserIndexTable::Add(std::int32_t record, std::span<const std::uint8_t> name25) {
   const std::uint8_t first = name25[0];
   if (first < 'A' || first > 'Z') return;

@@ -5,6 +5,8 @@
 // stored), one file per initial letter, in ascending name order. Names whose
 // first byte is not an upper-case letter are in no file.
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -36,7 +38,31 @@ struct NameRecordEntry {
   std::string_view Name() const {
     return {reinterpret_cast<const char*>(bytes.data()), kIndexNameLength};
   }
-  bool operator<(const NameRecordEntry& other) const;
+  // Byte order of the 29 bytes, as three 8-byte words and the last five
+  // bytes (the 25th name byte and the number); inline, as sorts call it
+  // millions of times.
+  bool operator<(const NameRecordEntry& other) const {
+    const std::uint8_t* a = bytes.data();
+    const std::uint8_t* b = other.bytes.data();
+    for (int i = 0; i < 3; ++i, a += 8, b += 8) {
+      const std::uint64_t wa = Word(a), wb = Word(b);
+      if (wa != wb) return wa < wb;
+    }
+    return Tail(a) < Tail(b);
+  }
+
+ private:
+  // Eight bytes as one number whose order is their byte order.
+  static std::uint64_t Word(const std::uint8_t* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+  }
+  static std::uint64_t Tail(const std::uint8_t* at) {
+    return (std::uint64_t{at[0]} << 32) | (std::uint64_t{at[1]} << 24) | (std::uint64_t{at[2]} << 16) |
+           (std::uint64_t{at[3]} << 8) | at[4];
+  }
 };
 static_assert(sizeof(NameRecordEntry) == kIndexNameLength + 4);
 
