@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   try {
     LmrasmApp app(dos, options);
     app.StartUp();
+    app.State().users.SetPaths(app.State().MainDir, app.State().CoSysopFile);
     baseKb = ResidentKb("VmRSS:");
     const auto start = Wall::now();
     const auto runMenu = [&] {
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
       console.Keys({key::kEnter, 'y', key::kEnter, '8'});
       runMenu();
     } else if (job == "search" && args.size() == 1) {
-      app.OpenUserFilesOrFail();
+      if (!app.OpenUserFilesOrFail()) throw std::runtime_error("the user files cannot be opened");
       const UserSearch search{UserSearch::Kind::kText, 0, SearchTextOf(args[0])};
       const std::int32_t count = app.State().users.UserCount();
       const std::int32_t found = SearchUserFile(dos, app.State().users.UsersName(), search, 1, count, {});

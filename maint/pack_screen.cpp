@@ -80,8 +80,16 @@ bool PackUserFile(LmrasmApp& app) {
     dos.PrintAt(std::to_string(written), 10, 42, attr);
     dos.GetConsole().Present();
   };
+  // The index table is gathered from the records as they are written.
+  UserIndexTable index;
+  index.Reserve(static_cast<std::size_t>(rewriter->UserCount()));
   const bool copied = rewriter->Copy(
-      PackKeeps, [&](const UserRecord&, bool, std::int64_t count) { written = count; },
+      PackKeeps,
+      [&](const UserRecord& record, bool kept, std::int64_t count) {
+        if (!kept) return;
+        written = count;
+        index.Add(static_cast<std::int32_t>(count), record.Area(user_field::kName));
+      },
       [&](std::int64_t) {
         if (pace.Due()) showWritten();
       });
@@ -93,7 +101,7 @@ bool PackUserFile(LmrasmApp& app) {
                                                      : "USERS.BAK and Cosys.bak"));
     return false;
   }
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &index);
   return true;
 }
 

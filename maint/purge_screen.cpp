@@ -115,6 +115,9 @@ bool PurgeUsers(LmrasmApp& app) {
   std::array<std::uint8_t, 25> removed{};
   bool removedAny = false, removedShown = true;
   ProgressPace pace(dos.GetClock());
+  // The index table is gathered from the records as they are written.
+  UserIndexTable index;
+  index.Reserve(static_cast<std::size_t>(rewriter.UserCount()));
   const auto showRemoved = [&] {
     // All 25 characters, so a shorter name covers the one before it.
     dos.PrintAt(std::string(removed.begin(), removed.end()), 17, 33, nameAttr);
@@ -123,8 +126,11 @@ bool PurgeUsers(LmrasmApp& app) {
   };
   const bool copied = rewriter.Copy(
       [&](const UserRecord& record) { return rule.Keeps(record); },
-      [&](const UserRecord& record, bool kept, std::int64_t) {
-        if (kept) return;
+      [&](const UserRecord& record, bool kept, std::int64_t written) {
+        if (kept) {
+          index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
+          return;
+        }
         const auto name = record.Area(user_field::kName);
         std::copy_n(name.begin(), removed.size(), removed.begin());
         removedAny = true;
@@ -139,7 +145,7 @@ bool PurgeUsers(LmrasmApp& app) {
     return fail();
   }
   if (!rewriter.Swap()) return fail();
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &index);
   return true;
 }
 

@@ -196,6 +196,11 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
     if (files_.extended && !extendedTemp_.WriteAt(extAt, extOut)) {
       return Fail(RewriteStage::kCopy, files_.extended->temp);
     }
+    // The disk starts on each block while the next ones are read, so the
+    // flush before the swap has little left to wait for.
+    usersTemp_.StartWriteBack(usersAt, static_cast<std::int64_t>(usersOut.size()));
+    coSysopTemp_.StartWriteBack(coAt, static_cast<std::int64_t>(coOut.size()));
+    if (files_.extended) extendedTemp_.StartWriteBack(extAt, static_cast<std::int64_t>(extOut.size()));
     usersAt += static_cast<std::int64_t>(usersOut.size());
     coAt += static_cast<std::int64_t>(coOut.size());
     extAt += static_cast<std::int64_t>(extOut.size());

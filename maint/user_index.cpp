@@ -36,6 +36,7 @@ std::int32_t NameRecordEntry::Record() const {
 }
 
 void UserIndexTable::Add(std::int32_t record, std::span<const std::uint8_t> name25) {
+  ++users_;
   const std::uint8_t first = name25[0];
   if (first < 'A' || first > 'Z') return;
   entries_.push_back(NameRecordEntry::Of(record, name25));
@@ -102,7 +103,7 @@ void WriteIndexFile(Dos& dos, const std::string& fileName, std::span<const std::
   dos.ClearError();
 }
 
-void RebuildUserIndex(LmrasmApp& app) {
+void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
   Dos& dos = app.GetDos();
   Console& console = dos.GetConsole();
   LmrasmState& state = app.State();
@@ -113,9 +114,11 @@ void RebuildUserIndex(LmrasmApp& app) {
   app.ShowFrame("Make User Index Files");
   dos.ShowCursor(true);
   DosFile users;
-  users.Open(dos, state.users.UsersName(), OpenMode::kRead);
+  if (!gathered) users.Open(dos, state.users.UsersName(), OpenMode::kRead);
   const std::int64_t count =
-      users.IsOpen() ? std::max<std::int64_t>(0, users.Size()) / static_cast<std::int64_t>(kUserRecordLength) : 0;
+      gathered ? gathered->Users()
+      : users.IsOpen() ? std::max<std::int64_t>(0, users.Size()) / static_cast<std::int64_t>(kUserRecordLength)
+                       : 0;
   dos.Locate(10, 30);
   dos.Print("Reading" + FormatPrintNumber(static_cast<std::int32_t>(count)) + "Users >>>");
   const int counterCol = dos.CursorCol();
@@ -130,25 +133,28 @@ void RebuildUserIndex(LmrasmApp& app) {
     dos.Print(FormatPrintNumber(static_cast<std::int32_t>(r)));
     console.Present();
   };
-  UserIndexTable table;
-  table.Reserve(static_cast<std::size_t>(count));
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, kReadBlockUsers)) * kUserRecordLength);
-  for (std::int64_t first = 0; first < count; first += kReadBlockUsers) {
-    const std::int64_t n = std::min(kReadBlockUsers, count - first);
-    const std::span<std::uint8_t> area(block.data(), static_cast<std::size_t>(n) * kUserRecordLength);
-    // What a failing read does not deliver reads as zero bytes: a name
-    // starting with NUL is in no file.
-    const std::size_t got = users.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), area);
-    std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(got, area.size())), area.end(), std::uint8_t{0});
-    for (std::int64_t r = 0; r < n; ++r) {
-      table.Add(static_cast<std::int32_t>(first + r + 1),
-                area.subspan(static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
+  UserIndexTable read;
+  UserIndexTable& table = gathered ? *gathered : read;
+  if (!gathered) {
+    table.Reserve(static_cast<std::size_t>(count));
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, kReadBlockUsers)) * kUserRecordLength);
+    for (std::int64_t first = 0; first < count; first += kReadBlockUsers) {
+      const std::int64_t n = std::min(kReadBlockUsers, count - first);
+      const std::span<std::uint8_t> area(block.data(), static_cast<std::size_t>(n) * kUserRecordLength);
+      // What a failing read does not deliver reads as zero bytes: a name
+      // starting with NUL is in no file.
+      const std::size_t got = users.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), area);
+      std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(got, area.size())), area.end(),
+                std::uint8_t{0});
+      for (std::int64_t r = 0; r < n; ++r) {
+        table.Add(static_cast<std::int32_t>(first + r + 1),
+                  area.subspan(static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
+      }
+      if (pace.Due()) showCounter(first + n);
     }
-    if (pace.Due()) showCounter(first + n);
+    users.Close();
   }
-  users.Close();
   if (count > 0) showCounter(count);
-  block = {};
 
   app.ShowFrame("Make User Index Files");
   dos.Locate(10, 30);

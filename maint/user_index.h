@@ -81,6 +81,8 @@ class UserIndexTable {
   // kept.
   void Add(std::int32_t record, std::span<const std::uint8_t> name25);
   std::size_t Size() const { return entries_.size(); }
+  // Every user added, those in no file included.
+  std::int64_t Users() const { return users_; }
   // Sorts, letter by letter, and turns the table into the 26 files' bytes
   // (A first). The spans point into the table; Add must not follow.
   std::array<std::span<const std::uint8_t>, 26> MakeFiles();
@@ -88,6 +90,7 @@ class UserIndexTable {
  private:
   std::vector<NameRecordEntry> entries_;
   std::array<std::size_t, 26> perLetter_{};
+  std::int64_t users_ = 0;
 };
 
 // The contents of the 26 files for the users given in record order (the
@@ -103,6 +106,10 @@ void WriteIndexFile(Dos& dos, const std::string& fileName, std::span<const std::
 // with progress on screen, waits for a key and re-opens the user files.
 // Clears IndexNeeded and AddedInitials. When the user files cannot be
 // re-opened the failure screen is shown and app.End() says so.
-void RebuildUserIndex(LmrasmApp& app);
+//
+// The pack and the purge gather the table while they write the new USERS
+// (every user they keep, numbered as in the new file) and hand it over, so
+// the user file is not read a second time; the screens are the same.
+void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered = nullptr);
 
 }  // namespace lumora
