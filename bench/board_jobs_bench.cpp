@@ -13,8 +13,9 @@
 //
 // BOARD_DIR becomes drive C:; the board lives in C:\BBS. Prints one line:
 // the job's seconds, its peak memory beyond the program's own at the start,
-// how often the screen was presented and how long presenting took, and a
-// job-specific result (records found, names listed ...).
+// how often the screen was presented, how long presenting took, the
+// longest time the screen stood still, and a job-specific result (records
+// found, names listed ...).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -69,6 +70,11 @@ class BenchConsole final : public Console {
   void Present() override {
     const auto t = Wall::now();
     ++presents_;
+    // The longest time the screen stood still while the job ran.
+    if (timing_ && lastPresent_ != Wall::time_point{}) {
+      maxGap_ = std::max(maxGap_, std::chrono::duration<double>(t - lastPresent_).count());
+    }
+    lastPresent_ = t;
     std::string text;
     for (int row = 1; row <= 25; ++row) text += screen_.RowText(row);
     sink_ += text.size();
@@ -92,8 +98,21 @@ class BenchConsole final : public Console {
   // The script's keys count as typed later, as on the headless console.
   void DiscardTypedKeys() override {}
 
+  // Gaps are counted from the job's start on; the end of the job closes
+  // the last one.
+  void StartTiming() {
+    timing_ = true;
+    lastPresent_ = Wall::now();
+  }
+  void StopTiming() {
+    Present();
+    timing_ = false;
+  }
   int presents_ = 0;
   double presentSeconds_ = 0;
+  double maxGap_ = 0;
+  bool timing_ = false;
+  Wall::time_point lastPresent_{};
   std::vector<Wall::time_point> keyTimes_;
 
  private:
@@ -142,6 +161,7 @@ int main(int argc, char** argv) {
     app.State().users.SetPaths(app.State().MainDir, app.State().CoSysopFile);
     baseKb = ResidentKb("VmRSS:");
     const auto start = Wall::now();
+    console.StartTiming();
     const auto runMenu = [&] {
       while (app.EnterMenu()) {
         if (!app.Dispatch(app.ChooseItem())) break;
@@ -193,13 +213,15 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+    console.StopTiming();
     seconds = Since(start);
   } catch (const std::exception& e) {
     std::cerr << "board_jobs_bench: " << job << ": " << e.what() << "\n";
     return 1;
   }
   const long peakKb = ResidentKb("VmHWM:");
-  std::printf("job=%s seconds=%.4f peak_extra_kb=%ld presents=%d present_seconds=%.4f %s\n", job.c_str(), seconds,
-              peakKb - baseKb, console.presents_, console.presentSeconds_, result.c_str());
+  std::printf("job=%s seconds=%.4f peak_extra_kb=%ld presents=%d present_seconds=%.4f longest_still=%.3f %s\n",
+              job.c_str(), seconds, peakKb - baseKb, console.presents_, console.presentSeconds_, console.maxGap_,
+              result.c_str());
   return 0;
 }
