@@ -43,7 +43,7 @@ cleanup() {
   local path
   path=$(tmux_ display-message -p '#{socket_path}' 2>/dev/null || true)
   tmux_ kill-server 2>/dev/null || true
-  [ -n "$path" ] && rm -f "$path"
+  if [ -n "$path" ]; then rm -f "$path"; fi
 }
 scratch=$(mktemp -d)
 trap 'cleanup; rm -rf "$scratch"' EXIT
