@@ -126,6 +126,42 @@ TEST_F(LargeBoardLookupTest, AnIndexOlderThanTheUserFileIsCheckedAgainstTheFileI
   EXPECT_FALSE(Find("DAN GONE"));
 }
 
+class SearchFileTest : public BoardTest {
+ protected:
+  // 5,000 records: more than one block of the search.
+  static constexpr std::size_t kUsers = 5000;
+  SearchFileTest() {
+    std::string bytes = UsersBytes(kUsers, {{1, "NEEDLE IN THE FIRST"}});
+    bytes[(kUsers - 1) * kUserRecordLength + 200] = 'Q';
+    bytes.replace((kUsers - 1) * kUserRecordLength + 201, 4, "ZXQW");  // "QZXQW" in the last record
+    bytes.replace(2 * kUserRecordLength - 3, 6, "SPLITS");             // over the end of record 2
+    bytes[3000 * kUserRecordLength + user_field::kSecurityLevel.offset] = 77;
+    bytes[4800 * kUserRecordLength + user_field::kSecurityLevel.offset] = 77;
+    root.WriteFile("BBS/USERS", bytes);
+  }
+  std::int32_t Search(UserSearch search, std::int32_t first, std::int32_t last = kUsers,
+                      std::vector<std::int32_t>* progress = nullptr) {
+    return SearchUserFile(dos, "C:\\BBS\\USERS", search, first, last, [&](std::int32_t r) {
+      if (progress) progress->push_back(r);
+    });
+  }
+};
+
+TEST_F(SearchFileTest, FindsTheFirstMatchingRecordFromTheStart) {
+  const UserSearch text{UserSearch::Kind::kText, 0, "QZXQW"};
+  std::vector<std::int32_t> progress;
+  EXPECT_EQ(Search(text, 1, kUsers, &progress), 5000) << "a hit in the last record";
+  EXPECT_EQ(progress, std::vector<std::int32_t>{4096}) << "progress after every block searched without a hit";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "SPLITS"}, 1), 0) << "a text over the end of a record matches none";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "NEEDLE"}, 1), 1);
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "NEEDLE"}, 2), 0) << "the search starts at `first`";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "QZXQW"}, 1, 4999), 0) << "and ends at `last`";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, ""}, 1), 0) << "an empty text matches nothing";
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 1), 3001);
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 3002), 4801);
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 1, 9000), 3001) << "a count above the file's stops at its end";
+}
+
 struct MatchCase {
   const char* name;
   UserSearch search;
