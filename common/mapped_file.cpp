@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/services.h"
@@ -19,6 +20,15 @@ void MappedFile::Close() {
   data_ = nullptr;
   size_ = 0;
   mapped_ = false;
+}
+
+void MappedFile::Release(std::size_t offset, std::size_t length) {
+  if (!mapped_ || offset >= size_) return;
+  // Whole pages only: madvise works on page boundaries.
+  static const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t begin = offset / kPage * kPage;
+  const std::size_t end = std::min(size_, offset + length);
+  if (end > begin) ::madvise(const_cast<std::uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
 }
 
 bool MappedFile::Open(Dos& dos, std::string_view name) {
@@ -44,6 +54,8 @@ bool MappedFile::Open(Dos& dos, std::string_view name) {
       ::close(fd);
       return false;
     }
+    // Records are looked at in no particular order: no read-ahead.
+    ::madvise(at, static_cast<std::size_t>(st.st_size), MADV_RANDOM);
     data_ = static_cast<const std::uint8_t*>(at);
     size_ = static_cast<std::size_t>(st.st_size);
     mapped_ = true;

@@ -24,6 +24,12 @@ class MappedFile {
   bool Open(Dos& dos, std::string_view name);
   void Close();
   std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+  // Lets go of the pages looked at so far (they stay in the file cache
+  // and come back when looked at again), so that a long walk through a
+  // large file does not hold it all in the program's memory.
+  void Release() { Release(0, size_); }
+  // The same for the pages of bytes offset..offset+length only.
+  void Release(std::size_t offset, std::size_t length);
 
  private:
   const std::uint8_t* data_ = nullptr;

@@ -597,6 +597,7 @@ void UserEditor::ListUsers() {
       dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
       dos_.NewLine();
       if (++printed % 20 == 0) {
+        userFile.Release();
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
 #include "common/progress_pace.h"
 #include "common/settings.h"
 #include "common/user_records.h"
@@ -12,7 +13,7 @@
 namespace lumora {
 namespace {
 
-// USERS is read in blocks of this many records (about 1.6 MB).
+// USERS is walked in blocks of this many records (about 1.6 MB).
 constexpr std::int64_t kReadBlockUsers = 4096;
 
 int LetterOf(const NameRecordEntry& e) { return e.bytes[0] - 'A'; }
@@ -113,12 +114,12 @@ void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
 
   app.ShowFrame("Make User Index Files");
   dos.ShowCursor(true);
-  DosFile users;
-  if (!gathered) users.Open(dos, state.users.UsersName(), OpenMode::kRead);
+  // USERS mapped: the names are read where they lie, without copying the
+  // whole file through a buffer.
+  MappedFile users;
+  if (!gathered && !users.Open(dos, state.users.UsersName())) dos.ClearError();
   const std::int64_t count =
-      gathered ? gathered->Users()
-      : users.IsOpen() ? std::max<std::int64_t>(0, users.Size()) / static_cast<std::int64_t>(kUserRecordLength)
-                       : 0;
+      gathered ? gathered->Users() : static_cast<std::int64_t>(users.Bytes().size() / kUserRecordLength);
   dos.Locate(10, 30);
   dos.Print("Reading" + FormatPrintNumber(static_cast<std::int32_t>(count)) + "Users >>>");
   const int counterCol = dos.CursorCol();
@@ -137,19 +138,16 @@ void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
   UserIndexTable& table = gathered ? *gathered : read;
   if (!gathered) {
     table.Reserve(static_cast<std::size_t>(count));
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(count, kReadBlockUsers)) * kUserRecordLength);
+    const std::span<const std::uint8_t> bytes = users.Bytes();
     for (std::int64_t first = 0; first < count; first += kReadBlockUsers) {
       const std::int64_t n = std::min(kReadBlockUsers, count - first);
-      const std::span<std::uint8_t> area(block.data(), static_cast<std::size_t>(n) * kUserRecordLength);
-      // What a failing read does not deliver reads as zero bytes: a name
-      // starting with NUL is in no file.
-      const std::size_t got = users.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), area);
-      std::fill(area.begin() + static_cast<std::ptrdiff_t>(std::min(got, area.size())), area.end(),
-                std::uint8_t{0});
+      const std::size_t offset = static_cast<std::size_t>(first) * kUserRecordLength;
       for (std::int64_t r = 0; r < n; ++r) {
         table.Add(static_cast<std::int32_t>(first + r + 1),
-                  area.subspan(static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
+                  bytes.subspan(offset + static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
       }
+      // Done with these records: the program does not keep the file.
+      users.Release(offset, static_cast<std::size_t>(n) * kUserRecordLength);
       if (pace.Due()) showCounter(first + n);
     }
     users.Close();
