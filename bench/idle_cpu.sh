@@ -10,8 +10,8 @@
 #   IDLE_KEYS=b bench/idle_cpu.sh build/bin/lmcfg    (a field of screen [B])
 # The program runs in a scratch directory. lmrasm and lmcfg need a board to
 # start on: for them (or any program when IDLE_BOARD=1) a small board is
-# made there with build/bin/mkboard (bench/stand_in_board.py until that is
-# built), drive C: is mapped to it and the program starts in C:\BBS.
+# made there with build/bin/mkboard, drive C: is mapped to it and the
+# program starts in C:\BBS.
 # The measurement fails when the program is no longer running at its end.
 #
 # Builds nothing: run it after the build.
@@ -51,11 +51,11 @@ trap 'cleanup; rm -rf "$scratch"' EXIT
 start_dir=$scratch
 drive_env=()
 if [ "$board" = 1 ]; then
-  if [ -x "$here/build/bin/mkboard" ]; then
-    "$here/build/bin/mkboard" "$scratch" --users 300 >/dev/null
-  else
-    python3 "$here/bench/stand_in_board.py" "$scratch" --users 300
+  if [ ! -x "$here/build/bin/mkboard" ]; then
+    echo "idle_cpu: $here/build/bin/mkboard is missing (build first)" >&2
+    exit 2
   fi
+  "$here/build/bin/mkboard" "$scratch" --users 300 >/dev/null
   start_dir="$scratch/BBS"
   drive_env=(-e "LUMORA_DRIVES=C=$scratch")
 fi

@@ -10,7 +10,7 @@
 #
 # BENCH_DIR: where the board is made (default: a new directory under
 # /var/tmp, removed at the end; a given one is kept). PURGE_DATE and
-# PURGE_LEVEL: the purge's answers (default 070195 and 30).
+# PURGE_LEVEL: the purge's answers (default 040194 and 30, which removes about 42% of the users).
 #
 # Jobs and yardsticks:
 #   index   menu item 2                              cp USERS
@@ -27,14 +27,16 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 users=${USERS:-1000000}
 runs=${RUNS:-3}
-purge_date=${PURGE_DATE:-070195}
+purge_date=${PURGE_DATE:-040194}
 purge_level=${PURGE_LEVEL:-30}
 jobs_bin="$here/build/bin/board_jobs_bench"
 mkboard="$here/build/bin/mkboard"
-if [ ! -x "$jobs_bin" ]; then
-  echo "large_board: $jobs_bin is missing (build first)" >&2
-  exit 2
-fi
+for program in "$jobs_bin" "$mkboard"; do
+  if [ ! -x "$program" ]; then
+    echo "large_board: $program is missing (build first)" >&2
+    exit 2
+  fi
+done
 
 if [ -n "${BENCH_DIR:-}" ]; then
   work=$BENCH_DIR
@@ -56,13 +58,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "Making a board of $users users in $board ..."
 rm -rf "$board" "$update_board" "$pristine" "$copies"
 started=$(now_ns)
-if [ -x "$mkboard" ]; then
-  "$mkboard" "$board" --users "$users" --conferences 50 --deleted-percent 10 --seed 1 >/dev/null
-else
-  # Until the project's generator is built, a stand-in with its command line.
-  echo "  ($mkboard not built: using bench/stand_in_board.py)"
-  python3 "$here/bench/stand_in_board.py" "$board" --users "$users" --conferences 50 --deleted-percent 10 --seed 1
-fi
+"$mkboard" "$board" --users "$users" --conferences 50 --deleted-percent 10 --seed 1 >/dev/null
 echo "  made in $(seconds_since "$started") s"
 
 # The co-sysop bitmap is where SRCONFIG line 138 says (a C:\ path).

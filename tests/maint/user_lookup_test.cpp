@@ -6,6 +6,7 @@
 
 #include "common/user_records.h"
 #include "tests/support/board_fixture.h"
+#include "tools/board_generator.h"
 
 namespace lumora {
 namespace {
@@ -124,6 +125,30 @@ TEST_F(LargeBoardLookupTest, AnIndexOlderThanTheUserFileIsCheckedAgainstTheFileI
   ASSERT_TRUE(sue);
   EXPECT_EQ(sue->record, 100000);
   EXPECT_FALSE(Find("DAN GONE"));
+}
+
+TEST(GeneratedLargeBoardTest, EveryUserIsFoundByNameAndOpensTheirOwnRecord) {
+  // 140,000 users: record numbers with the same low 16 bits two or three
+  // times over, and records that read negative as a signed number.
+  testing::TempDir dir;
+  BoardSpec spec;
+  spec.users = 140000;
+  spec.conferences = 6;
+  const MadeBoard board = MakeBoard(dir.Path(), spec);
+  ASSERT_TRUE(board.ok) << board.error;
+  HeadlessConsole console;
+  Drives drives;
+  drives.Map('C', board.root.string());
+  Dos dos(console, drives);
+  const IndexFileOf indexFileOf = [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; };
+  std::vector<std::int32_t> records;
+  for (std::int32_t n = 1; n <= spec.users; n += 211) records.push_back(n);
+  for (const std::int32_t n : {32767, 32768, 65535, 65536, 65537, 131072, 131073, 140000}) records.push_back(n);
+  for (const std::int32_t n : records) {
+    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(spec, n), 0);
+    ASSERT_TRUE(hit) << BoardUserName(spec, n);
+    EXPECT_EQ(hit->record, n) << BoardUserName(spec, n);
+  }
 }
 
 class SearchFileTest : public BoardTest {
