@@ -5,6 +5,8 @@
 //
 //   index                     menu item 2, the index rebuild
 //   pack                      menu item 3 with its index rebuild
+//   pack-copy                 the pack's copy, one flush per new file and the
+//                             index table's sort, leaving the board unchanged
 //   purge MMDDYY LEVEL        menu item 4 with its index rebuild
 //   search TEXT               the user editor's text search (Alt-S) from record 1
 //   lookup NAME               the user editor's name lookup
@@ -16,6 +18,7 @@
 // how often the screen was presented, how long presenting took, the
 // longest time the screen stood still, and a job-specific result (records
 // found, names listed ...).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,6 +38,9 @@
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "maint/user_editor.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_file_rewrite.h"
+#include "maint/user_index.h"
 #include "maint/user_lookup.h"
 #include "platform/drives.h"
 #include "platform/keys.h"
@@ -74,6 +80,15 @@ class BenchConsole final : public Console {
     if (timing_ && lastPresent_ != Wall::time_point{}) {
       maxGap_ = std::max(maxGap_, std::chrono::duration<double>(t - lastPresent_).count());
     }
+    // Each new title on row 25 starts a phase of the job; the present
+    // before it ends the one before.
+    if (timing_) {
+      const std::string title = TrimBoth(screen_.RowText(25));
+      if (title != title_) {
+        phases_ += " [" + std::to_string(Seconds(lastPresent_)) + "] " + title + " @" + std::to_string(Seconds(t));
+        title_ = title;
+      }
+    }
     lastPresent_ = t;
     std::string text;
     for (int row = 1; row <= 25; ++row) text += screen_.RowText(row);
@@ -102,8 +117,10 @@ class BenchConsole final : public Console {
   // the last one.
   void StartTiming() {
     timing_ = true;
-    lastPresent_ = Wall::now();
+    start_ = lastPresent_ = Wall::now();
+    title_ = TrimBoth(screen_.RowText(25));
   }
+  double Seconds(Wall::time_point t) const { return std::chrono::duration<double>(t - start_).count(); }
   void StopTiming() {
     Present();
     timing_ = false;
@@ -113,6 +130,10 @@ class BenchConsole final : public Console {
   double maxGap_ = 0;
   bool timing_ = false;
   Wall::time_point lastPresent_{};
+  Wall::time_point start_{};
+  std::string title_;
+  // "[end of the phase before] title @start" for every title shown.
+  std::string phases_;
   std::vector<Wall::time_point> keyTimes_;
 
  private:
@@ -180,6 +201,39 @@ int main(int argc, char** argv) {
       console.Type(args[1]);
       console.Keys({key::kEnter, 'y', key::kEnter, '8'});
       runMenu();
+    } else if (job == "pack-copy") {
+      // The pack's own part, apart from how the new files replace the old:
+      // the copy (with the index table gathered), one flush of each new
+      // file, and the index files made from the table. The new files are
+      // removed afterwards; the board is left as it was.
+      const LmrasmState& s = app.State();
+      const int confCount = ReadConferenceCount(dos, s.HomeDir + "\\LMCONF.@@@", app.ConfCount()).value_or(0);
+      const UserFileSet files = PackFileSet(dos, {s.MainDir, s.CoSysopFile}, confCount);
+      UserFileRewriter rewriter(dos, files);
+      if (!rewriter.Open()) throw std::runtime_error("the user files cannot be opened");
+      UserIndexTable index;
+      index.Reserve(static_cast<std::size_t>(rewriter.UserCount()));
+      const bool copied = rewriter.Copy(PackKeeps, [&](const UserRecord& record, bool kept, std::int64_t written) {
+        if (kept) index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
+      });
+      const double copySeconds = Since(start);
+      const auto flushStart = Wall::now();
+      std::vector<std::string> temps = {files.users.temp, files.coSysop.temp};
+      if (files.extended) temps.push_back(files.extended->temp);
+      for (const std::string& temp : temps) {
+        const auto host = dos.HostFileName(temp);
+        const int fd = host ? ::open(host->c_str(), O_RDONLY) : -1;
+        if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("cannot flush " + temp);
+        ::close(fd);
+      }
+      const double flushSeconds = Since(flushStart);
+      const auto indexStart = Wall::now();
+      const auto made = index.MakeFiles();
+      const double indexSeconds = Since(indexStart);
+      rewriter.Abandon();
+      if (!copied) throw std::runtime_error("the copy failed");
+      result = "copy=" + std::to_string(copySeconds) + " flush=" + std::to_string(flushSeconds) +
+               " sort=" + std::to_string(indexSeconds) + " A=" + std::to_string(made[0].size() / 27);
     } else if (job == "search" && args.size() == 1) {
       if (!app.OpenUserFilesOrFail()) throw std::runtime_error("the user files cannot be opened");
       const UserSearch search{UserSearch::Kind::kText, 0, SearchTextOf(args[0])};
@@ -223,5 +277,6 @@ int main(int argc, char** argv) {
   std::printf("job=%s seconds=%.4f peak_extra_kb=%ld presents=%d present_seconds=%.4f longest_still=%.3f %s\n",
               job.c_str(), seconds, peakKb - baseKb, console.presents_, console.presentSeconds_, console.maxGap_,
               result.c_str());
+  if (std::getenv("BENCH_PHASES")) std::printf("phases:%s\n", console.phases_.c_str());
   return 0;
 }

@@ -156,6 +156,9 @@ class Dos {
 
  private:
   bool CheckName(std::string_view name, std::size_t maxLength);
+  // The next key, type-ahead first; 0 when none is waiting. mayWait lets an
+  // idle poll wait a little (ReadKeyNoWait).
+  int NextKey(bool mayWait);
   void PutText(std::string_view text, int row, int col, int colour);
   void ScrollTextRegion();
 
