@@ -15,6 +15,8 @@
 # Jobs and yardsticks:
 #   index   menu item 2                              cp USERS
 #   pack    item 3 with its index rebuild            cp of the three user files, then sync of the copies
+#   pack-copy  the pack's own part: its copy, one flush of each new file and
+#           the index sort, without the backups and renames   the same
 #   purge   item 4 with its index rebuild            the same
 #   search  Alt-S text search, hit in the last record  grep -c -a -F on USERS
 #   lookup  name lookup of the last entry of the largest index file   (goal: 20 ms)
@@ -103,18 +105,25 @@ for run in $(seq 1 "$runs"); do
   out=$(run_job index "$board")
   note index "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out")"
 
-  for job in pack purge; do
+  for job in pack pack-copy purge; do
     restore
     rm -rf "$copies"; mkdir -p "$copies"
     t=$(now_ns); cp "${user_files[@]}" "$copies/"; sync "$copies"/*; yard=$(seconds_since "$t")
     rm -rf "$copies"
-    if [ "$job" = pack ]; then
-      out=$(run_job pack "$board")
+    if [ "$job" != purge ]; then
+      out=$(run_job "$job" "$board")
     else
       out=$(run_job purge "$board" "$purge_date" "$purge_level")
     fi
     left=$(( $(stat -c %s "$users_file") / 400 ))
-    note $job "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out") $left"
+    if [ "$job" = pack-copy ]; then
+      # The copy, the flush and the sort, without removing the new files.
+      own=$(awk -v c="$(field copy "$out")" -v f="$(field flush "$out")" -v s="$(field sort "$out")" \
+        'BEGIN { printf "%.4f", c + f + s }')
+      note $job "$own $yard $(field peak_extra_kb "$out") copy=$(field copy "$out") flush=$(field flush "$out") sort=$(field sort "$out")"
+    else
+      note $job "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out") $left"
+    fi
   done
   restore
   "$jobs_bin" index "$board" >/dev/null
@@ -148,7 +157,7 @@ done
 echo
 echo "$users users, $runs runs (seconds; ratio = job / yardstick; memory = peak beyond the program's start)"
 printf '%-8s %-34s %-26s %-8s %-10s %s\n' job "job seconds" "yardstick seconds" ratio "B/user" "longest still / note"
-for job in index pack purge search lookup list update; do
+for job in index pack pack-copy purge search lookup list update; do
   while read -r sec yard kb still extra; do
     [ -z "$sec" ] && continue
     r=-
@@ -156,6 +165,7 @@ for job in index pack purge search lookup list update; do
     per=$(awk -v k="$kb" -v u="$users" 'BEGIN { printf "%.1f", k * 1024 / u }')
     case $job in
       pack | purge) extra="$still s; $extra users left" ;;
+      pack-copy) extra="$still $extra" ;;
       search) extra="found record ${extra%% *}" ;;
       lookup) extra="$(awk -v s="$sec" 'BEGIN { printf "%.1f ms", s * 1000 }'), letter file of $extra entries" ;;
       list) extra="$extra names a second" ;;
