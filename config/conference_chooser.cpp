@@ -304,10 +304,11 @@ void ConferenceChooser::ConferenceEditor() {
     }
 
     s.ConferenceMode = true;
-    const std::string& command = s.edit.ExitCommand;
+    const Command command = s.edit.ExitCommand;
     const std::int32_t count = table_.ConfCount();
-    if (!editing_.PendingAdd && (command == "up" || command == "dn") && count > 0) {
-      if (command == "up") {
+    if (!editing_.PendingAdd && (command == Command::kPageUp || command == Command::kPageDown) &&
+        count > 0) {
+      if (command == Command::kPageUp) {
         editing_.EditIndex = editing_.EditIndex <= 1 ? count : editing_.EditIndex - 1;
       } else {
         editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;

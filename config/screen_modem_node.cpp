@@ -87,7 +87,7 @@ std::vector<FieldRow> ModemNodeFields(Settings& s) {
             // A negative port cannot be typed in one digit, but would make
             // "COM-n" of the port line; it is refused like one above 4.
             if (!Within(v.number, 0, 4)) return Verdict::StoreAndRepeat(2);
-            if (step.exitCode != 2) EditPortDetails(step, s, static_cast<int>(v.number));
+            if (step.exit != FieldExit::kLeave) EditPortDetails(step, s, static_cast<int>(v.number));
             return Verdict::Store();
           }),
       TextField(7, 38, 7, 6, s.OpenBaud).Upper(),
