@@ -474,6 +474,10 @@ bool FileTransaction::Commit() {
     Abandon();
     return Fail(TransactionStage::kRecord, file, error);
   }
+  // Past the point of no return: nothing may drop the temporaries now, not
+  // even an early way out of this function; what is not done here is done
+  // by the recovery of the next start.
+  open_ = false;
   // 4. The renames.
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (rename_(dos_, files_[i].tempDos, files_[i].liveDos)) continue;

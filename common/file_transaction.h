@@ -68,7 +68,8 @@ class FileTransaction {
   // journalDir: the main directory (DOS name) that holds the intent record;
   // job: the job's name as the screen shows it ("pack").
   FileTransaction(Dos& dos, std::string journalDir, std::string job);
-  // A transaction neither committed nor abandoned is abandoned.
+  // A transaction that was begun and never reached its commit record is
+  // abandoned; one past its commit record is left for the recovery.
   ~FileTransaction();
   FileTransaction(const FileTransaction&) = delete;
   FileTransaction& operator=(const FileTransaction&) = delete;

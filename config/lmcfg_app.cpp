@@ -1,6 +1,7 @@
 #include "config/lmcfg_app.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "common/dos_file.h"
@@ -10,7 +11,7 @@
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"
@@ -39,8 +40,8 @@ struct ScreenEntry {
   int titleRow;
   int titleCol;
   int frameTop;
-  FramePrep onUp;    // arriving from the next screen ("up")
-  FramePrep onDown;  // arriving from the previous screen ("dn")
+  FramePrep onUp;    // arriving from the next screen (PgUp)
+  FramePrep onDown;  // arriving from the previous screen (PgDn)
 };
 
 constexpr std::array<ScreenEntry, kScreenCount> kScreens{{
@@ -87,14 +88,15 @@ constexpr int kFarewellPollTicks = 8;
 LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
-      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
+      keys_(state_.fieldKeys),
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, &keys_},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
-  context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
-    EditWithExternalEditor(context_, key, file);
+  state_.fieldKeys.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+    EditWithExternalEditor(context_, state_.editors, key, file);
   };
-  context_.hooks.editListFile = [this](int kind, const std::string& file) {
-    EditListFile(context_, kind, file);
+  state_.fieldKeys.hooks.editListFile = [this](ListKind kind, const std::string& file) {
+    EditListFile(context_, state_.lists, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
@@ -122,7 +124,7 @@ int LmcfgApp::Run() {
     MainMenu();
     // Dispatch.
     state_.LastScreen = state_.MenuChoice;
-    state_.edit.ExitCommand.clear();
+    state_.edit.ExitCommand = Command::kNone;
     if (state_.MenuChoice == 0) {
       if (const std::optional<int> code = QuitDialogue()) return *code;
     } else if (state_.MenuChoice == 1) {
@@ -215,8 +217,7 @@ bool LmcfgApp::LoadConfiguration() {
       file.Close();
     }
   }
-  context_.textEditorCommand = settings.TextEditorCommand;
-  context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
+  state_.editors = {settings.TextEditorCommand, settings.GraphicsEditorCommand};
 
   if (!OpenConferenceData()) return false;
   dos_.ClearError();
@@ -330,11 +331,11 @@ void LmcfgApp::RunScreens(int screen) {
   Arrival arrival = Arrival::kMenu;
   for (;;) {
     EnterScreen(screen, arrival);
-    const std::string& command = state_.edit.ExitCommand;
-    if (command == "up" && screen > 1) {
+    const Command command = state_.edit.ExitCommand;
+    if (command == Command::kPageUp && screen > 1) {
       --screen;
       arrival = Arrival::kUp;
-    } else if (command == "dn" && screen < kScreenCount) {
+    } else if (command == Command::kPageDown && screen < kScreenCount) {
       ++screen;
       arrival = Arrival::kDown;
     } else {
@@ -365,7 +366,7 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
       break;
   }
   state_.LastScreen = screen;
-  state_.edit.ExitCommand.clear();
+  state_.edit.ExitCommand = Command::kNone;
   dos_.PrintAt(entry.title, entry.titleRow, entry.titleCol, c.editColour);
 
   if (const ScreenProcedure& procedure = screens_[static_cast<std::size_t>(screen - 1)]) {
@@ -549,6 +550,14 @@ bool LmcfgApp::WriteConfiguration() {
   FileTransaction transaction(dos_, {}, "configuration save");
   transaction.Add({temp, name, replacesCurrent && currentExists ? "srconfig.bak" : "", {}});
   if (!transaction.Commit()) return false;
+  // The file is spelled as lmcfg spells it, as it always was after a save:
+  // an old "SRCONFIG" replaced in place is renamed to "srconfig" in one
+  // step.
+  const std::optional<std::string> dir = dos_.HostFileName(state_.settings.NodeHomeDir);
+  if (target && dir) {
+    const std::string spelled = *dir + (dir->back() == '/' ? "" : "/") + "srconfig";
+    if (spelled != *target) (void)std::rename(target->c_str(), spelled.c_str());
+  }
   if (!replacesCurrent && currentExists) {
     // Written into another node home: the old file of this directory is
     // moved aside as srconfig.bak, as it always was.
@@ -571,11 +580,8 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     // Conferences added during the run are in LMCONF.@@@ already (each is
     // written when the chooser shows again): the user files are brought up
     // to them even so, so that the extended records always fit the count.
-    if (state_.conferences.ConfCount() > state_.conferences.LoadedConfCount() &&
-        !UpdateUserFiles(dos_, state_.settings.MainDir, state_.conferences.LoadedConfCount(),
-                         state_.conferences.ConfCount())) {
-      return SaveFailed(state_.settings.MainDir + "\\USERS");
-    }
+    SaveContext save = SaveSteps();
+    if (!BringUserFilesUpToDate(save)) return SaveFailed(save);
     return Farewell(0);
   }
 
@@ -589,18 +595,22 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     return Farewell(1);
   }
   SaveContext save = SaveSteps();
-  if (!RunSaveSteps(save, answer)) return SaveFailed(save.failed.front());
+  if (!RunSaveSteps(save, answer)) return SaveFailed(save);
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
   return Farewell(0);
 }
 
-int LmcfgApp::SaveFailed(const std::string& file) {
+int LmcfgApp::SaveFailed(const SaveContext& save) {
   dos_.Color(14, 1);
   dos_.NewLine();
-  dos_.PrintLine("Unable to write " + file.substr(0, 50) + "!");
-  dos_.PrintLine("The save is incomplete: make room on the disk and save again.");
+  if (save.failed.empty()) {
+    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
+  } else {
+    dos_.PrintLine("Unable to write " + save.failed.front().substr(0, 50) + "!");
+    dos_.PrintLine("The save is incomplete: make room on the disk and save again.");
+  }
   return Farewell(1);
 }
 

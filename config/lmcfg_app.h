@@ -18,6 +18,9 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
+#include "config/external_editor.h"
+#include "config/field_keys.h"
+#include "config/line_list_editor.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -46,7 +49,10 @@ struct LmcfgState {
   int AnswerWidth = 1;
   bool AnswerUpperCase = false;
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
-  FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
+  FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
+  FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
+  ListEditing lists;           // the directory list editor's view
+  EditorCommands editors;      // the sysop's editors for F2 and F3 (LMRASM.CFG)
   Settings settings;
   HelpFiles help;
   // LMCONF.@@@, open from the loading of the configuration to the end.
@@ -66,7 +72,7 @@ enum class Arrival { kMenu, kUp, kDown };
 class LmcfgApp {
  public:
   // A configuration screen: edits the settings and returns with
-  // ExitCommand "up", "dn" or anything else.
+  // ExitCommand kPageUp, kPageDown or anything else.
   using ScreenProcedure = std::function<void()>;
 
   explicit LmcfgApp(Dos& dos, LmcfgOptions options = {});
@@ -118,9 +124,10 @@ class LmcfgApp {
   // written, after putting the previous srconfig of the current directory
   // back from its backup.
   bool WriteConfiguration();
-  // A failed write step of the save: the message naming the file, the
-  // farewell, exit code 1.
-  int SaveFailed(const std::string& file);
+  // A failed step of the save: the message naming the file that could not
+  // be written (or saying the user files were busy), the farewell, exit
+  // code 1.
+  int SaveFailed(const SaveContext& save);
   // Finishes or undoes a job a crash interrupted, and says which.
   void ShowRecovery();
   // F1: the help window for FieldEditState::HelpTopic.
@@ -149,6 +156,7 @@ class LmcfgApp {
   Dos& dos_;
   LmcfgOptions options_;
   LmcfgState state_;
+  ConfigFieldKeys keys_;
   EditContext context_;
   std::array<ScreenProcedure, 7> screens_;
   ConferenceChooser chooser_;

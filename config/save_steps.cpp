@@ -8,7 +8,8 @@
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
 #include "config/directory_path.h"
-#include "config/user_file_update.h"
+#include "common/job_lock.h"
+#include "common/user_file_update.h"
 
 namespace lumora {
 namespace {
@@ -259,12 +260,28 @@ bool RunSaveSteps(SaveContext& save, std::string_view answer) {
     save.failed.push_back(save.settings.NodeHomeDir + "\\lmconf.sec");
   }
   if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
-  if (!UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
-                       save.conferences.ConfCount())) {
-    save.failed.push_back(save.settings.MainDir + "\\USERS");
-  }
+  (void)BringUserFilesUpToDate(save);
   save.dos.ClearError();
-  return save.failed.empty();
+  return save.failed.empty() && !save.userFilesBusy;
+}
+
+bool BringUserFilesUpToDate(SaveContext& save) {
+  const std::int32_t loaded = save.conferences.LoadedConfCount();
+  const std::int32_t now = save.conferences.ConfCount();
+  if (!UserFileUpdateNeeded(save.dos, save.settings.MainDir, loaded, now)) return true;
+  // The update rewrites the user files: not while another job does.
+  UserFilesLock lock;
+  if (!lock.Acquire(save.dos, save.settings.MainDir, "lmcfg")) {
+    save.dos.NewLine();
+    save.dos.PrintLine(lock.Message());
+    save.dos.PrintLine("The user files were not brought up to the added conferences;");
+    save.dos.PrintLine("run \"lmrasm check --repair\" once it has finished.");
+    save.userFilesBusy = true;
+    return false;
+  }
+  if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
+  save.failed.push_back(save.settings.MainDir + "\\USERS");
+  return false;
 }
 
 }  // namespace lumora

@@ -23,6 +23,8 @@ struct SaveContext {
   // The files a step failed to write, in order; the save then ends with a
   // message naming the first and a non-zero exit code.
   std::vector<std::string> failed = {};
+  // The user-file update could not run: another job held the user files.
+  bool userFilesBusy = false;
 };
 
 // MainDir + "\Userdate" in its older text form (above 13 bytes and not a
@@ -71,9 +73,16 @@ void VerifyAndCreatePaths(SaveContext& save);
 
 // Everything the save does between writing SRCONFIG and its closing
 // message, in order, for the sysop's answer ("Q" skips the verification;
-// the user-file update runs for both kinds of save). False when a step
-// failed to write a file (save.failed names them).
+// the user-file update runs for both kinds of save, holding the lock of the
+// user files). False when a step failed to write a file (save.failed names
+// them) or another job held the user files (save.userFilesBusy; the reason
+// is on screen).
 [[nodiscard]] bool RunSaveSteps(SaveContext& save, std::string_view answer);
+
+// The user-file update as the save runs it: only when it has something to
+// do (conferences added, or lmextusr narrower than the count), under the
+// lock of the user files. False as for RunSaveSteps.
+[[nodiscard]] bool BringUserFilesUpToDate(SaveContext& save);
 
 // A directory setting without its trailing backslash ("C:\BBS\HELP\" is
 // checked as "C:\BBS\HELP"). A value without one is taken as it is.

@@ -1,15 +1,15 @@
 #include "maint/pack_screen.h"
 
-#include <optional>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
-#include "common/file_transaction.h"
 #include "maint/user_file_rewrite.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
 namespace {
@@ -36,6 +36,8 @@ bool PackUserFile(LmrasmApp& app) {
   const int answer = WaitForKey(dos);
   if (answer != 'y' && answer != 'Y') return false;
 
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return false;
   app.State().users.Close();
   app.ShowFrame("Packing User File ... Please sit tight!");
   dos.ShowCursor(false);
@@ -44,26 +46,46 @@ bool PackUserFile(LmrasmApp& app) {
 
   // The opening phase: the sources, the conference count and the
   // temporaries, tried again while another program may still hold a file.
-  std::optional<UserFileRewriter> rewriter;
-  // The user files and the index files built from them are one
-  // transaction: after a crash all are old or all are new. It begins before
-  // any temporary is made, so a crash while they are written deletes them.
-  std::optional<FileTransaction> transaction;
-  int confCount = app.ConfCount();
-  for (int attempt = 1;; ++attempt) {
-    const std::optional<int> counted =
-        ReadConferenceCount(dos, state.HomeDir + "\\LMCONF.@@@", app.ConfCount());
-    if (counted) {
-      confCount = *counted;
-      rewriter.emplace(dos, PackFileSet(dos, where, confCount));
-      transaction.emplace(dos, where.mainDir, "pack");
-      rewriter->AddTo(*transaction);
-      AddIndexFiles(app, *transaction);
-      if (transaction->Begin() && rewriter->Open()) break;
-      rewriter->Abandon();
-      transaction->Abandon();
+  bool aborted = false;
+  const int attr = dos.TextAttribute();
+  RewriteJobHooks hooks;
+  // The index files are rebuilt from the new USERS inside the job, in the
+  // same transaction as the user files, with the rebuild's screens.
+  IndexScreen indexScreen(app);
+  hooks.index = indexScreen.Hooks();
+  hooks.openFailed = [&](int attempt) {
+    if (attempt < kPackOpenAttempts) {
+      dos.WaitTicks(kPackRetryTicks);
+      return true;
     }
-    if (attempt == kPackOpenAttempts) {
+    aborted = true;
+    return false;
+  };
+  hooks.opened = [&](std::int64_t) {
+    dos.PrintAt("Working.. Ensure no other programs access the USERS File!", 12, 12, app.ColourAttr(30, 1));
+    app.SetColour(11, 1);
+    dos.PrintAt(std::string(6, ' '), 10, 42, attr);
+    dos.Locate(10, 42);
+  };
+  // The count written, redrawn by the clock, not for every record.
+  std::int64_t written = 0;
+  ProgressPace pace(dos.GetClock());
+  const auto showWritten = [&] {
+    dos.PrintAt(std::to_string(written), 10, 42, attr);
+    dos.GetConsole().Present();
+  };
+  hooks.record = [&](const UserRecord&, bool kept, std::int64_t count) {
+    if (kept) written = count;
+  };
+  hooks.block = [&](std::int64_t) {
+    if (pace.Due()) showWritten();
+  };
+  RewriteJobResult result =
+      RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount(), state.UserIndexDir},
+                 hooks);
+  if (written > 0) showWritten();
+  if (!result.ok) {
+    if (aborted) {
       dos.NewLine();
       dos.NewLine();
       app.WarningTune();
@@ -73,26 +95,12 @@ bool PackUserFile(LmrasmApp& app) {
       app.WaitKey();
       return false;
     }
-    dos.WaitTicks(kPackRetryTicks);
-  }
-
-  dos.PrintAt("Working.. Ensure no other programs access the USERS File!", 12, 12, app.ColourAttr(30, 1));
-  app.SetColour(11, 1);
-  const int attr = dos.TextAttribute();
-  dos.PrintAt(std::string(6, ' '), 10, 42, attr);
-  dos.Locate(10, 42);
-  const std::string backups = confCount > kUserRecordConferences ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
-                                                                 : "USERS.BAK and Cosys.bak";
-  const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
-    if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
-  });
-  if (!copied) {
-    rewriter->Abandon();
-    transaction->Abandon();
-    ShowRewriteFailure(app, DescribeFailure(*rewriter, backups));
+    ShowRewriteFailure(app, result.failure);
     return false;
   }
-  return RunJoinedIndexJob(app, *rewriter, *transaction, backups);
+  app.State().IndexNeeded = false;
+  indexScreen.Finish(result.indexResult);
+  return true;
 }
 
 }  // namespace lumora

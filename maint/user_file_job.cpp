@@ -2,9 +2,7 @@
 
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
-#include "common/file_transaction.h"
 #include "maint/user_file_rewrite.h"
-#include "maint/user_index.h"
 
 namespace lumora {
 
@@ -50,28 +48,20 @@ void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record) {
                            "It may be saved in part: check it and save it again."});
 }
 
-bool RunJoinedIndexJob(LmrasmApp& app, UserFileRewriter& rewriter, FileTransaction& transaction,
-                       std::string_view backups) {
-  Dos& dos = app.GetDos();
+JobLockGuard::JobLockGuard(LmrasmApp& app) : app_(app) {
   LmrasmState& state = app.State();
-  state.IndexNeeded = false;
-  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
-  if (!WriteIndexTemporaries(app, rewriter.UsersTemporary())) {
-    const int error = dos.ErrorNumber();
-    rewriter.Abandon();
-    transaction.Abandon();
-    dos.SetError(error);
-    ShowRewriteFailure(app, {"Unable to write the index files", "The user files are unchanged."});
-    app.OpenUserFilesOrFail();
-    return false;
+  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, "lmrasm")) {
+    ShowRewriteFailure(app, {state.jobLock.Message(), "Nothing was changed."});
+    return;
   }
-  if (!rewriter.Swap(transaction)) {
-    ShowRewriteFailure(app, DescribeFailure(rewriter, backups));
-    app.OpenUserFilesOrFail();
-    return false;
-  }
-  FinishIndexRebuild(app);
-  return true;
+  ++state.jobLockDepth;
+  held_ = true;
+}
+
+JobLockGuard::~JobLockGuard() {
+  if (!held_) return;
+  LmrasmState& state = app_.State();
+  if (--state.jobLockDepth == 0) state.jobLock.Release();
 }
 
 }  // namespace lumora

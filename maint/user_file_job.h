@@ -1,13 +1,12 @@
 #pragma once
 // What the pack and the purge share on screen: the lines that say why a
 // rewrite of the user files stopped and what became of the files.
-#include <string>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lumora {
 
-class FileTransaction;
 class LmrasmApp;
 class UserFileRewriter;
 
@@ -28,12 +27,21 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
 // the two lines, the tune and a key, as for a failed rewrite.
 void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record);
 
-// The end of the pack and the purge once the new user files are written:
-// the index files built from the new USERS into the same transaction
-// (begun already), the one commit of all of them, then the end of the
-// index rebuild. On a failure the screen says what became of the files;
-// false then.
-bool RunJoinedIndexJob(LmrasmApp& app, UserFileRewriter& rewriter, FileTransaction& transaction,
-                       std::string_view backups);
+// The lock of the user files for a job started from the menu, held until
+// the guard goes. Jobs that run inside another (the index rebuild after a
+// pack) share the lock already held. When another program holds it, the
+// guard shows which (as a failure, with a key) and Held() is false.
+class JobLockGuard {
+ public:
+  explicit JobLockGuard(LmrasmApp& app);
+  ~JobLockGuard();
+  JobLockGuard(const JobLockGuard&) = delete;
+  JobLockGuard& operator=(const JobLockGuard&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  LmrasmApp& app_;
+  bool held_ = false;
+};
 
 }  // namespace lumora

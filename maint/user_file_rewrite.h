@@ -32,8 +32,8 @@ struct ParallelFile {
   std::string live;    // the file in use
   std::string temp;    // where the new file is built
   std::string backup;  // the old file is kept under this name (a hard link)
-  // False: the backup name only serves to undo a failed swap and is
-  // removed once the swap has succeeded.
+  // False: the backup only serves to undo a failed swap and is deleted
+  // once the swap has succeeded.
   bool keepBackup = true;
   std::size_t recordLength = 0;
 };
@@ -50,7 +50,7 @@ enum class RewriteStage {
   kNone,     // nothing failed
   kOpen,     // a source could not be opened or a temporary not created
   kCopy,     // reading a source or writing a temporary failed
-  kBackup,   // a backup could not be made
+  kBackup,   // a backup copy could not be made
   kRecord,   // the intent record could not be written
   kSwap,     // a rename failed; the files already renamed were put back
   kUndo,     // a rename failed and putting a file back failed too
@@ -58,10 +58,14 @@ enum class RewriteStage {
 };
 
 // Called for every user record read: whether it was kept, and the number
-// of records written so far.
+// of records written so far. Called for every record, so it only takes
+// note; drawing belongs in the BlockObserver.
 using RecordObserver = std::function<void(const UserRecord& record, bool kept, std::int64_t written)>;
+// Called after every block of records (a few thousand), with the number
+// of records read so far: where progress is drawn, paced by the clock.
+using BlockObserver = std::function<void(std::int64_t read)>;
 using RecordFilter = std::function<bool(const UserRecord& record)>;
-// Renames a complete new file over a live one in one step (RenameOver);
+// Renames a complete new file over a live one in one step (ReplaceFile);
 // replaceable so that a failing rename can be tried out.
 using ReplaceStep = RenameStep;
 
@@ -81,21 +85,21 @@ class UserFileRewriter {
   // its co-sysop and extended record; records missing at the end of the
   // co-sysop or extended file count as zero bytes. The temporaries are
   // flushed and closed.
-  bool Copy(const RecordFilter& keep, const RecordObserver& observe);
+  bool Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone = {});
   // The three replacements, for a transaction that may hold more files
-  // (the pack's index files).
+  // (the index files the pack and the purge write).
   void AddTo(FileTransaction& transaction) const;
   // Backups, then the renames, in a transaction of the three files; see
   // the header comment.
   [[nodiscard]] bool Swap();
   // Commits a transaction the caller built with AddTo (and more files).
   [[nodiscard]] bool Swap(FileTransaction& transaction);
+  // Where the new USERS is built.
+  const std::string& UsersTemporary() const { return files_.users.temp; }
   // Closes everything and deletes the temporaries (after a failure).
   void Abandon();
 
   std::int64_t UserCount() const { return userCount_; }
-  // Where the new USERS is built.
-  const std::string& UsersTemporary() const { return files_.users.temp; }
   std::int64_t Written() const { return written_; }
   RewriteStage FailedStage() const { return failed_; }
   // The file a failure concerned (its DOS name).

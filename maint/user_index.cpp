@@ -1,130 +1,182 @@
 #include "maint/user_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/dos_file.h"
-#include "common/file_transaction.h"
+#include "common/mapped_file.h"
+#include "common/progress_pace.h"
 #include "common/settings.h"
 #include "common/user_records.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
+namespace {
 
-std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) { return a.Name < b.Name; });
-  std::array<std::vector<std::uint8_t>, 26> files;
-  for (const IndexEntry& entry : entries) {
-    const std::uint8_t first = entry.Name[0];
-    if (first < 'A' || first > 'Z') continue;
-    std::vector<std::uint8_t>& file = files[static_cast<std::size_t>(first - 'A')];
-    const auto number = static_cast<std::uint16_t>(entry.Record & 0xFFFF);
-    file.push_back(static_cast<std::uint8_t>(number & 0xFF));
-    file.push_back(static_cast<std::uint8_t>(number >> 8));
-    file.insert(file.end(), entry.Name.begin(), entry.Name.end());
+// USERS is walked in blocks of this many records (about 1.6 MB).
+constexpr std::int64_t kReadBlockUsers = 4096;
+
+int LetterOf(const NameRecordEntry& e) { return e.bytes[0] - 'A'; }
+
+}  // namespace
+
+NameRecordEntry NameRecordEntry::Of(std::int32_t record, std::span<const std::uint8_t> name25) {
+  NameRecordEntry e;
+  std::copy_n(name25.begin(), kIndexNameLength, e.bytes.begin());
+  const auto number = static_cast<std::uint32_t>(record);
+  e.bytes[25] = static_cast<std::uint8_t>(number >> 24);
+  e.bytes[26] = static_cast<std::uint8_t>(number >> 16);
+  e.bytes[27] = static_cast<std::uint8_t>(number >> 8);
+  e.bytes[28] = static_cast<std::uint8_t>(number);
+  return e;
+}
+
+std::int32_t NameRecordEntry::Record() const {
+  return static_cast<std::int32_t>((std::uint32_t{bytes[25]} << 24) | (std::uint32_t{bytes[26]} << 16) |
+                                   (std::uint32_t{bytes[27]} << 8) | bytes[28]);
+}
+
+void UserIndexTable::Add(std::int32_t record, std::span<const std::uint8_t> name25) {
+  ++users_;
+  const std::uint8_t first = name25[0];
+  if (first < 'A' || first > 'Z') return;
+  entries_.push_back(NameRecordEntry::Of(record, name25));
+  ++perLetter_[static_cast<std::size_t>(first - 'A')];
+}
+
+std::array<std::span<const std::uint8_t>, 26> UserIndexTable::MakeFiles() {
+  NameRecordEntry* const table = entries_.data();
+  std::array<std::size_t, 27> start{};
+  for (std::size_t l = 0; l < 26; ++l) start[l + 1] = start[l] + perLetter_[l];
+
+  // Each entry to its letter's part of the table, in place.
+  std::array<std::size_t, 26> next{};
+  std::copy_n(start.begin(), 26, next.begin());
+  for (std::size_t l = 0; l < 26; ++l) {
+    while (next[l] < start[l + 1]) {
+      NameRecordEntry& e = table[next[l]];
+      const auto home = static_cast<std::size_t>(LetterOf(e));
+      if (home == l) {
+        ++next[l];
+      } else {
+        std::swap(e, table[next[home]++]);
+      }
+    }
+  }
+
+  // Then each letter on its own, and its file written over the front of the
+  // table: a 27-byte record never reaches the 29-byte entries not yet read.
+  std::array<std::span<const std::uint8_t>, 26> files;
+  // The table's storage seen as bytes, which any object may be.
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(entries_.data());
+  for (std::size_t l = 0; l < 26; ++l) {
+    std::sort(table + start[l], table + start[l + 1]);
+    std::uint8_t* const fileStart = out;
+    for (std::size_t i = start[l]; i < start[l + 1]; ++i) {
+      const NameRecordEntry e = table[i];
+      out[0] = e.bytes[28];
+      out[1] = e.bytes[27];
+      std::memcpy(out + 2, e.bytes.data(), kIndexNameLength);
+      out += kIndexRecordLength;
+    }
+    files[l] = std::span<const std::uint8_t>(fileStart, static_cast<std::size_t>(out - fileStart));
   }
   return files;
 }
 
-std::string IndexTemporaryName(const LmrasmApp& app, char letter) { return app.IndexFileName(letter) + "$"; }
-
-void AddIndexFiles(const LmrasmApp& app, FileTransaction& transaction) {
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    transaction.Add({IndexTemporaryName(app, letter), app.IndexFileName(letter), {}, {}});
-  }
+std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<IndexEntry>& entries) {
+  UserIndexTable table;
+  table.Reserve(entries.size());
+  for (const IndexEntry& e : entries) table.Add(e.Record, e.Name);
+  std::array<std::vector<std::uint8_t>, 26> files;
+  const auto made = table.MakeFiles();
+  for (std::size_t l = 0; l < 26; ++l) files[l].assign(made[l].begin(), made[l].end());
+  return files;
 }
 
-bool WriteIndexTemporaries(LmrasmApp& app, const std::string& usersName) {
-  Dos& dos = app.GetDos();
-  LmrasmState& state = app.State();
+IndexScreen::IndexScreen(LmrasmApp& app) : app_(app), pace_(app.GetDos().GetClock()) {}
 
-  app.ShowFrame("Make User Index Files");
-  dos.ShowCursor(true);
-  DosFile users;
-  users.Open(dos, usersName, OpenMode::kRead);
-  const std::int32_t count =
-      users.IsOpen() ? static_cast<std::int32_t>(users.Size() / static_cast<std::int64_t>(kUserRecordLength)) : 0;
-  dos.Locate(10, 30);
-  dos.Print("Reading" + FormatPrintNumber(count) + "Users >>>");
-  const int counterCol = dos.CursorCol();
-  dos.ShowCursor(false);
-
-  std::vector<IndexEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  std::array<std::uint8_t, kUserRecordLength> record{};
-  for (std::int32_t r = 1; r <= count; ++r) {
-    record.fill(0);
-    users.ReadAt(std::int64_t{r - 1} * static_cast<std::int64_t>(kUserRecordLength), record);
-    IndexEntry entry;
-    entry.Record = r;
-    std::copy_n(record.begin(), kIndexNameLength, entry.Name.begin());
-    entries.push_back(entry);
-    dos.Locate(10, counterCol);
-    dos.Print(FormatPrintNumber(r));
-  }
-  users.Close();
-
-  app.ShowFrame("Make User Index Files");
-  dos.Locate(10, 30);
-  dos.Print("Sorting Users ...");
-  app.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
-  const std::array<std::vector<std::uint8_t>, 26> files = BuildIndexFiles(std::move(entries));
-
-  dos.Locate(8, 10);
-  dos.Print("Writing Index files ...");
-  app.ShowFrame("Writing User Index Files", /*keepContents=*/true);
-  dos.Locate(10, 10);
-  dos.Print("Indexing: ");
-  (void)state;
-  for (int letter = 0; letter < 26; ++letter) {
-    const char name = static_cast<char>('A' + letter);
-    dos.Print(std::string(1, name) + " ");
-    if (!WriteWholeFile(dos, IndexTemporaryName(app, name), files[static_cast<std::size_t>(letter)])) return false;
-  }
-  return true;
+void IndexScreen::ShowCounter(std::int32_t r) {
+  Dos& dos = app_.GetDos();
+  dos.Locate(10, counterCol_);
+  dos.Print(FormatPrintNumber(r));
+  dos.GetConsole().Present();
+  shown_ = r;
 }
 
-void FinishIndexRebuild(LmrasmApp& app) {
-  Dos& dos = app.GetDos();
-  LmrasmState& state = app.State();
-  dos.ShowCursor(true);
-  dos.Locate(12, 31);
-  dos.Print("Indexing Completed!");
-  state.console.Open();
-  app.WaitKey();
-  state.AddedInitials.clear();
-  app.OpenUserFilesOrFail();
+IndexJobHooks IndexScreen::Hooks() {
+  Dos& dos = app_.GetDos();
+  IndexJobHooks hooks;
+  hooks.counted = [this, &dos](std::int32_t count) {
+    total_ = count;
+    LmrasmState& state = app_.State();
+    if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
+    app_.ShowFrame("Make User Index Files");
+    dos.ShowCursor(true);
+    dos.Locate(10, 30);
+    dos.Print("Reading" + FormatPrintNumber(count) + "Users >>>");
+    counterCol_ = dos.CursorCol();
+    dos.ShowCursor(false);
+    dos.GetConsole().Present();
+  };
+  // The counter shows the last record read, redrawn by the clock rather
+  // than for every block.
+  hooks.read = [this](std::int32_t r) {
+    if (pace_.Due() || r == total_) ShowCounter(r);
+  };
+  hooks.sorting = [this, &dos] {
+    if (total_ > 0 && shown_ != total_) ShowCounter(total_);
+    app_.ShowFrame("Make User Index Files");
+    dos.Locate(10, 30);
+    dos.Print("Sorting Users ...");
+    app_.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
+    dos.GetConsole().Present();
+  };
+  hooks.writing = [this, &dos](char letter) {
+    if (letter == 'A') {
+      dos.Locate(8, 10);
+      dos.Print("Writing Index files ...");
+      app_.ShowFrame("Writing User Index Files", /*keepContents=*/true);
+      dos.Locate(10, 10);
+      dos.Print("Indexing: ");
+    }
+    dos.Print(std::string(1, letter) + " ");
+    dos.GetConsole().Present();
+  };
+  return hooks;
 }
 
-void RebuildUserIndex(LmrasmApp& app) {
-  Dos& dos = app.GetDos();
-  LmrasmState& state = app.State();
-  state.IndexNeeded = false;
-  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
-  state.users.Close();
-
-  FileTransaction transaction(dos, state.MainDir, "index rebuild");
-  AddIndexFiles(app, transaction);
-  bool ok = transaction.Begin() && WriteIndexTemporaries(app, state.users.UsersName());
-  if (!ok) {
-    const int error = dos.ErrorNumber();
-    transaction.Abandon();
-    dos.SetError(error);
+void IndexScreen::Finish(const IndexJobResult& result) {
+  Dos& dos = app_.GetDos();
+  LmrasmState& state = app_.State();
+  if (!result.ok) {
+    ShowRewriteFailure(app_, {"Unable to write " + result.failedFile,
+                              result.replaced ? "The index files are replaced; the rest is completed at the next start."
+                                              : "The index files are unchanged."});
   } else {
-    ok = transaction.Commit();
+    dos.ShowCursor(true);
+    dos.Locate(12, 31);
+    dos.Print("Indexing Completed!");
+    state.console.Open();
+    app_.WaitKey();
   }
-  if (!ok) {
-    const bool replaced = transaction.FailedStage() == TransactionStage::kFinish;
-    ShowRewriteFailure(app, {"Unable to write " + (transaction.FailedFile().empty() ? std::string("the index files")
-                                                                                    : transaction.FailedFile()),
-                             replaced ? "The index files are replaced; the rest is completed at the next start."
-                                      : "The index files are unchanged."});
-    state.AddedInitials.clear();
-    app.OpenUserFilesOrFail();
-    return;
-  }
-  FinishIndexRebuild(app);
+  state.AddedInitials.clear();
+  app_.OpenUserFilesOrFail();
+}
+
+void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
+  Dos& dos = app.GetDos();
+  LmrasmState& state = app.State();
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return;
+  state.IndexNeeded = false;
+  state.users.Close();
+  IndexScreen screen(app);
+  const IndexJobResult result =
+      RunIndexJob(dos, state.users.UsersName(), state.UserIndexDir, screen.Hooks(), gathered);
+  screen.Finish(result);
 }
 
 }  // namespace lumora

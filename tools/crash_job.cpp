@@ -15,7 +15,7 @@
 
 #include "common/file_transaction.h"
 #include "common/services.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "maint/lmrasm_app.h"
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"

@@ -13,7 +13,7 @@
 #include "common/user_records.h"
 #include "config/line_list_editor.h"
 #include "config/save_steps.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/crash_harness.h"
 

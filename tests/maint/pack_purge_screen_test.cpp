@@ -11,33 +11,29 @@
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
-#include "tests/support/maint_fixture.h"
+#include "tests/support/user_bytes.h"
 
 namespace lumora {
 namespace {
 
 using testing::BoardTest;
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return (text + std::string(width, ' ')).substr(0, width);
-}
+using testing::Padded;
+using testing::User;
 
-std::string User(const std::string& name, char deleted = 'N', const std::string& lastCalled = "930615",
-                 int level = 20) {
-  return testing::NamedUserRecord(name, deleted, lastCalled, level);
-}
-
+std::string IndexEntry(int record, const std::string& name) { return testing::IndexEntryBytes(record, name); }
 std::string CoSysop(int i) { return std::string(128, static_cast<char>('a' + i)); }
-
-// An index record: the record number as int16, then the 25-byte name.
-std::string IndexEntry(int record, const std::string& name) {
-  return std::string{static_cast<char>(record & 0xFF), static_cast<char>(record >> 8)} + Padded(name, 25);
-}
 
 class PackPurgeTest : public BoardTest {
  protected:
   PackPurgeTest() {
-    root.WriteFile("BBS/srconfig", testing::MaintConfiguration("C:\\BBS", "C:\\BBS\\", "C:\\BBS\\COSYSOP", ""));
+    std::vector<std::string> lines(143, "");
+    lines[2] = "C:\\BBS";
+    lines[134] = "C:\\BBS\\";
+    lines[137] = "C:\\BBS\\COSYSOP";
+    std::string srconfig;
+    for (const std::string& line : lines) srconfig += line + "\r\n";
+    root.WriteFile("BBS/srconfig", srconfig);
     Conferences(12);
   }
   void Conferences(int count) {
@@ -55,7 +51,12 @@ class PackPurgeTest : public BoardTest {
   // Runs lmrasm with the keys scripted so far followed by "8" (exit).
   void Run() {
     console.Key('8');
-    LmrasmApp app(dos, testing::HeadlessLmrasmOptions("C:\\BBS"));
+    LmrasmOptions options;
+    options.commandTail = "C:\\BBS";
+    options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
+    options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
+    options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
+    LmrasmApp app(dos, std::move(options));
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(console.ScriptDone()) << console.Dump();
   }

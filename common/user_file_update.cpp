@@ -1,11 +1,13 @@
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "common/user_files.h"
 #include "common/user_records.h"
@@ -14,12 +16,11 @@ namespace lumora {
 namespace {
 
 // Buffers of about this size, so that a pass makes few large transfers.
-constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr std::size_t kBlockBytes = 2 << 20;
 constexpr std::int32_t kMostConferences = 1024;
 
 std::int64_t RecordsPerBlock(std::size_t recordLength) {
-  const std::size_t fit = std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, recordLength));
-  return std::min<std::int64_t>(kProgressInterval, static_cast<std::int64_t>(fit));
+  return static_cast<std::int64_t>(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, recordLength)));
 }
 
 std::int64_t UserRecordCount(Dos& dos, const std::string& usersName) {
@@ -31,13 +32,15 @@ std::int64_t UserRecordCount(Dos& dos, const std::string& usersName) {
 // at column 38.
 class ProgressLine {
  public:
-  ProgressLine(Dos& dos, std::string_view heading) : dos_(dos) {
+  ProgressLine(Dos& dos, std::string_view heading) : dos_(dos), pace_(dos.GetClock()) {
     dos_.NewLine();
     dos_.PrintLine(heading);
     row_ = dos_.CursorRow();
     dos_.PrintAt("Updating", row_, 30, Dos::MakeColour(10, 1));
   }
-  void Show(std::int64_t record, std::int64_t total) {
+  // Redrawn when the clock says so; `last` draws in any case.
+  void Show(std::int64_t record, std::int64_t total, bool last = false) {
+    if (!pace_.Due() && !last) return;
     dos_.PrintAt(" " + std::to_string(record) + " of " + std::to_string(total), row_, 38,
                  Dos::MakeColour(14, 1));
     dos_.GetConsole().Present();
@@ -45,6 +48,7 @@ class ProgressLine {
 
  private:
   Dos& dos_;
+  ProgressPace pace_;
   int row_ = 1;
 };
 
@@ -94,8 +98,10 @@ std::size_t BytesAvailable(std::int64_t fileSize, std::int64_t offset, std::size
 
 }  // namespace
 
-bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
-                             std::int32_t confCount) {
+namespace {
+
+// The USERS pass into UsersTemporaryName; the caller replaces USERS.
+bool BuildClearedUsers(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount, std::int32_t confCount) {
   ProgressLine progress(dos, "Updating User Pointers.  Please wait....");
   const std::string usersName = std::string(mainDir) + "\\USERS";
   const std::string tempName = UsersTemporaryName(mainDir);
@@ -133,13 +139,15 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
     std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - whole));
     if (users.ReadAt(whole, tail) != tail.size() || !temp.WriteAt(whole, tail)) return false;
   }
-  progress.Show(n, n);
+  progress.Show(n, n, /*last=*/true);
   temp.Close();
   return !dos.DosError();
 }
 
-bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
-                           std::int32_t confCount) {
+// The extended pass into ExtendedTemporaryName; the caller replaces
+// lmextusr.
+bool BuildWidenedExtended(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount) {
   const std::string usersName = std::string(mainDir) + "\\USERS";
   const std::string extName = std::string(mainDir) + "\\lmextusr";
   const std::string tempName = ExtendedTemporaryName(mainDir);
@@ -194,11 +202,13 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
     const std::span<const std::uint8_t> newArea(newBlock.data(), count * newLayout.L);
     if (!temp.WriteAt(start * static_cast<std::int64_t>(newLayout.L), newArea)) return false;
   }
-  progress.Show(n, n);
+  progress.Show(n, n, /*last=*/true);
   oldFile.Close();
   temp.Close();
   return !dos.DosError();
 }
+
+}  // namespace
 
 std::string UsersTemporaryName(std::string_view mainDir) { return std::string(mainDir) + "\\users.$$$"; }
 
@@ -216,14 +226,68 @@ std::int32_t ExtendedWidthConfCount(Dos& dos, std::string_view mainDir, std::int
   return loadedConfCount;
 }
 
-bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
-                     std::int32_t confCount) {
+namespace {
+
+// One pass with its own transaction of one file.
+bool RunOnePass(Dos& dos, std::string_view mainDir, const std::string& temp, const std::string& live,
+                const std::function<bool()>& build) {
+  FileTransaction transaction(dos, std::string(mainDir), "user file update");
+  const bool haveUsers = UserRecordCount(dos, std::string(mainDir) + "\\USERS") > 0;
+  dos.ClearError();
+  if (!build()) {
+    const int error = dos.ErrorNumber();
+    if (dos.FileExists(temp) != 0) dos.KillFile(temp);
+    dos.SetError(error);
+    return false;
+  }
+  if (!haveUsers) return true;
+  transaction.Add({temp, live, {}, {}});
+  return transaction.Commit();
+}
+
+struct UpdatePasses {
+  bool users = false;
+  bool extended = false;
+  std::int32_t extendedFrom = 0;  // the conference count lmextusr's width is made for
+};
+
+UpdatePasses PassesFor(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount, std::int32_t confCount) {
   // The extended file is widened from the width it has: a run that added
   // conferences and ended without its save left it narrower than the
   // conference count it loaded.
-  const std::int32_t extendedFrom = ExtendedWidthConfCount(dos, mainDir, loadedConfCount);
-  const bool usersPass = confCount != loadedConfCount && loadedConfCount < kUserRecordConferences;
-  const bool extendedPass = extendedFrom < confCount && confCount > kUserRecordConferences;
+  UpdatePasses passes;
+  passes.extendedFrom = ExtendedWidthConfCount(dos, mainDir, loadedConfCount);
+  passes.users = confCount != loadedConfCount && loadedConfCount < kUserRecordConferences;
+  passes.extended = passes.extendedFrom < confCount && confCount > kUserRecordConferences;
+  return passes;
+}
+
+}  // namespace
+
+bool UserFileUpdateNeeded(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount) {
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  return passes.users || passes.extended;
+}
+
+bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                             std::int32_t confCount) {
+  return RunOnePass(dos, mainDir, UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS",
+                    [&] { return BuildClearedUsers(dos, mainDir, loadedConfCount, confCount); });
+}
+
+bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                           std::int32_t confCount) {
+  return RunOnePass(dos, mainDir, ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr",
+                    [&] { return BuildWidenedExtended(dos, mainDir, loadedConfCount, confCount); });
+}
+
+bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                     std::int32_t confCount) {
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  const bool usersPass = passes.users;
+  const bool extendedPass = passes.extended;
+  const std::int32_t extendedFrom = passes.extendedFrom;
   if (!usersPass && !extendedPass) return true;
 
   // Both files are replaced in one transaction: after a crash both are old
@@ -236,8 +300,8 @@ bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConf
     transaction.Add({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
   }
   bool ok = transaction.Size() == 0 || transaction.Begin();
-  if (ok && usersPass) ok = ClearNewConferenceFlags(dos, mainDir, loadedConfCount, confCount);
-  if (ok && extendedPass) ok = WidenExtendedUserFile(dos, mainDir, extendedFrom, confCount);
+  if (ok && usersPass) ok = BuildClearedUsers(dos, mainDir, loadedConfCount, confCount);
+  if (ok && extendedPass) ok = BuildWidenedExtended(dos, mainDir, extendedFrom, confCount);
   if (!ok) {
     const int error = dos.ErrorNumber();
     transaction.Abandon();

@@ -5,10 +5,9 @@
 // grows to the new record width.
 //
 // Both passes work in blocks of many records per read and write. The
-// progress line is redrawn at the first record of every block (at most
-// every kProgressInterval records) and at the last record, so the number
-// shown is always the record being worked on, without a screen update for
-// every record.
+// progress line shows the first record of the block being worked on,
+// redrawn by the clock (many times a second, never for every record or
+// block), and the last record at the end.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +15,6 @@
 namespace lumora {
 
 class Dos;
-
-constexpr std::int64_t kProgressInterval = 1000;
 
 // The temporaries the update builds beside USERS and lmextusr.
 std::string UsersTemporaryName(std::string_view mainDir);
@@ -28,12 +25,17 @@ std::string ExtendedTemporaryName(std::string_view mainDir);
 // nothing; at most 40 when there is no extended file.
 std::int32_t ExtendedWidthConfCount(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount);
 
+// Whether UpdateUserFiles has anything to do.
+bool UserFileUpdateNeeded(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount);
+
 // The USERS pass, run only when the count changed and fewer than 40
-// conferences were loaded: builds UsersTemporaryName, a copy of
-// MainDir + "\USERS" in which every user record has the flags of
-// conferences min(loaded, now) .. 39 cleared in the three flag sets at 193,
-// 198 and 203. Flags of the conferences that existed before are never
-// touched. False when a read or write failed.
+// conferences were loaded: MainDir + "\USERS" is built anew as
+// UsersTemporaryName with the flags of conferences min(loaded, now) .. 39
+// cleared in the three flag sets at 193, 198 and 203 of every record, and
+// renamed over USERS in one step. Flags of the conferences that existed
+// before are never touched. False when a read or write failed (USERS is
+// then as it was and no temporary is left).
 bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                              std::int32_t confCount);
 
@@ -41,8 +43,9 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
 // more than 40: builds the complete new MainDir + "\lmextusr.$$$", one
 // record per user record of USERS (the old value block followed by zero
 // bytes, each old flag set followed by blanks, the flags of the added
-// conferences cleared). False on a failure. Without user records there is
-// nothing to widen and nothing is written.
+// conferences cleared), which then replaces lmextusr in one step. False on
+// a failure (lmextusr as it was, no temporary left). Without user records
+// there is nothing to widen and nothing is written.
 bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                            std::int32_t confCount);
 
