@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/dos_path.h"
+#include "common/text.h"
 #include "config/directory_path.h"
 #include "config/lmcfg_app.h"
 #include "platform/keys.h"
@@ -16,8 +18,6 @@ constexpr int kChooserHelpTopic = 93;
 constexpr int kConferencesPerPage = 7;
 // Two seconds of timer ticks.
 constexpr int kNoConferencesPause = 36;
-
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 // A name is missing when its first character is absent, NUL, a blank or
 // code 255.
@@ -230,8 +230,7 @@ void ConferenceChooser::PrepareNewConference() {
   ConferenceRecord& f = editing_.fields;
   if (table_.ConfCount() > 0) {
     f = table_.MainConfCopy();
-    const std::size_t slash = f.MsgBase.rfind('\\');
-    if (slash != std::string::npos) f.MsgBase.resize(slash + 1);
+    if (HasBackslash(f.MsgBase)) f.MsgBase = DirectoryWithBackslash(f.MsgBase);
   } else {
     f = ConferenceRecord{};
     f.Echo = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_path.h"
 #include "ui/field_chain.h"
 #include "ui/text_field_editor.h"
 
@@ -26,11 +27,6 @@ constexpr ScreenLabel kLabels[] = {
     {17, 3, "Location/Name of PWRD file         :"},
     {18, 3, "Location/Name of RATIO file        :"},
 };
-
-std::string WithoutTrailingBackslashes(std::string text) {
-  while (!text.empty() && text.back() == '\\') text.pop_back();
-  return text;
-}
 
 bool SameDirectory(const std::string& a, const std::string& b) {
   return UpperCaseAscii(WithoutTrailingBackslashes(a)) == UpperCaseAscii(WithoutTrailingBackslashes(b));

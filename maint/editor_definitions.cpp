@@ -16,7 +16,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() &&
-         UpperCase(text.substr(text.size() - ending.size())) == UpperCase(ending);
+         UpperCaseAscii(text.substr(text.size() - ending.size())) == UpperCaseAscii(ending);
 }
 
 // The last component of a DOS or host path ("C:ED" gives "ED").
@@ -32,7 +32,7 @@ std::string AddedExtension(std::string_view typed, std::string_view hostPath) {
   const std::string_view foundName = LastComponent(hostPath);
   if (foundName.size() != typedName.size() + 4) return {};
   const std::string_view extension = foundName.substr(typedName.size());
-  if (UpperCase(foundName.substr(0, typedName.size())) != UpperCase(typedName)) return {};
+  if (UpperCaseAscii(foundName.substr(0, typedName.size())) != UpperCaseAscii(typedName)) return {};
   if (!EndsWithIgnoringCase(extension, ".EXE") && !EndsWithIgnoringCase(extension, ".COM")) {
     return {};
   }
@@ -40,10 +40,6 @@ std::string AddedExtension(std::string_view typed, std::string_view hostPath) {
 }
 
 }  // namespace
-
-std::string EditorDefinitionsFileName(std::string_view mainDir) {
-  return std::string(mainDir) + "\\LMRASM.CFG";
-}
 
 std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   std::string_view line = typed;
@@ -71,7 +67,7 @@ std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   // into the word wherever its end is written.
   written += AddedExtension(program, found->hostPath);
   if (found->place == ProgramPlace::kDosDirectory) {
-    const std::string upper = UpperCase(written);
+    const std::string upper = UpperCaseAscii(written);
     const std::vector<std::string> upperWords = SplitCommandLine(upper);
     const std::optional<LocatedProgram> again =
         upperWords.empty() ? std::nullopt : LocateProgram(drives, upperWords.front());

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/editor_commands.h"
+
 namespace lumora {
 
 class Dos;
@@ -14,8 +16,6 @@ class LmrasmApp;
 inline constexpr int kTextEditorHelpTopic = 23;
 inline constexpr int kGraphicsEditorHelpTopic = 24;
 inline constexpr int kEditorFieldWidth = 35;
-
-std::string EditorDefinitionsFileName(std::string_view mainDir);
 
 // The editor line as stored. A line is a command line: the program, then
 // arguments (split as the configuration utility splits it when it starts

@@ -4,9 +4,13 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "common/dos_file.h"
+#include "common/editor_commands.h"
+#include "common/dos_path.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "maint/editor_definitions.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
@@ -27,19 +31,8 @@ constexpr std::array<std::string_view, 8> kMenuItems{
 };
 constexpr int kMenuTopRow = 7;
 constexpr int kMenuCol = 25;
-constexpr std::size_t kMenuItemWidth = 36;
+constexpr int kMenuItemWidth = 36;
 constexpr std::string_view kMenuHint = "Use \x18 \x19  or press # key to select. Press ENTER when Done";
-
-// The adapters DetectDisplay reports as monochrome.
-bool IsMonochromeAdapter(int code) {
-  return code == 1 || code == 2 || code == 4 || code == 6 || code == 8;
-}
-
-std::string Padded(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  out.resize(width, ' ');
-  return out;
-}
 
 }  // namespace
 
@@ -124,9 +117,7 @@ void LmrasmApp::StartUp() {
   }
   if (!home.empty() && home.back() == '\\') home.pop_back();
   state_.HomeDir = home;
-  const std::string programPath = dos_.ProgramPath();
-  const std::size_t slash = programPath.rfind('\\');
-  state_.ProgramDir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+  state_.ProgramDir = DirectoryWithBackslash(dos_.ProgramPath());
 
   ReadConfiguration();
   if (state_.MainDir.size() >= 2 && state_.MainDir[1] == ':') {
@@ -137,11 +128,8 @@ void LmrasmApp::StartUp() {
   state_.Conferences = ReadConferenceInfo(dos_, state_.HomeDir + "\\lmconf.@@@");
   ReadEditorDefinitions();
 
-  if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
-    state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
-  } else {
-    state_.help.Open(dos_, state_.ProgramDir + "lmrasm.ndx", state_.ProgramDir + "lmrasm.hlp");
-  }
+  state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmrasm", options_.helpIndexPath,
+                              options_.helpTextPath);
 
   state_.Monochrome = IsMonochromeAdapter(dos_.DetectDisplay());
   state_.NormalAttr = state_.Monochrome ? 0x07 : 0x1F;
@@ -174,14 +162,9 @@ void LmrasmApp::ReadConfiguration() {
 }
 
 void LmrasmApp::ReadEditorDefinitions() {
-  state_.TextEditorCommand.clear();
-  state_.GraphicsEditorCommand.clear();
-  const std::string name = EditorDefinitionsFileName(state_.MainDir);
-  if (dos_.FileExists(name) == 0) return;
-  DosFile file;
-  if (!file.Open(dos_, name, OpenMode::kRead)) return;
-  if (!file.ReadLine(state_.TextEditorCommand)) state_.TextEditorCommand.clear();
-  if (!file.ReadLine(state_.GraphicsEditorCommand)) state_.GraphicsEditorCommand.clear();
+  EditorCommands commands = ReadEditorCommands(dos_, state_.MainDir);
+  state_.TextEditorCommand = std::move(commands.text);
+  state_.GraphicsEditorCommand = std::move(commands.graphics);
 }
 
 bool LmrasmApp::EnterMenu() {

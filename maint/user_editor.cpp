@@ -8,6 +8,7 @@
 #include "common/dos_file.h"
 #include "common/number_picture.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "maint/lmrasm_app.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
@@ -88,12 +89,6 @@ constexpr std::array<std::string_view, 5> kKeySummary = {
     "Alt-L  Repeat Last Srch                F1 = Help",
 };
 
-std::string Padded(std::string_view text, int width) {
-  std::string out(text.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 std::int32_t ToInt32(double value) {
   if (value >= 2147483647.0) return 2147483647;
   if (value <= -2147483648.0) return -2147483647 - 1;
@@ -147,7 +142,7 @@ bool UserEditor::NamePrompt() {
     dos_.PrintAt(kNamePrompt, 10, 5, app_.ColourAttr(11, 1));
     // The line as typed: the lookup drops trailing blanks itself, and a
     // leading blank or two blanks in a row mean no user is found.
-    const std::string line = UpperCase(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
+    const std::string line = UpperCaseAscii(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
     if (line == "L") {
       ListUsers();
       continue;
@@ -577,13 +572,13 @@ void UserEditor::ListUsers() {
     const std::int64_t entries = index.Size() / static_cast<std::int64_t>(kIndexRecordLength);
     for (std::int64_t i = 0; i < entries && !stop; ++i) {
       if (index.ReadAt(i * static_cast<std::int64_t>(kIndexRecordLength), entry) != entry.size()) break;
-      const std::int16_t record = static_cast<std::int16_t>(entry[0] | (entry[1] << 8));
+      const std::int16_t record = IndexEntryRecord(entry);
       // As in the lookup, entries of an index older than the user file that
       // name records past its end are passed over.
       if (record <= 0 || record > users().UserCount()) continue;
       users().ReadRecord(record);
       if (users().Buffer().IsDeleted()) continue;
-      const std::string name(reinterpret_cast<const char*>(entry.data() + 2), kIndexNameLength);
+      const std::string name(IndexEntryName(entry));
       dos_.Locate(dos_.CursorRow(), 4);
       dos_.Print(name + "  " + users().Buffer().Get(user_field::kCityState));
       dos_.NewLine();

@@ -1,5 +1,6 @@
 #include "maint/user_field_editors.h"
 
+#include "common/text.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -22,12 +23,6 @@ bool IsForeignTextKey(int key) {
     default:
       return false;
   }
-}
-
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
 }
 
 }  // namespace
@@ -127,7 +122,7 @@ int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserT
   value = model.Text();
   SetOverwriteCursor(ctx);
   dos.ShowCursor(false);
-  dos.PrintAt(Padded(value, width), place.row, place.column, place.valueColour);
+  dos.PrintAt(PaddedAtLeast(value, width), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
   ctx.state.TypingState = 0;
   return model.ExitCode();

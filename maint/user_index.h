@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "common/record_layout.h"
 
 namespace lumora {
 
@@ -22,6 +25,16 @@ struct IndexEntry {
   std::int32_t Record = 0;  // from 1
   std::array<std::uint8_t, kIndexNameLength> Name{};
 };
+
+// The record number of an index entry as the board reads it: a signed
+// int16, so records above 32767 read negative.
+inline std::int16_t IndexEntryRecord(std::span<const std::uint8_t, kIndexRecordLength> entry) {
+  return ReadInt16LE(entry, 0);
+}
+// The name bytes of an index entry, exactly as stored.
+inline std::string_view IndexEntryName(std::span<const std::uint8_t, kIndexRecordLength> entry) {
+  return {reinterpret_cast<const char*>(entry.data() + 2), kIndexNameLength};
+}
 
 // The contents of the 26 files (A first) for the users given in record
 // order: sorted by name bytes as unsigned values; users with equal names

@@ -25,10 +25,10 @@ std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
   std::array<std::uint8_t, kIndexRecordLength> bytes{};
   for (std::int64_t position = afterPosition + 1; position <= entries; ++position) {
     if (index.ReadAt((position - 1) * kLength, bytes) != bytes.size()) break;
-    // The record number as a signed int16: records above 32767 read
-    // negative and are passed over, as the board does.
-    const std::int16_t record = ReadInt16LE(bytes, 0);
-    const std::string_view name(reinterpret_cast<const char*>(bytes.data() + 2), kIndexNameLength);
+    // Records above 32767 read negative and are passed over, as the board
+    // does.
+    const std::int16_t record = IndexEntryRecord(bytes);
+    const std::string_view name = IndexEntryName(bytes);
     if (record > 0 && name.find(wanted) != std::string_view::npos) {
       return NameHit{record, static_cast<int>(position)};
     }

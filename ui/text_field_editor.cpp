@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/dos_path.h"
+#include "common/text.h"
 #include "ui/key_status.h"
 #include "platform/keys.h"
 
@@ -25,17 +27,11 @@ constexpr std::uint8_t kListCellColour = 0x0e;
 // Black on light grey: the file prompts on row 24.
 constexpr std::uint8_t kPromptColour = 0x70;
 
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 }  // namespace
 
 TextFieldModel::TextFieldModel(std::string_view entry, TextFieldOptions options,
                                FieldEditState& state)
-    : options_(options), state_(state), entry_(Padded(entry, options.width)) {
+    : options_(options), state_(state), entry_(PaddedAtLeast(entry, options.width)) {
   Restart();
 }
 
@@ -56,7 +52,7 @@ void TextFieldModel::Reinitialise(std::string_view working) {
   insert_ = false;
   p_ = 1;
   n_ = static_cast<int>(working.size());
-  text_ = Padded(working, options_.width);
+  text_ = PaddedAtLeast(working, options_.width);
 }
 
 std::string TextFieldModel::TrimmedText() const { return TrimRight(text_.substr(0, static_cast<std::size_t>(n_))); }
@@ -134,7 +130,7 @@ void TextFieldModel::CopySlotToField() {
   // while the screen still shows the old text.
   if (copied.empty()) return;
   if (static_cast<int>(copied.size()) > options_.width) copied.resize(static_cast<std::size_t>(options_.width));
-  text_ = Padded(copied, options_.width);
+  text_ = PaddedAtLeast(copied, options_.width);
   n_ = static_cast<int>(copied.size());
   End(0);
 }
@@ -263,8 +259,7 @@ int TextFieldModel::BaseNameRefusal() const {
   if (!state_.BaseNameCheck) return 0;
   const std::string text = TrimRight(text_);
   if (text.find('.') != std::string::npos) return kBaseNameHelpTopic;
-  const std::size_t slash = text.rfind('\\');
-  const std::size_t nameLength = slash == std::string::npos ? text.size() : text.size() - slash - 1;
+  const std::size_t nameLength = FileNamePart(text).size();
   return nameLength > 8 ? state_.HelpTopic : 0;
 }
 
@@ -405,7 +400,7 @@ void EditTextField(EditContext& ctx, std::string& value, int column, int width, 
   SetOverwriteCursor(ctx);
   dos.ShowCursor(false);
   dos.Locate(row, column);
-  dos.PrintAtCursor(Padded(text, width), state.ListMode ? kListCellColour : ctx.colours.valueColour);
+  dos.PrintAtCursor(PaddedAtLeast(text, width), state.ListMode ? kListCellColour : ctx.colours.valueColour);
   ClearFilePrompt(ctx);
   value = TrimRight(text);
   exitCode = model.ExitCode();
@@ -414,9 +409,7 @@ void EditTextField(EditContext& ctx, std::string& value, int column, int width, 
 void ShowEditFilePrompt(EditContext& ctx, std::string path) {
   ctx.state.FileField = true;
   ctx.state.NoGraphicsEdit = true;
-  const std::size_t slash = path.rfind('\\');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prompt = " F2 to Edit " + name + " File ";
+  const std::string prompt = " F2 to Edit " + FileNamePart(path) + " File ";
   const int column = (80 - static_cast<int>(prompt.size())) / 2;
   ctx.dos.PrintAt(prompt, 24, column < 1 ? 1 : column, kPromptColour);
 }
