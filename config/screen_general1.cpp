@@ -27,9 +27,6 @@ constexpr ScreenLabel kLabels[] = {
     {23, 12, "Sysop Page Start Time:         Sysop Page Stop Time:", LabelStyle::kHighlight},
 };
 
-// Indices of the fields other rows refer to.
-constexpr int kQuestionnaireCount = 4;
-
 std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
   const int c = kValueColumn;
   auto questionnaires = [&s] { return s.ScriptQuestEnabled == 1; };
@@ -42,7 +39,7 @@ std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
       YesNoField(7, c, 10, s.ScriptQuestEnabled).After([&s](FieldValue& v, FieldStep& step) {
         if (!IsYes(v)) {
           s.ScriptQuestCount = 0;
-          step.chain.DrawValue(kQuestionnaireCount);
+          step.chain.DrawValueOf(s.ScriptQuestCount);
         }
         return Verdict::Store();
       }),

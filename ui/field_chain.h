@@ -40,6 +40,8 @@
 //     zeroed dependants), draw the labels with DrawLabels, build the
 //     FieldChain, DrawValues(), then Run(). After Run, ExitCommand (set by
 //     the field that returned exit code 2) tells the menu where to go.
+//   - A screen of one column lists its lines as LabelledField rows, the
+//     label with the field on its line, and hands them to RunSettingsScreen.
 //   - Rows come from the builders below: TextField, YesNoField (integer
 //     setting, with YesWhen and the values stored for Y and for anything
 //     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
@@ -59,8 +61,8 @@
 //       Store()                  accept (the rule may first correct `value`,
 //                                "0 is stored as 25")
 //       Discard()                go on without storing
-//   - Rules that change other fields' settings redraw them with
-//     step.chain.DrawValue(index); refer to rows by named index constants.
+//   - Rules that change other fields' settings redraw them by the setting
+//     the field edits: step.chain.DrawValueOf(s.SubsWarnDays).
 //   - Prompt steps go in Before(): ShowEditFilePrompt / ShowDisplayFilePrompt,
 //     a list field's prompt and ListKind (undo both in After(), which also
 //     runs before a repeat and before Esc leaves), "a stored 0 is first
@@ -80,6 +82,7 @@
 //         return (v.number >= 0 && v.number <= 60) ? Verdict::Store()
 //                                                  : Verdict::RepeatFromSetting();
 //       }),
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -156,6 +159,9 @@ struct FieldRow {
   int digits = 1;
   int decimals = 0;
 
+  // The setting the row edits (set by the builders below), by which rules
+  // name the rows of other settings.
+  const void* setting = nullptr;
   // The setting as the field shows it, and back.
   std::function<FieldValue()> load;
   std::function<void(const FieldValue&)> store;
@@ -251,6 +257,17 @@ void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
                        std::vector<FieldRow> fields);
 
+// One line of a one-column settings screen: the label, drawn in the label
+// colour at the field's row from column 3, and the field. A second field on
+// the same line has an empty label; the first line's label then holds the
+// text of both.
+struct LabelledField {
+  std::string_view label;
+  FieldRow field;
+};
+// The same for a screen of such lines, in chain order.
+void RunSettingsScreen(EditContext& ctx, std::vector<LabelledField> lines);
+
 // ---- The runner ------------------------------------------------------------
 
 class FieldChain {
@@ -261,6 +278,16 @@ class FieldChain {
   // the one at `index`) in the value colour at their rows and columns.
   void DrawValues(bool onlyActive = false);
   void DrawValue(int index);
+  // The value of the field that edits `setting`.
+  template <typename Setting>
+  void DrawValueOf(const Setting& setting) {
+    const int index = IndexOf(&setting);
+    assert(index >= 0 && "no field of the chain edits this setting");
+    if (index >= 0) DrawValue(index);
+  }
+  // The index of the field that edits the setting at that address; -1 when
+  // no field does.
+  int IndexOf(const void* setting) const;
   // Walks the chain from `first` (or the next active field after it) until
   // a field ends with exit code 2. The value of that field is stored first.
   void Run(int first = 0);
