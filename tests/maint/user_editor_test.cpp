@@ -39,6 +39,7 @@ class UserEditorTest : public BoardTest {
       bytes.append(reinterpret_cast<const char*>(r.bytes().data()), kUserRecordLength);
     }
     root.WriteFile("BBS/USERS", bytes);
+    written = bytes;
     root.WriteFile("BBS/COSYSOP", "");
     LmrasmState& s = app.State();
     s.MainDir = "C:\\BBS";
@@ -66,8 +67,10 @@ class UserEditorTest : public BoardTest {
                      std::string(f.begin(), f.end()));
     }
   }
-  UserRecord Stored(int n) const {
-    const std::string bytes = root.ReadFile("BBS/USERS");
+  // Record n of the user file now, and as the fixture wrote it.
+  UserRecord Stored(int n) const { return RecordOf(root.ReadFile("BBS/USERS"), n); }
+  UserRecord Written(int n) const { return RecordOf(written, n); }
+  static UserRecord RecordOf(const std::string& bytes, int n) {
     std::array<std::uint8_t, kUserRecordLength> r{};
     for (std::size_t i = 0; i < kUserRecordLength; ++i) {
       r[i] = static_cast<std::uint8_t>(bytes.at(static_cast<std::size_t>(n - 1) * kUserRecordLength + i));
@@ -91,6 +94,7 @@ class UserEditorTest : public BoardTest {
   }
 
   LmrasmApp app{dos, LmrasmOptions{}};
+  std::string written;  // the user file as MakeBoard wrote it
 };
 
 TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
@@ -111,7 +115,8 @@ TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
   EXPECT_EQ(r.Get(user_field::kLastCalled), "991231");
   EXPECT_EQ(r.Get(user_field::kDeleted), "N");
   EXPECT_EQ(r.bytes()[300], 0xAB) << "bytes nobody interprets survive";
-  EXPECT_EQ(Stored(1), Stored(1));
+  EXPECT_EQ(Stored(1), Written(1)) << "the other users keep their bytes";
+  EXPECT_EQ(Stored(3), Written(3));
   EXPECT_FALSE(app.State().IndexNeeded) << "the name did not change";
 }
 
