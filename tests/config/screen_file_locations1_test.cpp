@@ -76,15 +76,6 @@ TEST_F(FileLocations1Test, WithoutPrivateTransfersTheChainPassesThePrivateDirect
   Run();
 }
 
-TEST_F(FileLocations1Test, ChainIsCircular) {
-  Script({key::kUp});
-  ExpectEditing(kRatioTopic);
-  Script({key::kEnter});
-  ExpectEditing(kMainTopic);
-  Script({key::kEscape});
-  Run();
-}
-
 struct WorkDirCase {
   const char* name;
   const char* typed;

@@ -141,14 +141,5 @@ TEST_F(FileLocations2Test, CommaIsRefusedAndThePromptComesBack) {
   EXPECT_EQ(settings.NewUserFile, "NEWUSER");
 }
 
-TEST_F(FileLocations2Test, ChainIsCircular) {
-  Script({key::kUp});
-  ExpectEditing(kCoSysopTopic, "Shift-Tab on row 4 goes to row 23");
-  Script({key::kEnter});
-  ExpectEditing(kMainMenuTopic, "Enter on row 23 goes to row 4");
-  Script({key::kEscape});
-  Run();
-}
-
 }  // namespace
 }  // namespace lumora

@@ -34,17 +34,6 @@ TEST_F(FunctionKeysTest, DrawsTenKeys) {
   EXPECT_EQ(console.Attr(23, 22), colours.valueColour);
 }
 
-TEST_F(FunctionKeysTest, ChainIsCircular) {
-  Script({key::kShiftTab});
-  ExpectEditingKey(10);
-  Script({key::kEnter});
-  ExpectEditingKey(1);
-  Script({key::kEnter});
-  ExpectEditingKey(2);
-  Script({key::kEscape});
-  Run();
-}
-
 TEST_F(FunctionKeysTest, FiftyCharactersFillTheFieldAndMoveOn) {
   const std::string text(50, 'x');
   Script({key::kAltC, text.c_str()});

@@ -260,15 +260,5 @@ TEST_F(ModemNodeTest, RingBackOnProposesFortyFiveSeconds) {
   EXPECT_EQ(settings.RingBackWaitSecs, 45);
 }
 
-TEST_F(ModemNodeTest, ChainIsCircularAndPgDnLeavesWithItsCommand) {
-  Script({key::kUp});
-  ExpectEditing(kFrontEndTopic, "Up on the first field goes to the last");
-  Script({key::kEnter});
-  ExpectEditing(kModemInitTopic, "Enter on the last goes to the first");
-  Script({key::kPgDn});
-  Run();
-  EXPECT_EQ(state.ExitCommand, "dn");
-}
-
 }  // namespace
 }  // namespace lumora

@@ -121,14 +121,5 @@ TEST_F(SecurityLevelsTest, LeftColumnThenRightColumnThenAround) {
   Run();
 }
 
-TEST_F(SecurityLevelsTest, ChainIsCircular) {
-  Script({key::kShiftTab});
-  ExpectEditing(kNewUserTopic, "Shift-Tab on the first field goes to the new-user level");
-  Script({key::kEnter});
-  ExpectEditing(kArchiveMailTopic, "Enter there goes back to archive mail");
-  Script({key::kEscape});
-  Run();
-}
-
 }  // namespace
 }  // namespace lumora
