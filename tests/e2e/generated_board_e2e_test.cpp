@@ -1,0 +1,64 @@
+// lmrasm on a board written by mkboard: the user editor opens on the sysop
+// and finds a generated user by name, so the generated files are ones the
+// real program accepts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/board_fixture.h"
+#include "tests/support/tmux_session.h"
+#include "tools/board_generator.h"
+
+namespace lumora {
+namespace {
+
+using testing::TmuxSession;
+
+TEST(GeneratedBoardEndToEndTest, LmrasmsUserEditorShowsAGeneratedUser) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string bin = LUMORA_BIN_DIR;
+  if (!std::filesystem::exists(bin + "/lmrasm") || !std::filesystem::exists(bin + "/mkboard")) {
+    GTEST_SKIP() << "lmrasm or mkboard is not built";
+  }
+  testing::TempDir root;
+  const std::string command = "'" + bin + "/mkboard' '" + root.Path().string() +
+                              "/board' --users 250 --conferences 45 --seed 7 > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::filesystem::path board = root.Path() / "board";
+
+  BoardSpec spec;
+  spec.users = 250;
+  spec.conferences = 45;
+  spec.seed = 7;
+  const std::string name = BoardUserName(spec, 123);
+  TmuxSession session("'" + bin + "/lmrasm'", (board / "BBS").string(),
+                      {"LUMORA_DRIVES=C=" + board.string(), "LUMORA_QUIET=1"});
+  ASSERT_TRUE(session.WaitForText("[1] Edit Users")) << session.CaptureText();
+  session.SendText("1");
+  // Item 1 looks up SYSOP, record 1 of the generated board.
+  ASSERT_TRUE(session.WaitForText("Number 1 of 250")) << session.CaptureText();
+  EXPECT_NE(session.CaptureText().find("Name        : SYSOP"), std::string::npos) << session.CaptureText();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText("Enter Name or Partial Name")) << session.CaptureText();
+  session.SendText(name);
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Number 123 of 250")) << session.CaptureText();
+  EXPECT_NE(session.CaptureText().find("Name        : " + name), std::string::npos) << session.CaptureText();
+  // The registration map lists the 45 conferences.
+  session.SendKeys({"M-m"});
+  ASSERT_TRUE(session.WaitForText(BoardConferenceName(1))) << session.CaptureText();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText("Number 123 of 250")) << session.CaptureText();
+  session.SendKeys({"Escape"});
+  ASSERT_TRUE(session.WaitForText("Enter Name or Partial Name")) << session.CaptureText();
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("[8] Exit Sysop Utility Program")) << session.CaptureText();
+  session.SendText("8");
+  ASSERT_TRUE(session.WaitForExit());
+  EXPECT_EQ(session.ExitStatus(), 0);
+}
+
+}  // namespace
+}  // namespace lumora
