@@ -8,7 +8,7 @@
 #include "common/dos_path.h"
 #include "common/text.h"
 #include "config/directory_path.h"
-#include "config/lmcfg_app.h"
+#include "config/lmcfg_texts.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -64,11 +64,11 @@ void SizeMessageIndex(Dos& dos, const std::string& name, int blocks) {
   index.Close();
 }
 
-ConferenceChooser::ConferenceChooser(LmcfgApp& app, ConferenceTable& table)
-    : app_(app), table_(table) {}
+ConferenceChooser::ConferenceChooser(EditContext& ctx, ConferenceTable& table, ChooserHost& host)
+    : ctx_(ctx), table_(table), host_(host) {}
 
 int ConferenceChooser::WaitForKey() {
-  Dos& dos = app_.GetDos();
+  Dos& dos = ctx_.dos;
   for (;;) {
     const int code = dos.ReadKeyNoWait();
     if (code != 0) return code;
@@ -81,9 +81,8 @@ void ConferenceChooser::Run() {
 }
 
 void ConferenceChooser::DrawHeader() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  const ScreenColours& c = s.colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
   dos.ViewPrint(1, 25);
   dos.Cls();
   const std::uint8_t frame = c.ValueAttr(11, 1);
@@ -96,11 +95,9 @@ void ConferenceChooser::DrawHeader() {
 }
 
 ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  const ScreenColours& c = s.colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
 
-  s.ConferenceMode = true;
   editing_.screen.labelsShown = false;
   DrawHeader();
 
@@ -125,11 +122,8 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
   dos.Print(Repeat(' ', dos.CursorCol() == 1 ? 18 : 3));
   dos.Print("(A)= Add Conf. <Q>=Abort <L>=List Confs.:");
 
-  s.AnswerWidth = 3;
-  s.edit.HelpTopic = kChooserHelpTopic;
-  s.AnswerUpperCase = true;
-  app_.LineInput();
-  const std::string answer = s.Answer;
+  ctx_.state.HelpTopic = kChooserHelpTopic;
+  const std::string answer = host_.ShortAnswer(3, true);
   if (answer.empty()) return Next::kMenu;
   c.SetValueColour(dos, 11, 1);
 
@@ -161,8 +155,8 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
 }
 
 void ConferenceChooser::Listing() {
-  Dos& dos = app_.GetDos();
-  const ScreenColours& c = app_.State().colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
   const std::uint8_t edit = c.editColour;
   const std::uint8_t value = c.LabelAttr(15, 4);
   dos.ViewPrint(1, 25);
@@ -249,21 +243,19 @@ void ConferenceChooser::PrepareNewConference() {
 }
 
 void ConferenceChooser::ConferenceEditor() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  EditContext& ctx = app_.Context();
+  Dos& dos = ctx_.dos;
+  const ScreenColours& colours = ctx_.colours;
   ConferenceRecord& f = editing_.fields;
 
   if (editing_.PendingAdd) PrepareNewConference();
-  s.ConferenceMode = false;
-  s.colours.SetLabelColour(dos, 15, 1);
-  app_.DrawScreenFrame(1);
+  colours.SetLabelColour(dos, 15, 1);
+  host_.DrawScreenFrame(1);
 
   for (;;) {
     if (!editing_.PendingAdd) table_.Read(editing_.EditIndex - 1, f);
     bool done = false;
     while (!done) {
-      EditConference(ctx, editing_.screen, f, editing_.EditIndex - 1);
+      EditConference(ctx_, editing_.screen, f, editing_.EditIndex - 1);
       // The index is sized from the message blocks; the record must say the
       // same.
       if (f.MsgBlocks < 1 || f.MsgBlocks > 8) f.MsgBlocks = 1;
@@ -275,7 +267,7 @@ void ConferenceChooser::ConferenceEditor() {
       } else {
         table_.Write(editing_.EditIndex - 1, f);
       }
-      if (MakeDirectoryPath(dos, s.colours, DirectoryPart(f.MsgBase)) != 0) {
+      if (MakeDirectoryPath(dos, colours, DirectoryPart(f.MsgBase)) != 0) {
         if (f.MsgBase.empty()) {
           editing_.PendingAdd = false;
           return;
@@ -287,8 +279,7 @@ void ConferenceChooser::ConferenceEditor() {
       done = CreateMessageBaseFiles();
     }
 
-    s.ConferenceMode = true;
-    const std::string& command = s.edit.ExitCommand;
+    const std::string& command = ctx_.state.ExitCommand;
     const std::int32_t count = table_.ConfCount();
     if (!editing_.PendingAdd && (command == "up" || command == "dn") && count > 0) {
       if (command == "up") {
@@ -296,16 +287,16 @@ void ConferenceChooser::ConferenceEditor() {
       } else {
         editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;
       }
-      dos.ClearBox(3, 53, 3, 70, s.colours.screenColour);
+      dos.ClearBox(3, 53, 3, 70, colours.screenColour);
       continue;
     }
-    dos.ClearBox(3, 21, 3, 70, s.colours.screenColour);
+    dos.ClearBox(3, 21, 3, 70, colours.screenColour);
     return;
   }
 }
 
 bool ConferenceChooser::CreateMessageBaseFiles() {
-  Dos& dos = app_.GetDos();
+  Dos& dos = ctx_.dos;
   const ConferenceRecord& f = editing_.fields;
   // A message path naming a directory (or nothing after its last
   // backslash) would become a file "\.NDX" beside it and a message base the

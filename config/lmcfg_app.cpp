@@ -83,7 +83,7 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
-      chooser_(*this, state_.conferences) {
+      chooser_(context_, state_.conferences, *this) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
     EditWithExternalEditor(context_, key, file);
@@ -253,7 +253,6 @@ int LmcfgApp::WaitForKey() {
 }
 
 void LmcfgApp::MainMenu() {
-  state_.ConferenceMode = false;
   state_.colours.SetLabelColour(dos_, 11, 1);
   DrawTitleFrame();
   state_.MenuChoice = state_.LastScreen + 1;
@@ -446,6 +445,13 @@ void LmcfgApp::ReadAnswer() {
 void LmcfgApp::LineInput() {
   PrepareAnswerField();
   ReadAnswer();
+}
+
+std::string LmcfgApp::ShortAnswer(int width, bool upperCase) {
+  state_.AnswerWidth = width;
+  state_.AnswerUpperCase = upperCase;
+  LineInput();
+  return state_.Answer;
 }
 
 void LmcfgApp::ShowHelpTopic() {

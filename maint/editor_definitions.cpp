@@ -5,7 +5,7 @@
 #include "common/dos_file.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_field_editors.h"
 #include "platform/command_line.h"
 
@@ -76,7 +76,7 @@ std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   return written + std::string(rest);
 }
 
-void DefineEditors(LmrasmApp& app) {
+void DefineEditors(MaintHost& app) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
   ScreenColours colours = ScreenColours::For(state.Monochrome);

@@ -11,7 +11,7 @@
 namespace lumora {
 
 class Dos;
-class LmrasmApp;
+class MaintHost;
 
 inline constexpr int kTextEditorHelpTopic = 23;
 inline constexpr int kGraphicsEditorHelpTopic = 24;
@@ -34,6 +34,6 @@ inline constexpr int kEditorFieldWidth = 35;
 std::string ValidateEditorCommand(Dos& dos, std::string_view typed);
 
 // Edits both lines over the main menu screen, then writes LMRASM.CFG afresh.
-void DefineEditors(LmrasmApp& app);
+void DefineEditors(MaintHost& app);
 
 }  // namespace lumora

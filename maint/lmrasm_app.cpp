@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "common/dos_file.h"
-#include "common/editor_commands.h"
 #include "common/dos_path.h"
+#include "common/editor_commands.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "maint/editor_definitions.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
+#include "maint/user_editor.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -35,6 +38,11 @@ constexpr int kMenuItemWidth = 36;
 constexpr std::string_view kMenuHint = "Use \x18 \x19  or press # key to select. Press ENTER when Done";
 
 }  // namespace
+
+MaintFunctions::MaintFunctions()
+    : editUsers([](LmrasmApp& app) { EditUsers(app); }),
+      packUsers([](LmrasmApp& app) { PackUserFile(app); }),
+      purgeUsers([](LmrasmApp& app) { PurgeUsers(app); }) {}
 
 // ---- Console device -----------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/services.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
@@ -22,7 +22,7 @@ int WaitForKey(Dos& dos) {
 
 }  // namespace
 
-bool PackUserFile(LmrasmApp& app) {
+bool PackUserFile(MaintHost& app) {
   Dos& dos = app.GetDos();
   const LmrasmState& state = app.State();
   const UserFileLocations where{state.MainDir, state.CoSysopFile};

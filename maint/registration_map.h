@@ -10,7 +10,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 struct FieldEditState;
 
 // How the map was left.
@@ -37,7 +37,7 @@ struct MapCursor {
 MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::string_view command);
 
 // Shows and edits the map of user `record` (whose fields are loaded).
-MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t record,
+MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t record,
                             UserEditFields& fields);
 
 }  // namespace lumora

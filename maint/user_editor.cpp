@@ -9,7 +9,7 @@
 #include "common/number_picture.h"
 #include "common/settings.h"
 #include "common/text.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
 #include "maint/user_index.h"
@@ -99,7 +99,7 @@ std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 }  // namespace
 
-UserEditor::UserEditor(LmrasmApp& app)
+UserEditor::UserEditor(MaintHost& app)
     : app_(app), dos_(app.GetDos()), colours_(ScreenColours::For(app.State().Monochrome)),
       ctx_{dos_, colours_, state_, {}, {}, {}} {
   ctx_.hooks.showHelp = [this] { app_.ShowHelpTopic(state_.HelpTopic); };
@@ -603,7 +603,7 @@ void UserEditor::ListUsers() {
   app_.WaitKey();
 }
 
-void EditUsers(LmrasmApp& app) {
+void EditUsers(MaintHost& app) {
   UserEditor editor(app);
   editor.Run();
 }

@@ -13,7 +13,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 
 // Help topic of the name prompt.
 inline constexpr int kNamePromptHelpTopic = 25;
@@ -21,7 +21,7 @@ inline constexpr int kNamePromptHelpTopic = 25;
 // The user editor for one entry from the main menu.
 class UserEditor {
  public:
-  explicit UserEditor(LmrasmApp& app);
+  explicit UserEditor(MaintHost& app);
   // Runs until Q or an empty name at the prompt, or Esc after users were
   // added (then through the index rebuild).
   void Run();
@@ -53,7 +53,7 @@ class UserEditor {
   bool LastRecordShown() const { return current_ == users().UserCount(); }
   UserFiles& users() const;
 
-  LmrasmApp& app_;
+  MaintHost& app_;
   Dos& dos_;
   ScreenColours colours_;
   FieldEditState state_;
@@ -72,6 +72,6 @@ class UserEditor {
 };
 
 // Main-menu item 1.
-void EditUsers(LmrasmApp& app);
+void EditUsers(MaintHost& app);
 
 }  // namespace lumora

@@ -6,7 +6,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 class UserFileRewriter;
 
 struct RewriteFailureText {
@@ -20,6 +20,6 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
-void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
+void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text);
 
 }  // namespace lumora

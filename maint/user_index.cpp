@@ -5,7 +5,7 @@
 #include "common/dos_file.h"
 #include "common/settings.h"
 #include "common/user_records.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 
 namespace lumora {
 
@@ -25,7 +25,7 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry
   return files;
 }
 
-void RebuildUserIndex(LmrasmApp& app) {
+void RebuildUserIndex(MaintHost& app) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
   state.IndexNeeded = false;

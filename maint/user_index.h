@@ -15,7 +15,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
 inline constexpr std::size_t kIndexNameLength = 25;
@@ -46,6 +46,6 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry
 // with progress on screen, waits for a key and re-opens the user files.
 // Clears IndexNeeded and AddedInitials. When the user files cannot be
 // re-opened the failure screen is shown and app.End() says so.
-void RebuildUserIndex(LmrasmApp& app);
+void RebuildUserIndex(MaintHost& app);
 
 }  // namespace lumora
