@@ -5,18 +5,17 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::ScreenTest;
+using testing::FunctionKeysSettings;
 
 class FunctionKeysTest : public ScreenTest {
  protected:
-  FunctionKeysTest() {
-    settings.ShiftFKey1 = "first";
-    settings.ShiftFKey10 = "tenth";
-  }
+  FunctionKeysTest() { FunctionKeysSettings(settings); }
   void Run() { RunScreen(EditFunctionKeys); }
   // Key k is edited on row 3 + 2k.
   void ExpectEditingKey(int k) {

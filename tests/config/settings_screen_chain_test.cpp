@@ -1,7 +1,7 @@
 // The field chains of the settings screens are circles: stepping back from
 // the first field reaches the last, and going on from the last reaches the
 // first again. One case per screen, each from the settings its own tests
-// start from.
+// start from (tests/support/screen_settings.h).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -16,6 +16,7 @@
 #include "config/screen_security_levels.h"
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
@@ -62,51 +63,6 @@ TEST_P(SettingsScreenChainTest, ChainIsCircular) {
   }
 }
 
-void SecurityLevelsSettings(Settings& s) {
-  s.LevelArchiveMail = 10;
-  s.LevelDownload = 20;
-  s.LevelScripts = 30;
-  s.NewUserLevel = 10;
-}
-
-void FileLocations1Settings(Settings& s) {
-  s.MainDir = "C:\\BBS";
-  s.NodeHomeDir = "C:\\BBS\\NODE1";
-  s.WorkDir = "C:\\BBS\\NODE1\\WORK\\";
-  s.SecLevelDir = "C:\\BBS\\SECMSG\\";
-  s.HoldDir = "C:\\BBS\\NODE1\\HOLD\\";
-  s.TextFile = "C:\\BBS\\LMRATEXT";
-  s.UserIndexDir = "C:\\BBS\\";
-  s.HelpDir = "C:\\BBS\\NODE1\\HELP\\";
-  s.PwrdFile = "C:\\BBS\\PWRD";
-  s.RatioFile = "C:\\BBS\\RATIO";
-}
-
-void FileLocations2Settings(Settings& s) {
-  s.MainMenuFile = "C:\\BBS\\MENU";
-  s.WelcomeFile = "C:\\BBS\\WELCOME";
-  s.NewUserScriptFile = "C:\\BBS\\NEWASK";
-  s.CallerLogFile = "C:\\BBS\\CALLER";
-  s.TodayFile = "C:\\BBS\\TODAY";
-  s.CoSysopFile = "C:\\BBS\\COSYSOP.BIT";
-}
-
-void ModemNodeSettings(Settings& s) {
-  s.ModemInit = "ATZ";
-  s.CommPort = 1;
-  s.OpenBaud = "2400";
-  s.AnswerRing = 1;
-  s.ConnectWaitSecs = 45;
-  s.MinBaud = 300;
-  s.NodeNumber = 1;
-  s.NodeCount = 1;
-}
-
-void FunctionKeysSettings(Settings& s) {
-  s.ShiftFKey1 = "first";
-  s.ShiftFKey10 = "tenth";
-}
-
 void NoSettings(Settings&) {}
 
 // Function key k is edited on row 3 + 2k, all under one help topic.
@@ -115,22 +71,22 @@ constexpr int kFunctionKeyTopic = 66;
 INSTANTIATE_TEST_SUITE_P(
     Screens, SettingsScreenChainTest,
     ::testing::Values(
-        CircleCase{"SecurityLevels", EditSecurityLevels, SecurityLevelsSettings,
+        CircleCase{"SecurityLevels", EditSecurityLevels, testing::SecurityLevelsSettings,
                    {{key::kShiftTab, 9, 0, "Shift-Tab on the first field goes to the new-user level"},
                     {key::kEnter, 56, 0, "Enter there goes back to archive mail"}}},
-        CircleCase{"FileLocations1", EditFileLocations1, FileLocations1Settings,
+        CircleCase{"FileLocations1", EditFileLocations1, testing::FileLocations1Settings,
                    {{key::kUp, 187}, {key::kEnter, 3}}},
-        CircleCase{"FileLocations2", EditFileLocations2, FileLocations2Settings,
+        CircleCase{"FileLocations2", EditFileLocations2, testing::FileLocations2Settings,
                    {{key::kUp, 183, 0, "Shift-Tab on row 4 goes to row 23"},
                     {key::kEnter, 130, 0, "Enter on row 23 goes to row 4"}}},
-        CircleCase{"ModemNodeAndPgDnLeavesWithItsCommand", EditModemNode, ModemNodeSettings,
+        CircleCase{"ModemNodeAndPgDnLeavesWithItsCommand", EditModemNode, testing::ModemNodeSettings,
                    {{key::kUp, 30, 0, "Up on the first field goes to the last"},
                     {key::kEnter, 6, 0, "Enter on the last goes to the first"}},
                    key::kPgDn, "dn"},
         CircleCase{"GeneralInfo2", EditGeneralInfo2, NoSettings,
                    {{key::kUp, 178, 0, "Up on the preload question goes to the bulletin menu"},
                     {key::kEnter, 189, 0, "and Enter there back to the preload question"}}},
-        CircleCase{"FunctionKeys", EditFunctionKeys, FunctionKeysSettings,
+        CircleCase{"FunctionKeys", EditFunctionKeys, testing::FunctionKeysSettings,
                    {{key::kShiftTab, kFunctionKeyTopic, 23, "editing key 10"},
                     {key::kEnter, kFunctionKeyTopic, 5, "editing key 1"},
                     {key::kEnter, kFunctionKeyTopic, 7, "editing key 2"}}}),
