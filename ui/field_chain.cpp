@@ -143,7 +143,9 @@ void RunSettingsScreen(EditContext& ctx, std::vector<LabelledField> lines) {
   std::vector<ScreenLabel> labels;
   std::vector<FieldRow> fields;
   for (LabelledField& line : lines) {
-    if (!line.label.empty()) labels.push_back({line.field.row, 3, line.label});
+    if (!line.label.empty()) {
+      labels.push_back({line.field.row, line.labelColumn, line.label, line.style});
+    }
     fields.push_back(std::move(line.field));
   }
   RunSettingsScreen(ctx, labels, std::move(fields));

@@ -257,13 +257,15 @@ void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
                        std::vector<FieldRow> fields);
 
-// One line of a one-column settings screen: the label, drawn in the label
-// colour at the field's row from column 3, and the field. A second field on
-// the same line has an empty label; the first line's label then holds the
-// text of both.
+// One line of a one-column settings screen: the label, drawn at the
+// field's row from labelColumn in its style, and the field. A second field
+// on the same line has an empty label; the first one's label then holds
+// the text of both.
 struct LabelledField {
   std::string_view label;
   FieldRow field;
+  int labelColumn = 3;
+  LabelStyle style = LabelStyle::kLabel;
 };
 // The same for a screen of such lines, in chain order.
 void RunSettingsScreen(EditContext& ctx, std::vector<LabelledField> lines);
