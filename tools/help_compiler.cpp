@@ -73,6 +73,25 @@ std::optional<int> ParseTopicNumber(std::string_view word, std::string& message)
   return static_cast<int>(value);
 }
 
+// The refusal of a topic whose body does not fit the window, or empty. The
+// diagnostic points at the first line that would be lost or drawn over.
+std::optional<Diagnostic> PageFitError(const TopicText& topic, HelpWindow window,
+                                              const std::string& name, const std::string& fileName) {
+  const std::size_t lines = topic.body.size();
+  if (window == HelpWindow::kOnePage) {
+    if (lines <= kOnePageWindowLines) return std::nullopt;
+    return Diagnostic{fileName, topic.body[kOnePageWindowLines].lineNumber,
+                      name + " has " + std::to_string(lines) + " body lines; the one-page help window shows " +
+                          std::to_string(kOnePageWindowLines)};
+  }
+  if (lines <= kMaxBodyLines) return std::nullopt;
+  return Diagnostic{fileName, topic.body[kMaxBodyLines].lineNumber,
+                    name + " has " + std::to_string(lines - kFirstPageLines) +
+                        " lines on its second help page; the page prompt on row 19 leaves room for " +
+                        std::to_string(kSecondPageLines) + " (at most " + std::to_string(kMaxBodyLines) +
+                        " body lines)"};
+}
+
 void AppendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
   for (std::size_t i = 0; i < kLineWidth; ++i) {
     out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '});
@@ -81,7 +100,8 @@ void AppendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
 
 }  // namespace
 
-CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName) {
+CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
+                               HelpWindow window) {
   CompiledHelp result;
   auto fail = [&](int line, std::string message) {
     result.errors.push_back(Diagnostic{fileName, line, std::move(message)});
@@ -103,10 +123,8 @@ CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileN
     if (!topic.heading) {
       fail(topic.firstLine, name + " has no heading (the line after the directive)");
     }
-    if (topic.body.size() > kMaxBodyLines) {
-      fail(topic.body[kMaxBodyLines].lineNumber,
-           name + " has " + std::to_string(topic.body.size()) + " body lines; at most " +
-               std::to_string(kMaxBodyLines) + " fit on the two help pages");
+    if (std::optional<Diagnostic> error = PageFitError(topic, window, name, fileName)) {
+      result.errors.push_back(std::move(*error));
     }
   };
 
@@ -179,7 +197,9 @@ CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileN
         topics.push_back(std::move(topic));
       } else if (directive == "@page") {
         if (words.size() > 1) fail(lineNumber, "@page takes no arguments");
-        if (topics.empty() || !topics.back().heading) {
+        if (window == HelpWindow::kOnePage) {
+          fail(lineNumber, "the one-page help window has no second page; leave out @page");
+        } else if (topics.empty() || !topics.back().heading) {
           fail(lineNumber, "@page belongs in the body of a topic");
         } else if (topics.back().pageAt) {
           fail(lineNumber, "this topic already has its page break at line " +

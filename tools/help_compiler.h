@@ -28,13 +28,21 @@
 // kept. A body line that has to start with '#' or '@' is written with a
 // backslash in front ("\#", "\@"); the backslash is dropped.
 //
+// The help window shows the body from row 8. In the window of two pages a
+// topic of up to 13 body lines is one page (rows 8-20); a longer one shows 10
+// lines on its first page and the rest on its second, and both pages carry a
+// prompt on row 19, so the second page holds 11 lines (rows 8-18). The
+// one-page window (helpc --one-page) has no prompts and shows rows 8-21, 14
+// lines.
+//
 // The compiler refuses, with a "file:line: message" diagnostic each: a line
-// longer than 60 characters, a topic of more than 24 body lines (the most the
-// viewer's two pages hold), a topic number defined twice, a topic number out
+// longer than 60 characters, a topic whose lines do not fit its window (a
+// second page that would reach the prompt row, or more lines than the
+// one-page window shows), a topic number defined twice, a topic number out
 // of 1-32767, bytes that are not printable ASCII, text outside a topic, a
 // topic without heading, unused topic numbers without a @default topic, and a
-// @page outside a topic body, after more than 10 body lines or twice in one
-// topic.
+// @page outside a topic body, after more than 10 body lines, twice in one
+// topic or in a help file for the one-page window.
 // Nothing is produced when any diagnostic was given.
 
 #include <cstddef>
@@ -47,10 +55,18 @@ namespace lumora::help {
 
 inline constexpr std::size_t kLineWidth = 60;        // bytes per text record
 inline constexpr std::size_t kIndexRecordSize = 3;   // bytes per index record
-inline constexpr std::size_t kMaxBodyLines = 24;     // two viewer pages: 10 + 14
 inline constexpr std::size_t kFirstPageLines = 10;   // body lines on page 1 of two
+inline constexpr std::size_t kSecondPageLines = 11;  // rows 8-18, above the prompt row
+inline constexpr std::size_t kMaxBodyLines = kFirstPageLines + kSecondPageLines;
+inline constexpr std::size_t kOnePageWindowLines = 14;  // rows 8-21 without prompts
 inline constexpr int kMaxTopicNumber = 32767;        // the viewer's topic is an int16
 inline constexpr std::size_t kMaxTextRecords = 32767;  // first line is an int16
+
+// The help window the topics are shown in.
+enum class HelpWindow {
+  kTwoPages,  // pages with prompts, as the configuration utility shows help
+  kOnePage,   // a single page without prompts, as the maintenance utility does
+};
 
 struct Diagnostic {
   std::string file;
@@ -68,7 +84,9 @@ struct CompiledHelp {
   bool ok() const { return errors.empty(); }
 };
 
-// Compiles a help source. `fileName` is only used in the diagnostics.
-CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName);
+// Compiles a help source for the window. `fileName` is only used in the
+// diagnostics.
+CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
+                               HelpWindow window = HelpWindow::kTwoPages);
 
 }  // namespace lumora::help
