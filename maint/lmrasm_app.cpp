@@ -368,7 +368,7 @@ void LmrasmApp::ShowFrame(std::string_view title, bool keepContents) {
   SetColour(15, 4);
   dos_.Cls();
   const int lead = (80 - static_cast<int>(title.size())) / 2;
-  dos_.Print(std::string(static_cast<std::size_t>(std::max(lead, 0)), ' ') + std::string(title));
+  dos_.Print(Repeat(' ', lead) + std::string(title));
   SetColour(11, 1);
   dos_.ViewPrint(2, 24);
   dos_.DrawBox(2, 1, 24, 80, 3, 0x4F);
