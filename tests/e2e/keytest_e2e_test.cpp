@@ -90,7 +90,10 @@ TEST(KeytestEndToEndTest, KeysArriveAsDosCodesAndTheTerminalIsGivenBack) {
 
   // Lines on the normal screen before and after, to see that screen again
   // once keytest has ended.
-  TmuxSession session("printf 'lumora-before\\n'; '" + keytest +
+  // send-keys types "é" as a character and Alt as an ESC prefix: said so
+  // with LUMORA_ALT, since inside tmux the programs otherwise read "é" as
+  // the high-bit form of Alt-i that stock xterm sends.
+  TmuxSession session("printf 'lumora-before\\n'; LUMORA_ALT=esc '" + keytest +
                           "'; echo lumora-after $?; exec sleep 600",
                       std::filesystem::temp_directory_path().string(), {"TERM=tmux-256color"});
   ASSERT_TRUE(session.WaitFor([](const std::string& screen) {
