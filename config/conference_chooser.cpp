@@ -235,13 +235,12 @@ void ConferenceChooser::Listing() {
   dos.ShowCursor(false);
 }
 
-void ConferenceChooser::PrepareNewConference() {
-  ConferenceRecord& f = editing_.fields;
-  if (table_.ConfCount() > 0) {
-    f = table_.MainConfCopy();
+ConferenceRecord NewConferenceRecord(const ConferenceRecord* mainConference) {
+  ConferenceRecord f;
+  if (mainConference != nullptr) {
+    f = *mainConference;
     if (HasBackslash(f.MsgBase)) f.MsgBase = DirectoryWithBackslash(f.MsgBase);
   } else {
-    f = ConferenceRecord{};
     f.Echo = 0;
     f.Public = 1;
     f.PrivMailOnly = 0;
@@ -255,6 +254,11 @@ void ConferenceChooser::PrepareNewConference() {
   // The bytes no field writes start out zero in a new conference, whatever
   // conference 0 holds there.
   f.Tail.fill(0);
+  return f;
+}
+
+void ConferenceChooser::PrepareNewConference() {
+  editing_.fields = NewConferenceRecord(table_.ConfCount() > 0 ? &table_.MainConfCopy() : nullptr);
 }
 
 void ConferenceChooser::ConferenceEditor() {
@@ -294,10 +298,11 @@ void ConferenceChooser::ConferenceEditor() {
       done = CreateMessageBaseFiles();
     }
 
-    const std::string& command = ctx_.state.ExitCommand;
+    const Command command = ctx_.state.ExitCommand;
     const std::int32_t count = table_.ConfCount();
-    if (!editing_.PendingAdd && (command == "up" || command == "dn") && count > 0) {
-      if (command == "up") {
+    if (!editing_.PendingAdd && (command == Command::kPageUp || command == Command::kPageDown) &&
+        count > 0) {
+      if (command == Command::kPageUp) {
         editing_.EditIndex = editing_.EditIndex <= 1 ? count : editing_.EditIndex - 1;
       } else {
         editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;
@@ -310,17 +315,11 @@ void ConferenceChooser::ConferenceEditor() {
   }
 }
 
-bool ConferenceChooser::CreateMessageBaseFiles() {
-  Dos& dos = ctx_.dos;
-  const ConferenceRecord& f = editing_.fields;
+bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& f) {
   // A message path naming a directory (or nothing after its last
   // backslash) would become a file "\.NDX" beside it and a message base the
-  // board cannot open: the sysop is sent back to the message path.
-  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) {
-    dos.PlayTone(2);
-    dos.StuffKey(key::kEnter);
-    return false;
-  }
+  // board cannot open.
+  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) return false;
   if (dos.FileExists(f.MsgBase) == 0) {
     DosFile base;
     if (base.Open(dos, f.MsgBase, OpenMode::kCreate)) {
@@ -330,6 +329,17 @@ bool ConferenceChooser::CreateMessageBaseFiles() {
   }
   SizeMessageIndex(dos, f.MsgBase + ".NDX", f.MsgBlocks);
   dos.ClearError();
+  return true;
+}
+
+bool ConferenceChooser::CreateMessageBaseFiles() {
+  Dos& dos = ctx_.dos;
+  // The sysop is sent back to the message path when it names no file.
+  if (!MakeMessageBaseFiles(dos, editing_.fields)) {
+    dos.PlayTone(2);
+    dos.StuffKey(key::kEnter);
+    return false;
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/editor_commands.h"
 #include "ui/edit_context.h"
 #include "platform/command_line.h"
 
@@ -39,6 +40,7 @@ struct EditorLaunch {
 // both and drops the keys typed meanwhile; the field's text is not touched.
 // An editor that cannot be run is named in a short message on row 24 until
 // a key is pressed or about three seconds have passed.
-EditorLaunch EditWithExternalEditor(EditContext& ctx, int key, std::string_view file);
+EditorLaunch EditWithExternalEditor(EditContext& ctx, const EditorCommands& editors, int key,
+                                    std::string_view file);
 
 }  // namespace lumora

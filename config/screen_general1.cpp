@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -80,6 +81,10 @@ std::vector<LabelledField> Lines(EditContext& ctx, Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> GeneralInfo1Rows(EditContext& ctx, Settings& s) {
+  return FieldsOf(Lines(ctx, s));
+}
 
 void EditGeneralInfo1(EditContext& ctx, Settings& settings) {
   if (settings.BbsName.empty()) settings.BbsName = kDefaultBbsName;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -41,6 +42,8 @@ std::vector<LabelledField> GeneralInfo2Lines(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> GeneralInfo2Rows(Settings& s) { return FieldsOf(GeneralInfo2Lines(s)); }
 
 void EditGeneralInfo2(EditContext& ctx, Settings& s) {
   if (s.SwapOnShell != "Y") s.SwapOnShell.assign(1, 'N');

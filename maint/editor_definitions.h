@@ -13,8 +13,6 @@ namespace lumora {
 class Dos;
 class MaintHost;
 
-inline constexpr int kTextEditorHelpTopic = 23;
-inline constexpr int kGraphicsEditorHelpTopic = 24;
 inline constexpr int kEditorFieldWidth = 35;
 
 // The editor line as stored. A line is a command line: the program, then

@@ -14,6 +14,7 @@
 #include "maint/editor_definitions.h"
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
+#include "maint/script_commands.h"
 #include "maint/user_editor.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
@@ -119,12 +120,7 @@ int LmrasmApp::Run() {
 
 void LmrasmApp::StartUp() {
   // Home directory: the command tail, else where the program was started.
-  std::string home = options_.commandTail;
-  if (home.empty()) {
-    home = std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" + dos_.CurrentDir("");
-  }
-  if (!home.empty() && home.back() == '\\') home.pop_back();
-  state_.HomeDir = home;
+  state_.HomeDir = HomeDirFromTail(dos_, options_.commandTail);
   state_.ProgramDir = DirectoryWithBackslash(dos_.ProgramPath());
 
   ReadConfiguration();
@@ -157,16 +153,10 @@ void LmrasmApp::StartUp() {
 }
 
 void LmrasmApp::ReadConfiguration() {
-  DosFile file;
-  if (!file.Open(dos_, state_.HomeDir + "\\srconfig", OpenMode::kRead)) return;
-  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
-  bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
-  file.Close();
-  Settings settings;
-  ReadSettingsText(bytes, settings);
-  state_.MainDir = settings.MainDir;
-  state_.UserIndexDir = settings.UserIndexDir;
-  state_.CoSysopFile = settings.CoSysopFile;
+  const BoardSettings board = ReadBoardSettings(dos_, state_.HomeDir);
+  state_.MainDir = board.MainDir;
+  state_.UserIndexDir = board.UserIndexDir;
+  state_.CoSysopFile = board.CoSysopFile;
 }
 
 void LmrasmApp::ReadEditorDefinitions() {
@@ -304,11 +294,8 @@ bool LmrasmApp::ReplaceWith(std::string_view program) {
     // Still here: the program could not be started. Back to the menu in
     // the main directory, with the files open again.
     end_ = LmrasmEnd::kReplaced;
-    if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
-      state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
-    } else {
-      state_.help.Open(dos_, state_.ProgramDir + "lmrasm.ndx", state_.ProgramDir + "lmrasm.hlp");
-    }
+    state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmrasm", options_.helpIndexPath,
+                                options_.helpTextPath);
     if (state_.MainDir.size() >= 2 && state_.MainDir[1] == ':') {
       dos_.ChangeDrive(state_.MainDir.substr(0, 1));
     }

@@ -55,15 +55,15 @@ std::string SearchTextOf(std::string_view typed) {
   return text;
 }
 
-int StepRecord(int current, int count, std::string_view command) {
+int StepRecord(int current, int count, Command command) {
   if (count < 1) return 0;
   int next = current;
-  if (command == user_command::kNext) next = current + 1;
-  else if (command == user_command::kPrevious) next = current - 1;
-  else if (command == user_command::kForward20) next = current + 20;
-  else if (command == user_command::kBack20) next = current - 20;
-  else if (command == user_command::kTop) return 1;
-  else if (command == user_command::kBottom) return count;
+  if (command == Command::kPageDown) next = current + 1;
+  else if (command == Command::kPageUp) next = current - 1;
+  else if (command == Command::kForward20) next = current + 20;
+  else if (command == Command::kBack20) next = current - 20;
+  else if (command == Command::kTop) return 1;
+  else if (command == Command::kBottom) return count;
   if (next > count) return 1;
   if (next < 1) return count;
   return next;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/services.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 
@@ -46,12 +47,14 @@ bool UserMatches(const UserSearch& search, std::span<const std::uint8_t> record)
 std::string SearchTextOf(std::string_view typed);
 
 // The record a navigation command leads to from `current` in a file of
-// `count` records: "N"/"P" one step, "CPD"/"CPU" twenty, "T"/"B" the ends;
+// `count` records: kPageDown/kPageUp one step, kForward20/kBack20 twenty,
+// kTop/kBottom the ends;
 // stepping off either end wraps as the editor does (one past the end gives
 // record 1, one before record 1 gives the last).
-int StepRecord(int current, int count, std::string_view command);
+int StepRecord(int current, int count, Command command);
 
 // "YYMMDD" as "MM/DD/YY", and back (characters 7-8, 1-2 and 4-5).
+inline constexpr int kScreenDateWidth = 8;
 std::string ScreenDateOf(std::string_view yymmdd);
 std::string StoredDateOf(std::string_view mmddyy);
 

@@ -4,6 +4,7 @@
 // start from (tests/support/screen_settings.h).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ struct CircleCase {
   void (*prepare)(Settings&);
   std::vector<ChainStep> steps;
   int leaveKey = key::kEscape;
-  std::string_view exitCommand = {};  // checked when not empty
+  std::optional<Command> exitCommand = {};  // checked when given
 };
 
 void PrintTo(const CircleCase& c, std::ostream* out) { *out << c.name; }
@@ -58,8 +59,8 @@ TEST_P(SettingsScreenChainTest, ChainIsCircular) {
   }
   Script({c.leaveKey});
   RunScreen(c.screen);
-  if (!c.exitCommand.empty()) {
-    EXPECT_EQ(state.ExitCommand, c.exitCommand);
+  if (c.exitCommand) {
+    EXPECT_EQ(state.ExitCommand, *c.exitCommand);
   }
 }
 
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         CircleCase{"ModemNodeAndPgDnLeavesWithItsCommand", EditModemNode, testing::ModemNodeSettings,
                    {{key::kUp, 30, 0, "Up on the first field goes to the last"},
                     {key::kEnter, 6, 0, "Enter on the last goes to the first"}},
-                   key::kPgDn, "dn"},
+                   key::kPgDn, Command::kPageDown},
         CircleCase{"GeneralInfo2", EditGeneralInfo2, NoSettings,
                    {{key::kUp, 178, 0, "Up on the preload question goes to the bulletin menu"},
                     {key::kEnter, 189, 0, "and Enter there back to the preload question"}}},

@@ -100,17 +100,17 @@ TEST(SearchTextTest, EndsAtTheFirstDoubleBlankOrNul) {
 TEST(StepRecordTest, WrapsAtBothEnds) {
   struct Step {
     int current, count;
-    std::string_view command;
+    Command command;
     int expected;
   };
   const Step steps[] = {
-      {100, 100, "N", 1},  {1, 100, "P", 100}, {5, 100, "CPU", 100}, {95, 100, "CPD", 1},
-      {30, 100, "CPU", 10}, {30, 100, "CPD", 50}, {30, 100, "T", 1},  {30, 100, "B", 100},
-      {1, 1, "N", 1},      {1, 1, "P", 1},
+      {100, 100, Command::kPageDown, 1},  {1, 100, Command::kPageUp, 100}, {5, 100, Command::kBack20, 100}, {95, 100, Command::kForward20, 1},
+      {30, 100, Command::kBack20, 10}, {30, 100, Command::kForward20, 50}, {30, 100, Command::kTop, 1},  {30, 100, Command::kBottom, 100},
+      {1, 1, Command::kPageDown, 1},      {1, 1, Command::kPageUp, 1},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(StepRecord(s.current, s.count, s.command), s.expected)
-        << s.command << " from " << s.current << " of " << s.count;
+        << static_cast<int>(s.command) << " from " << s.current << " of " << s.count;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 
 #include <algorithm>
 #include <string>
