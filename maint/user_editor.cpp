@@ -82,6 +82,7 @@ FieldRow RecordText(int row, int column, int helpTopic, const FixedTextField& wi
   field.helpTopic = helpTopic;
   field.kind = FieldKind::kText;
   field.width = WidthOf(width);
+  field.setting = &member;
   field.load = [&member] { return FieldValue{TrimRight(member), 0}; };
   field.store = [&member, w = field.width](const FieldValue& v) { member = Padded(v.text, w); };
   field.show = [&member] { return member; };
@@ -97,6 +98,7 @@ FieldRow RecordNumber(int row, int column, int helpTopic, int digits, Integer& m
   field.helpTopic = helpTopic;
   field.kind = FieldKind::kNumber;
   field.digits = digits;
+  field.setting = &member;
   field.load = [&member] { return FieldValue{{}, static_cast<double>(member)}; };
   field.store = [&member](const FieldValue& v) { member = ToInt32(v.number); };
   return field;
@@ -112,6 +114,7 @@ FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
   field.kind = FieldKind::kText;
   field.width = 1;
   field.upperCase = true;
+  field.setting = &flag;
   field.load = [&flag] { return FieldValue{YesNo(flag), 0}; };
   field.store = [&flag](const FieldValue& v) { flag = v.text == "Y"; };
   field.RedrawAfterStore();
@@ -311,7 +314,7 @@ std::vector<FieldRow> UserEditor::FieldRows() {
                      .After([this](FieldValue& v, FieldStep& step) {
                        if (v.text == "Y") {
                          fields_.SecurityLevel = 0;
-                         step.chain.DrawValue(kLevelField);
+                         step.chain.DrawValueOf(fields_.SecurityLevel);
                        }
                        return Verdict::Store();
                      }));

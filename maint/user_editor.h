@@ -32,7 +32,6 @@ class UserEditor {
  private:
   enum class SearchState { kNone, kDefined, kSearching };
   static constexpr int kFieldCount = 20;
-  static constexpr int kLevelField = 5;  // the row Deleted = Y sets to 0
   enum class Next { kPrompt, kShow, kShowAgain, kMenu };
 
   bool NamePrompt();  // false: back to the menu

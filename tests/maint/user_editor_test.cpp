@@ -247,6 +247,22 @@ TEST_F(UserEditorTest, NavigationWrapsAtBothEnds) {
   RunEditor();
 }
 
+TEST_F(UserEditorTest, YTypedInTheDeletedFieldShowsTheLevelAsZeroAtOnce) {
+  MakeBoard({{"ALICE", 40}, {"BOB", 50}});
+  console.Type("BOB\r");
+  ExpectShown(2, 2);
+  // Name, city, password, two phones, level, time used: then Deleted.
+  for (int i = 0; i < 7; ++i) console.Key(key::kEnter);
+  console.Then([this] { EXPECT_EQ(console.Text(10, 19, 3), " 50"); });
+  console.Type("Y\r");
+  console.Then([this] {
+    EXPECT_EQ(console.Text(12, 19, 1), "Y");
+    EXPECT_EQ(console.Text(10, 19, 3), "  0") << "the level row is drawn again";
+  });
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+}
+
 TEST_F(UserEditorTest, DeleteShowsAtOnceAndTheLevelFollowsAtTheNextSave) {
   MakeBoard({{"ALICE", 40}, {"BOB", 50}});
   console.Type("BOB\r").Key(key::kAltD);
