@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
 #include "maint/user_file_job.h"
@@ -62,11 +63,22 @@ bool PackUserFile(MaintHost& app) {
     dos.PrintAt(std::string(6, ' '), 10, 42, attr);
     dos.Locate(10, 42);
   };
-  hooks.record = [&](const UserRecord&, bool kept, std::int64_t written) {
-    if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
+  // The count written, redrawn by the clock, not for every record.
+  std::int64_t written = 0;
+  ProgressPace pace(dos.GetClock());
+  const auto showWritten = [&] {
+    dos.PrintAt(std::to_string(written), 10, 42, attr);
+    dos.GetConsole().Present();
   };
-  const RewriteJobResult result =
+  hooks.record = [&](const UserRecord&, bool kept, std::int64_t count) {
+    if (kept) written = count;
+  };
+  hooks.block = [&](std::int64_t) {
+    if (pace.Due()) showWritten();
+  };
+  RewriteJobResult result =
       RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount()}, hooks);
+  if (written > 0) showWritten();
   if (!result.ok) {
     if (aborted) {
       dos.NewLine();
@@ -81,7 +93,7 @@ bool PackUserFile(MaintHost& app) {
     ShowRewriteFailure(app, result.failure);
     return false;
   }
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &result.index);
   return true;
 }
 

@@ -1,8 +1,10 @@
 #include "maint/purge_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
 #include "maint/user_file_job.h"
@@ -119,19 +121,34 @@ bool PurgeUsers(MaintHost& app) {
     dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
     dos.ShowCursor(false);
   };
+  // The name of the user last removed, redrawn by the clock rather than
+  // for every removed user.
+  std::array<std::uint8_t, 25> removed{};
+  bool removedShown = true;
+  ProgressPace pace(dos.GetClock());
+  const auto showRemoved = [&] {
+    // All 25 characters, so a shorter name covers the one before it.
+    dos.PrintAt(std::string(removed.begin(), removed.end()), 17, 33, nameAttr);
+    dos.GetConsole().Present();
+    removedShown = true;
+  };
   hooks.record = [&](const UserRecord& record, bool kept, std::int64_t) {
     if (kept) return;
-    // All 25 characters, so a shorter name covers the one before it.
     const auto name = record.Area(user_field::kName);
-    dos.PrintAt(std::string(name.begin(), name.end()), 17, 33, nameAttr);
+    std::copy_n(name.begin(), removed.size(), removed.begin());
+    removedShown = false;
   };
-  const RewriteJobResult result = RunPurgeJob(
+  hooks.block = [&](std::int64_t) {
+    if (!removedShown && pace.Due()) showRemoved();
+  };
+  RewriteJobResult result = RunPurgeJob(
       dos, RewriteJobBoard{where, app.State().HomeDir + "\\LMCONF.@@@", app.ConfCount()}, rule, hooks);
+  if (!removedShown) showRemoved();
   if (!result.ok) {
     ShowRewriteFailure(app, result.failure);
     return false;
   }
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &result.index);
   return true;
 }
 

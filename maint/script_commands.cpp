@@ -50,14 +50,16 @@ std::string UsersNameOf(const BoardSettings& board) {
 }
 
 // The index rebuild with the bar; false (and a line on err) on failure.
-bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& streams, IndexJobResult* out) {
+// With `gathered`, the index table a pack or purge collected as it wrote.
+bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& streams, IndexJobResult* out,
+                       UserIndexTable* gathered = nullptr) {
   ProgressBar bar(streams.err, streams.progressBar);
   std::int32_t total = 0;
   IndexJobHooks hooks;
   hooks.counted = [&](std::int32_t count) { total = count; };
   hooks.read = [&](std::int32_t r) { bar.Update("Reading users", r, total); };
   hooks.writing = [&](char letter) { bar.Update("Writing index files", letter - 'A' + 1, 26); };
-  const IndexJobResult result = RunIndexJob(dos, UsersNameOf(board), board.UserIndexDir, hooks);
+  const IndexJobResult result = RunIndexJob(dos, UsersNameOf(board), board.UserIndexDir, hooks, gathered);
   bar.Finish();
   if (out) *out = result;
   if (!result.ok) {
@@ -76,10 +78,7 @@ RewriteJobHooks ScriptRewriteHooks(ProgressBar& bar, std::int64_t& total) {
     return true;
   };
   hooks.opened = [&total](std::int64_t users) { total = users; };
-  std::int64_t seen = 0;
-  hooks.record = [&bar, &total, seen](const UserRecord&, bool, std::int64_t) mutable {
-    bar.Update("Copying users", ++seen, total);
-  };
+  hooks.block = [&bar, &total](std::int64_t read) { bar.Update("Copying users", read, total); };
   return hooks;
 }
 
@@ -187,7 +186,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
   }
   streams.out << done(result) << "\n";
   IndexJobResult index;
-  if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
+  if (!IndexWithProgress(dos, board, streams, &index, &result.index)) return kExitFailure;
   streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
   return kExitSuccess;
 }

@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
+#include "common/progress_pace.h"
 #include "common/number_picture.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -212,12 +214,10 @@ UserEditor::Next UserEditor::LookUp(bool repeat) {
   if (!repeat) indexPosition_ = 0;
   const bool hadPosition = indexPosition_ != 0;
   const IndexFileOf indexFileOf = [this](char letter) { return app_.IndexFileName(letter); };
-  std::optional<NameHit> hit = FindUserByName(dos_, indexFileOf, typedName_, indexPosition_);
-  // An index older than the user file may name records that are gone; they
-  // are passed over rather than shown (and saved) as empty users.
-  while (hit && hit->record > users().UserCount()) {
-    hit = FindUserByName(dos_, indexFileOf, typedName_, hit->position);
-  }
+  // The lookup opens only a record that holds the name it found, so an
+  // index older than the user file never leads to another user.
+  const std::optional<NameHit> hit =
+      FindUserByName(dos_, indexFileOf, users().UsersName(), typedName_, indexPosition_);
   if (!hit) return Failed(!hadPosition);
   current_ = hit->record;
   indexPosition_ = hit->position;
@@ -476,15 +476,18 @@ UserEditor::Next UserEditor::Search(bool fromStart) {
   dos_.PrintAt("Searching Record", 19, 25, attr);
   search_ = SearchState::kSearching;
   const std::int32_t count = users().UserCount();
-  std::int32_t found = 0;
-  for (std::int32_t r = fromStart ? 1 : current_ + 1; r <= count; ++r) {
+  const std::int32_t first = fromStart ? 1 : current_ + 1;
+  // " r of N", redrawn by the clock while the blocks go by.
+  ProgressPace pace(dos_.GetClock());
+  const auto show = [&](std::int32_t r) {
     dos_.PrintAt(FormatPrintNumber(r) + " of" + FormatPrintNumber(count), 19, 41, attr);
-    users().ReadRecord(r);
-    if (UserMatches(target_, users().Buffer().bytes())) {
-      found = r;
-      break;
-    }
-  }
+    dos_.GetConsole().Present();
+  };
+  if (first <= count) show(first);
+  const std::int32_t found = SearchUserFile(dos_, users().UsersName(), target_, first, count, [&](std::int32_t r) {
+    if (pace.Due()) show(r);
+  });
+  if (found > 0) show(found);
   dos_.ClearBox(19, 2, 19, 79, 0x1b);
   screenDrawn_ = false;
   if (found == 0) {
@@ -530,27 +533,34 @@ void UserEditor::ListUsers() {
   dos_.NewLine();
   int printed = 0;
   bool stop = false;
-  std::array<std::uint8_t, kIndexRecordLength> entry{};
+  // USERS mapped whole: each listed entry's record is a memory access.
+  MappedFile userFile;
+  if (!userFile.Open(dos_, users().UsersName())) dos_.ClearError();
+  const std::span<const std::uint8_t> userBytes = userFile.Bytes();
+  std::vector<std::uint8_t> entries;
   for (char letter = 'A'; letter <= 'Z' && !stop; ++letter) {
     DosFile index;
     if (!index.Open(dos_, app_.IndexFileName(letter), OpenMode::kRead)) {
       dos_.ClearError();
       continue;
     }
-    const std::int64_t entries = index.Size() / static_cast<std::int64_t>(kIndexRecordLength);
-    for (std::int64_t i = 0; i < entries && !stop; ++i) {
-      if (index.ReadAt(i * static_cast<std::int64_t>(kIndexRecordLength), entry) != entry.size()) break;
-      const std::int16_t record = IndexEntryRecord(entry);
-      // As in the lookup, entries of an index older than the user file that
-      // name records past its end are passed over.
-      if (record <= 0 || record > users().UserCount()) continue;
-      users().ReadRecord(record);
-      if (users().Buffer().IsDeleted()) continue;
-      const std::string name(IndexEntryName(entry));
+    entries.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())), 0);
+    entries.resize(std::min(entries.size(), index.ReadAt(0, entries)));
+    index.Close();
+    // Each entry leads to the record that holds its name; entries of an
+    // index older than the user file that name nobody are passed over.
+    IndexResolver resolver(userBytes, entries);
+    for (std::size_t position = 1; position <= resolver.Entries() && !stop; ++position) {
+      const std::int32_t record = resolver.RecordOf(position);
+      if (record <= 0) continue;
+      const UserRecord user(std::span<const std::uint8_t, kUserRecordLength>(
+          userBytes.data() + static_cast<std::size_t>(record - 1) * kUserRecordLength, kUserRecordLength));
+      if (user.IsDeleted()) continue;
       dos_.Locate(dos_.CursorRow(), 4);
-      dos_.Print(name + "  " + users().Buffer().Get(user_field::kCityState));
+      dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
       dos_.NewLine();
       if (++printed % 20 == 0) {
+        userFile.Release();
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");
@@ -562,8 +572,9 @@ void UserEditor::ListUsers() {
         if (key == 'N' || key == 'n') stop = true;
       }
       // A waiting Ctrl-K or space stops the listing; any other key is put
-      // back for the prompts.
-      const int waiting = dos_.ReadKeyNoWait();
+      // back for the prompts. The check does not wait: the list goes as
+      // fast as the terminal shows it.
+      const int waiting = dos_.PollKey();
       if (waiting == kCtrlK || waiting == ' ') stop = true;
       else if (waiting != 0) dos_.StuffKey(waiting);
     }

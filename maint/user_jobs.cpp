@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
 #include "common/services.h"
 #include "common/user_records.h"
 
@@ -47,7 +48,12 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
   result.failure = {};
   result.before = rewriter->UserCount();
   if (hooks.opened) hooks.opened(result.before);
-  if (!rewriter->Copy(keep, hooks.record)) {
+  result.index.Reserve(static_cast<std::size_t>(result.before));
+  const auto observe = [&](const UserRecord& record, bool kept, std::int64_t written) {
+    if (kept) result.index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
+    if (hooks.record) hooks.record(record, kept, written);
+  };
+  if (!rewriter->Copy(keep, observe, hooks.block)) {
     rewriter->Abandon();
     result.failure = DescribeFailure(*rewriter, backups(result.confCount));
     return result;
@@ -64,36 +70,39 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
 }  // namespace
 
 IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
-                           const IndexJobHooks& hooks) {
+                           const IndexJobHooks& hooks, UserIndexTable* gathered) {
   IndexJobResult result;
-  DosFile users;
-  users.Open(dos, usersName, OpenMode::kRead);
-  const std::int32_t count =
-      users.IsOpen() ? static_cast<std::int32_t>(users.Size() / static_cast<std::int64_t>(kUserRecordLength)) : 0;
-  result.users = count;
-  if (hooks.counted) hooks.counted(count);
-
-  std::vector<IndexEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(kIndexBlockUsers) * kUserRecordLength);
-  for (std::int32_t first = 0; first < count; first += kIndexBlockUsers) {
-    const std::int32_t n = std::min(kIndexBlockUsers, count - first);
-    const std::span<std::uint8_t> area(block.data(), static_cast<std::size_t>(n) * kUserRecordLength);
-    std::ranges::fill(area, std::uint8_t{0});
-    users.ReadAt(std::int64_t{first} * static_cast<std::int64_t>(kUserRecordLength), area);
-    for (std::int32_t i = 0; i < n; ++i) {
-      IndexEntry entry;
-      entry.Record = first + i + 1;
-      std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(i) * static_cast<std::ptrdiff_t>(kUserRecordLength),
-                  kIndexNameLength, entry.Name.begin());
-      entries.push_back(entry);
-      if (hooks.read) hooks.read(entry.Record);
+  UserIndexTable read;
+  UserIndexTable& table = gathered ? *gathered : read;
+  if (gathered) {
+    result.users = static_cast<std::int32_t>(gathered->Users());
+    if (hooks.counted) hooks.counted(result.users);
+  } else {
+    // USERS mapped: the names are read where they lie, without copying the
+    // whole file through a buffer.
+    MappedFile users;
+    if (!users.Open(dos, usersName)) dos.ClearError();
+    const auto count = static_cast<std::int32_t>(users.Bytes().size() / kUserRecordLength);
+    result.users = count;
+    if (hooks.counted) hooks.counted(count);
+    table.Reserve(static_cast<std::size_t>(count));
+    const std::span<const std::uint8_t> bytes = users.Bytes();
+    for (std::int32_t first = 0; first < count; first += kIndexBlockUsers) {
+      const std::int32_t n = std::min(kIndexBlockUsers, count - first);
+      const std::size_t offset = static_cast<std::size_t>(first) * kUserRecordLength;
+      for (std::int32_t r = 0; r < n; ++r) {
+        table.Add(first + r + 1,
+                  bytes.subspan(offset + static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
+      }
+      // Done with these records: the program does not keep the file.
+      users.Release(offset, static_cast<std::size_t>(n) * kUserRecordLength);
+      if (hooks.read) hooks.read(first + n);
     }
+    users.Close();
   }
-  users.Close();
 
   if (hooks.sorting) hooks.sorting();
-  const std::array<std::vector<std::uint8_t>, 26> files = BuildIndexFiles(std::move(entries));
+  const std::array<std::span<const std::uint8_t>, 26> files = table.MakeFiles();
   const std::string prefix(indexPrefix);
   for (int letter = 0; letter < 26; ++letter) {
     const char name = static_cast<char>('A' + letter);

@@ -24,8 +24,8 @@ class Dos;
 struct IndexJobHooks {
   // The number of USERS records, once known.
   std::function<void(std::int32_t count)> counted;
-  // Every record read (r from 1).
-  std::function<void(std::int32_t record)> read;
+  // Records read so far, after each block of records (not per record).
+  std::function<void(std::int32_t records)> read;
   std::function<void()> sorting;
   // Before each letter file is written ('A'..'Z').
   std::function<void(char letter)> writing;
@@ -39,8 +39,10 @@ struct IndexJobResult {
 
 // Reads every record of the USERS file `usersName` (deleted users
 // included) and writes the 26 files indexPrefix + "pcbndx." + A..Z afresh.
+// With `gathered` (the table a pack or purge collected as it wrote USERS)
+// the file is not read again.
 IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
-                           const IndexJobHooks& hooks = {});
+                           const IndexJobHooks& hooks = {}, UserIndexTable* gathered = nullptr);
 
 // ---- The pack and the purge -------------------------------------------------
 
@@ -51,6 +53,8 @@ struct RewriteJobHooks {
   // The files are open; the old USERS holds `users` records.
   std::function<void(std::int64_t users)> opened;
   RecordObserver record;
+  // After each block of records: where drawing belongs.
+  BlockObserver block;
 };
 
 struct RewriteJobResult {
@@ -60,6 +64,9 @@ struct RewriteJobResult {
   std::int64_t after = 0;       // users kept
   int confCount = 0;            // as the job counted the conferences
   RewriteFailureText failure;   // what went wrong, when !ok
+  // The index of the users kept, gathered as they were written, for the
+  // index rebuild that follows.
+  UserIndexTable index;
 };
 
 // What the pack and the purge need to know of the board.
