@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/conference_table.h"
+#include "common/dos_path.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "ui/edit_context.h"
@@ -83,9 +84,5 @@ void VerifyAndCreatePaths(SaveContext& save);
 // do (conferences added, or lmextusr narrower than the count), under the
 // lock of the user files. False as for RunSaveSteps.
 [[nodiscard]] bool BringUserFilesUpToDate(SaveContext& save);
-
-// A directory setting without its trailing backslash ("C:\BBS\HELP\" is
-// checked as "C:\BBS\HELP"). A value without one is taken as it is.
-std::string WithoutTrailingBackslash(std::string_view path);
 
 }  // namespace lumora

@@ -7,7 +7,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 class UserFileRewriter;
 
 struct RewriteFailureText {
@@ -21,11 +21,11 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
-void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
+void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text);
 
 // A user record that could not be written (a full disk, a read-only file):
 // the two lines, the tune and a key, as for a failed rewrite.
-void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record);
+void ShowUserWriteFailure(MaintHost& app, std::int32_t record);
 
 // The lock of the user files for a job started from the menu, held until
 // the guard goes. Jobs that run inside another (the index rebuild after a
@@ -33,14 +33,14 @@ void ShowUserWriteFailure(LmrasmApp& app, std::int32_t record);
 // guard shows which (as a failure, with a key) and Held() is false.
 class JobLockGuard {
  public:
-  explicit JobLockGuard(LmrasmApp& app);
+  explicit JobLockGuard(MaintHost& app);
   ~JobLockGuard();
   JobLockGuard(const JobLockGuard&) = delete;
   JobLockGuard& operator=(const JobLockGuard&) = delete;
   bool Held() const { return held_; }
 
  private:
-  LmrasmApp& app_;
+  MaintHost& app_;
   bool held_ = false;
 };
 

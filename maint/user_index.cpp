@@ -8,7 +8,7 @@
 #include "common/progress_pace.h"
 #include "common/settings.h"
 #include "common/user_records.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_jobs.h"
 
@@ -96,7 +96,7 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
   return files;
 }
 
-IndexScreen::IndexScreen(LmrasmApp& app) : app_(app), pace_(app.GetDos().GetClock()) {}
+IndexScreen::IndexScreen(MaintHost& app) : app_(app), pace_(app.GetDos().GetClock()) {}
 
 void IndexScreen::ShowCounter(std::int32_t r) {
   Dos& dos = app_.GetDos();
@@ -166,7 +166,7 @@ void IndexScreen::Finish(const IndexJobResult& result) {
   app_.OpenUserFilesOrFail();
 }
 
-void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
+void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
   const JobLockGuard lock(app);

@@ -18,7 +18,7 @@
 namespace lumora {
 
 class Dos;
-class LmrasmApp;
+class MaintHost;
 struct IndexJobHooks;
 struct IndexJobResult;
 
@@ -110,14 +110,14 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
 // The pack and the purge gather the table while they write the new USERS
 // (every user they keep, numbered as in the new file) and hand it over, so
 // the user file is not read a second time; the screens are the same.
-void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered = nullptr);
+void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered = nullptr);
 
 // The screens of the index rebuild, drawn from the hooks of the job that
 // writes the index: the rebuild itself, or the pack and the purge, which
 // write the index files in their own transaction.
 class IndexScreen {
  public:
-  explicit IndexScreen(LmrasmApp& app);
+  explicit IndexScreen(MaintHost& app);
   IndexJobHooks Hooks();
   // "Indexing Completed!" and a key (or what failed), then the user files
   // re-opened.
@@ -126,7 +126,7 @@ class IndexScreen {
  private:
   void ShowCounter(std::int32_t r);
 
-  LmrasmApp& app_;
+  MaintHost& app_;
   ProgressPace pace_;
   int counterCol_ = 0;
   std::int32_t total_ = 0;

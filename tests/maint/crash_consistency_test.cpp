@@ -101,13 +101,17 @@ class CrashConsistencyTest : public ::testing::Test {
 
   void ExpectEveryStopConsistent(const std::vector<int>& keys, const char* job,
                                  FaultAction action = FaultAction::kStop) {
-    // A failed step shows its message and waits for a key; Enter answers
-    // whatever waits, the menu's "8" ends the run.
-    std::vector<int> all = keys;
-    if (action == FaultAction::kFail) all.insert(all.end(), {13, 13});
+    // A failed step shows its message and waits for a key the script does
+    // not hold: the run ends there, as a sysop walking away would leave it.
     const testing::StoppingPointRun run = testing::RunAtEveryStoppingPoint(
-        root.Path() / "BBS", JobFiles(), [&] { RunLmrasm(all); }, [&] { Restart(); }, [&] { return Leftovers(); },
-        action);
+        root.Path() / "BBS", JobFiles(),
+        [&] {
+          try {
+            RunLmrasm(keys);
+          } catch (const HeadlessKeysExhausted&) {
+          }
+        },
+        [&] { Restart(); }, [&] { return Leftovers(); }, action);
     for (const std::string& fault : run.faults) ADD_FAILURE() << job << ": " << fault;
     EXPECT_GT(run.stoppingPoints, 50) << job;
     EXPECT_GT(run.oldStates, 0) << job;
