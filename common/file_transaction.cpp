@@ -20,7 +20,7 @@ namespace lumora {
 namespace {
 
 constexpr std::string_view kRecordHeader = "LUMORA INTENT 1";
-constexpr std::string_view kRecordStaging = "LMINTENT.TMP";
+constexpr std::string_view kRecordStaging = kIntentStagingName;
 constexpr std::size_t kCopyPiece = 1 << 20;
 
 using Entry = FileTransaction::Entry;
@@ -399,10 +399,10 @@ bool FileTransaction::Resolve() {
       const std::optional<std::string> backup = HostOf(dos_, r.backup);
       if (!backup) return Fail(TransactionStage::kName, r.backup, dos_.ErrorNumber());
       e.backup = *backup;
-      e.stage = e.backup + "~";
+      e.stage = e.backup + std::string(kUndoLinkSuffix);
     } else if (undoLinks) {
       if (r.undo.empty()) {
-        e.stage = e.live + "~";
+        e.stage = e.live + std::string(kUndoLinkSuffix);
       } else {
         const std::optional<std::string> undo = HostOf(dos_, r.undo);
         if (!undo) return Fail(TransactionStage::kName, r.undo, dos_.ErrorNumber());
@@ -579,6 +579,11 @@ std::optional<InterruptedJob> FindInterruptedJob(Dos& dos, std::string_view main
   job.committed = record->state == RecordState::kCommit;
   for (const Entry& e : record->files) job.files.push_back(e.live);
   return job;
+}
+
+bool JobRecordPresent(Dos& dos, std::string_view mainDir) {
+  const std::optional<std::string> host = RecordHost(dos, mainDir);
+  return host && (Exists(*host) || Exists(HostDirectoryOf(*host) + "/" + std::string(kRecordStaging)));
 }
 
 RecoveryReport RecoverInterruptedJob(Dos& dos, std::string_view mainDir) {

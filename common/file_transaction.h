@@ -32,6 +32,11 @@ class Dos;
 
 // The name of the intent record in the main directory.
 inline constexpr std::string_view kIntentRecordName = "LMINTENT.$$$";
+// The name the record is written under before it is renamed into place.
+inline constexpr std::string_view kIntentStagingName = "LMINTENT.TMP";
+// Appended to a live or backup name for the link that keeps the old file
+// while the renames run (unless the replacement names its own undo link).
+inline constexpr std::string_view kUndoLinkSuffix = "~";
 
 struct FileReplacement {
   std::string temp;    // DOS name of the complete new file
@@ -138,7 +143,12 @@ struct InterruptedJob {
 // nullopt when there is none; an unreadable record gives job "unknown".
 std::optional<InterruptedJob> FindInterruptedJob(Dos& dos, std::string_view mainDir);
 
-enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed };
+// True when the main directory holds a job record or its staging copy.
+bool JobRecordPresent(Dos& dos, std::string_view mainDir);
+
+// kInProgress: the record belongs to a job another program runs (see
+// RecoverUnlessBusy); it was not touched.
+enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed, kInProgress };
 
 struct RecoveryReport {
   RecoveryOutcome outcome = RecoveryOutcome::kNothing;

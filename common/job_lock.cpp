@@ -12,6 +12,8 @@ std::string UserFilesLockName(std::string_view mainDir) {
 
 bool UserFilesLock::Acquire(Dos& dos, std::string_view mainDir, std::string_view program, int waitMillis) {
   message_.clear();
+  holder_.clear();
+  busy_ = false;
   const std::string dosName = UserFilesLockName(mainDir);
   const std::optional<std::string> host = dos.GetDrives().ToHost(dosName);
   if (!host) {
@@ -32,8 +34,28 @@ bool UserFilesLock::Acquire(Dos& dos, std::string_view mainDir, std::string_view
   } else if (!heldBy.empty()) {
     who = heldBy;
   }
+  busy_ = true;
+  holder_ = who;
   message_ = "The user files are in use by " + who + "; try again when it has finished.";
   return false;
+}
+
+RecoveryReport RecoverUnlessBusy(Dos& dos, std::string_view mainDir, std::string_view program) {
+  // Most starts find nothing: no lock file is made for them.
+  if (!JobRecordPresent(dos, mainDir)) return {};
+  UserFilesLock lock;
+  if (!lock.Acquire(dos, mainDir, program, /*waitMillis=*/0) && lock.Busy()) {
+    RecoveryReport report;
+    report.outcome = RecoveryOutcome::kInProgress;
+    const std::optional<InterruptedJob> job = FindInterruptedJob(dos, mainDir);
+    report.job = job ? job->job : std::string();
+    report.message = (report.job.empty() || report.job == "unknown" ? std::string("A job") : "A " + report.job) +
+                     " is running in " + lock.Holder() + "; its job record was left alone.";
+    return report;
+  }
+  // Without a lock file nobody else can hold the lock either: the
+  // recovery goes ahead as it would under it.
+  return RecoverInterruptedJob(dos, mainDir);
 }
 
 }  // namespace lumora

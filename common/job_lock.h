@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_transaction.h"
 #include "platform/file_lock.h"
 
 namespace lumora {
@@ -30,13 +31,27 @@ class UserFilesLock {
   // One line for the screen or standard error, such as
   // "The user files are in use by lmrasm (pid 4711); try again when it has finished."
   const std::string& Message() const { return message_; }
+  // True when the lock failed because another job holds it (not because
+  // the lock file cannot be made); Holder() then names it, such as
+  // "lmrasm (pid 4711)".
+  bool Busy() const { return busy_; }
+  const std::string& Holder() const { return holder_; }
 
  private:
   HostFileLock lock_;
   std::string message_;
+  std::string holder_;
+  bool busy_ = false;
 };
 
 // The DOS name of the lock file of a main directory.
 std::string UserFilesLockName(std::string_view mainDir);
+
+// The recovery at the start of a program (`program`: its name for the
+// lock file): a job record is acted on only under the lock of the user
+// files, taken without waiting. While another job holds the lock the
+// record is that job's own, not a leftover: it is left alone and the
+// report (kInProgress) says which program runs it.
+RecoveryReport RecoverUnlessBusy(Dos& dos, std::string_view mainDir, std::string_view program);
 
 }  // namespace lumora

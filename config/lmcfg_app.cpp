@@ -7,6 +7,7 @@
 
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
+#include "common/job_lock.h"
 #include "common/editor_commands.h"
 #include "common/dos_path.h"
 #include "common/text.h"
@@ -605,7 +606,7 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
 }
 
 void LmcfgApp::ShowRecovery() {
-  const RecoveryReport report = RecoverInterruptedJob(dos_, state_.settings.MainDir);
+  const RecoveryReport report = RecoverUnlessBusy(dos_, state_.settings.MainDir, "lmcfg");
   if (report.outcome == RecoveryOutcome::kNothing) return;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();

@@ -8,6 +8,8 @@
 
 #include "common/conference_record.h"
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
+#include "common/job_lock.h"
 #include "common/services.h"
 #include "common/user_file_update.h"
 #include "common/user_records.h"
@@ -49,6 +51,12 @@ std::string Trimmed(std::string_view name) {
   return Cp437ToUtf8(text);
 }
 
+std::string JoinedName(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+  return path + std::string(name);
+}
+
 std::string WithoutTrailingSeparator(std::string_view path) {
   std::string text(path);
   if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
@@ -58,7 +66,8 @@ std::string WithoutTrailingSeparator(std::string_view path) {
 
 class Checker {
  public:
-  Checker(Dos& dos, const BoardSettings& board) : dos_(dos), board_(board) {
+  Checker(Dos& dos, const BoardSettings& board, std::string_view busyWith)
+      : dos_(dos), board_(board), busyWith_(busyWith) {
     UserFiles files;
     files.SetPaths(board.MainDir, board.CoSysopFile);
     usersName_ = files.UsersName();
@@ -71,10 +80,15 @@ class Checker {
       return std::move(check_);
     }
     CheckConferenceFile();
-    CheckUserFiles();
-    CheckIndex();
+    // Until an interrupted job is finished or undone its files are out of
+    // step by design: nothing else about them is reported or mended.
+    const bool interrupted = CheckJobRecord();
+    if (!interrupted) {
+      CheckUserFiles();
+      CheckIndex();
+    }
     CheckPaths();
-    CheckLeftovers();
+    if (!interrupted && busyWith_.empty()) CheckLeftovers();
     return std::move(check_);
   }
 
@@ -110,18 +124,7 @@ class Checker {
       return;
     }
     users_ = usersSize / static_cast<std::int64_t>(kUserRecordLength);
-    // A pack or purge stopped between its renames: the files are out of
-    // step until it is finished, and nothing else about them is mended.
     const int confCount = static_cast<int>(board_.Conferences.size());
-    const InterruptedSwap swap = FindInterruptedSwap(dos_, board_.MainDir, board_.CoSysopFile, confCount);
-    if (swap.found) {
-      check_.userFilesInStep = false;
-      Add(usersName_, "holds the " + Plural(swap.oldUsers, "user") + " of before an interrupted pack or purge, " +
-                          "whose other files already hold its " + std::to_string(swap.newUsers) +
-                          " (users.tmp has them; the repair finishes the job)",
-          Mend::kFinishSwap);
-      return;
-    }
     if (usersSize % static_cast<std::int64_t>(kUserRecordLength) != 0) {
       Add(usersName_, "ends in a partial user record of " +
                           Plural(usersSize % static_cast<std::int64_t>(kUserRecordLength), "byte"));
@@ -217,7 +220,7 @@ class Checker {
         }
         continue;
       }
-      if (actual.size() == want.size() && std::memcmp(actual.data(), want.data(), want.size()) == 0) continue;
+      if (actual.size() == want.size() && (want.empty() || std::memcmp(actual.data(), want.data(), want.size()) == 0)) continue;
       CompareIndex(name, actual, want, names);
     }
     // Letters no user's name starts with: one line for all their files.
@@ -349,19 +352,40 @@ class Checker {
     dos_.ClearError();
   }
 
+  // The job record in the main directory. True when it is one of an
+  // interrupted job (not of a job another program is running).
+  bool CheckJobRecord() {
+    const std::string record = JoinedName(board_.MainDir, kIntentRecordName);
+    const std::optional<InterruptedJob> job = FindInterruptedJob(dos_, board_.MainDir);
+    dos_.ClearError();
+    if (!busyWith_.empty()) {
+      const std::string what = job && job->job != "unknown" ? "a " + job->job : std::string("a job");
+      Add(job ? record : UserFilesLockName(board_.MainDir),
+          "job in progress: " + what + " run by " + std::string(busyWith_) + "; check again when it has finished");
+      return false;
+    }
+    if (!job) return false;
+    check_.userFilesInStep = false;
+    if (job->job == "unknown") {
+      Add(record, "cannot be read: the record of an interrupted job; restore its files by hand, then delete it");
+    } else {
+      Add(record, "is left over: the record of an interrupted " + job->job + " (the repair " +
+                      (job->committed ? "finishes it" : "undoes it") + ")",
+          Mend::kRecover);
+    }
+    return true;
+  }
+
   void CheckLeftovers() {
-    for (const Leftover& leftover : FindLeftovers(dos_, board_.MainDir, board_.CoSysopFile)) {
-      // The new files of an interrupted swap are what the repair finishes it with.
-      if (std::ranges::any_of(check_.problems, [](const BoardProblem& p) { return p.mend == Mend::kFinishSwap; }) &&
-          !leftover.backup) {
-        continue;
-      }
+    for (const Leftover& leftover :
+         FindLeftovers(dos_, board_.MainDir, board_.CoSysopFile, board_.UserIndexDir)) {
       Add(leftover.file, "is left over: " + leftover.what, Mend::kLeftover);
     }
   }
 
   Dos& dos_;
   const BoardSettings& board_;
+  std::string_view busyWith_;
   std::string usersName_, extendedName_;
   std::int64_t users_ = -1;
   BoardCheck check_;
@@ -388,20 +412,28 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 }  // namespace
 
-BoardCheck CheckBoard(Dos& dos, const BoardSettings& board) { return Checker(dos, board).Run(); }
+BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view busyWith) {
+  return Checker(dos, board, busyWith).Run();
+}
 
 std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check) {
   std::vector<std::string> done;
   const auto wants = [&](Mend mend) {
     return std::ranges::any_of(check.problems, [mend](const BoardProblem& p) { return p.mend == mend; });
   };
-  const int confCountNow = static_cast<int>(board.Conferences.size());
-  if (wants(Mend::kFinishSwap)) {
-    const std::vector<std::string> replaced =
-        FinishInterruptedSwap(dos, board.MainDir, board.CoSysopFile, confCountNow);
-    for (const std::string& file : replaced) done.push_back("finished the interrupted pack or purge: new " + file);
-    // Mended or not, nothing else is touched until the files are in step.
-    if (replaced.empty()) return done;
+  if (wants(Mend::kRecover)) {
+    // The recovery of the start of both programs; then the files are
+    // checked again and the rest mended. A job it cannot complete keeps
+    // its record, and nothing else is touched.
+    const RecoveryReport report = RecoverInterruptedJob(dos, board.MainDir);
+    dos.ClearError();
+    if (report.outcome == RecoveryOutcome::kFinished) {
+      done.push_back("finished the interrupted " + report.job + " by its record: the new files are in place");
+    } else if (report.outcome == RecoveryOutcome::kUndone) {
+      done.push_back("undid the interrupted " + report.job + " by its record: the files are as they were");
+    } else {
+      return done;
+    }
     const BoardCheck again = CheckBoard(dos, board);
     std::vector<std::string> more = RepairBoard(dos, board, again);
     done.insert(done.end(), more.begin(), more.end());
@@ -409,7 +441,8 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
   }
   if (wants(Mend::kLeftover)) {
     for (const std::string& file :
-         RemoveLeftovers(dos, FindLeftovers(dos, board.MainDir, board.CoSysopFile), check.userFilesInStep)) {
+         RemoveLeftovers(dos, FindLeftovers(dos, board.MainDir, board.CoSysopFile, board.UserIndexDir),
+                         check.userFilesInStep)) {
       done.push_back("removed " + file);
     }
   }

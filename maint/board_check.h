@@ -7,12 +7,16 @@
 //   - LMCONF.@@@ has the 500-byte header and whole records, at most 1024;
 //   - the directories the settings name, and each conference's message base,
 //     its index and its upload directories, exist;
-//   - nothing is left over from an interrupted job.
+//   - no job record of an interrupted job is left (LMINTENT.$$$), and
+//     nothing else is left over from one.
 // One problem per line, naming the file. The repair mends what is safe to
-// mend: it rebuilds the index, widens lmextusr, lengthens a short co-sysop
-// file, finishes a pack or purge stopped in the middle of its renames and
-// removes the leftovers of an interrupted job.
+// mend: it finishes or undoes an interrupted job by its record (the
+// recovery both programs run at start), then rebuilds the index, widens
+// lmextusr, lengthens a short co-sysop file and removes the leftovers.
+// While another job holds the lock of the user files, its record and its
+// temporaries are its own: the check says "job in progress" instead.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora {
@@ -24,7 +28,7 @@ struct BoardProblem {
   std::string file;
   std::string problem;
   // What the repair would do about it; empty: nothing (the sysop must).
-  enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover, kFinishSwap } mend = Mend::kNone;
+  enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover, kRecover } mend = Mend::kNone;
 };
 
 struct BoardCheck {
@@ -35,10 +39,13 @@ struct BoardCheck {
   bool userFilesInStep = true;
 };
 
-BoardCheck CheckBoard(Dos& dos, const BoardSettings& board);
+// `busyWith`: who holds the lock of the user files, such as
+// "lmrasm (pid 4711)", when another job does; empty otherwise.
+BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view busyWith = {});
 
 // Mends what `check` found that can be mended; returns one line per thing
-// done. The caller holds the lock of the user files.
+// done (a recovery that fails is a line too). The caller holds the lock of
+// the user files.
 std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check);
 
 // The result as JSON: {"home":..., "clean":..., "problems":[{"file":...,

@@ -1,10 +1,14 @@
 #include "maint/job_leftovers.h"
 
+#include <set>
+
+#include "common/conference_record.h"
+#include "common/file_transaction.h"
 #include "common/services.h"
-#include "common/replace_file.h"
+#include "common/user_file_update.h"
 #include "common/user_records.h"
 #include "maint/user_file_purge.h"
-#include "maint/user_file_rewrite.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
 namespace {
@@ -15,85 +19,48 @@ std::string In(std::string_view dir, std::string_view name) {
   return path + std::string(name);
 }
 
-std::int64_t Length(Dos& dos, std::string_view name) {
-  if (dos.FileExists(name) == 0) {
-    dos.ClearError();
-    return -1;
-  }
-  const std::int64_t size = dos.FileSize(name);
-  dos.ClearError();
-  return size;
-}
-
-// The pack's and the purge's files, as their file sets name them.
-UserFileSet RewriteFiles(Dos& dos, std::string_view mainDir, std::string_view coSysopFile, int confCount) {
-  return PurgeFileSet(dos, UserFileLocations{std::string(mainDir), std::string(coSysopFile)}, confCount);
-}
+std::string Linked(std::string_view name) { return std::string(name) + std::string(kUndoLinkSuffix); }
 
 }  // namespace
 
-InterruptedSwap FindInterruptedSwap(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
-                                    int confCount) {
-  InterruptedSwap swap;
-  const UserFileSet files = RewriteFiles(dos, mainDir, coSysopFile, confCount);
-  const std::int64_t temp = Length(dos, files.users.temp);
-  const std::int64_t live = Length(dos, files.users.live);
-  if (temp < 0 || live < 0) return swap;
-  swap.newUsers = temp / static_cast<std::int64_t>(kUserRecordLength);
-  swap.oldUsers = live / static_cast<std::int64_t>(kUserRecordLength);
-  // With as many users before as after, old and new files hold the same
-  // records: nothing is out of step.
-  if (swap.newUsers == swap.oldUsers) return swap;
-  const auto renamed = [&](const ParallelFile& f) {
-    const std::int64_t size = Length(dos, f.live);
-    return size >= 0 && size == swap.newUsers * static_cast<std::int64_t>(f.recordLength);
-  };
-  swap.found = renamed(files.coSysop) || (files.extended && renamed(*files.extended));
-  return swap;
-}
-
-std::vector<std::string> FinishInterruptedSwap(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
-                                               int confCount) {
-  std::vector<std::string> replaced;
-  if (!FindInterruptedSwap(dos, mainDir, coSysopFile, confCount).found) return replaced;
-  const UserFileSet files = RewriteFiles(dos, mainDir, coSysopFile, confCount);
-  std::vector<const ParallelFile*> order;
-  if (files.extended) order.push_back(&*files.extended);
-  order.push_back(&files.coSysop);
-  order.push_back(&files.users);
-  for (const ParallelFile* f : order) {
-    if (Length(dos, f->temp) < 0) continue;  // already renamed
-    if (!ReplaceFile(dos, f->temp, f->live)) {
-      dos.ClearError();
-      return {};
+std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
+                                    std::string_view indexPrefix) {
+  std::vector<Leftover> known;
+  // The pack's and the purge's files (an extended file whatever the
+  // conference count, for the names), as their transactions name them: a
+  // backup they keep is linked under its name with the suffix first, one
+  // they do not keep is the undo link itself.
+  const UserFileLocations where{std::string(mainDir), std::string(coSysopFile)};
+  const std::string job = "an interrupted pack or purge";
+  for (const UserFileSet& set : {PackFileSet(dos, where, kMaxConferences), PurgeFileSet(dos, where, kMaxConferences)}) {
+    const std::string users = "USERS", coSysop = "the co-sysop file", extended = "lmextusr";
+    for (const auto& [f, label] : {std::pair{&set.users, users}, std::pair{&set.coSysop, coSysop},
+                                   std::pair{&*set.extended, extended}}) {
+      known.push_back({f->temp, "temporary " + label + " of " + job, false});
+      if (f->backup.empty()) continue;
+      known.push_back({f->keepBackup ? Linked(f->backup) : f->backup, "link to the old " + label + " kept by " + job,
+                       true});
     }
-    replaced.push_back(f->live);
   }
-  return replaced;
-}
+  // The user-file update of the configuration utility.
+  known.push_back({UsersTemporaryName(mainDir), "temporary USERS of an interrupted user-file update", false});
+  known.push_back({ExtendedTemporaryName(mainDir), "temporary lmextusr of an interrupted user-file update", false});
+  known.push_back({Linked(In(mainDir, "USERS")), "link to the old USERS kept by an interrupted job", true});
+  known.push_back({Linked(In(mainDir, "lmextusr")), "link to the old lmextusr kept by an interrupted job", true});
+  // The index rebuild, alone or inside a pack or purge.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string name = IndexFileName(indexPrefix, letter);
+    known.push_back({name + "$", "temporary index file of an interrupted index rebuild", false});
+    known.push_back({Linked(name), "link to the old index file kept by an interrupted index rebuild", true});
+  }
+  known.push_back({In(mainDir, kIntentStagingName), "job record of a job interrupted before it began", false});
 
-std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::string_view coSysopFile) {
-  struct Known {
-    std::string file;
-    const char* what;
-    bool backup;
-  };
-  std::vector<Known> known = {
-      {In(mainDir, "users.tmp"), "temporary USERS of an interrupted pack or purge", false},
-      {In(mainDir, "cosys.$$$"), "temporary co-sysop file of an interrupted pack or purge", false},
-      {In(mainDir, "lmextusr.$$$"), "temporary lmextusr of an interrupted job", false},
-      {In(mainDir, "lmcopy.$$$"), "temporary copy of an interrupted backup", false},
-      {In(mainDir, "lmextusr.bk$"), "backup of lmextusr kept by an interrupted pack or purge", true},
-      {In(mainDir, "cosys.bk$"), "backup of the co-sysop file kept by an interrupted purge", true},
-  };
-  const std::string coDir = DirectoryOf(coSysopFile);
-  if (!coDir.empty() && dos.GetDrives().FullDosPath(coDir) != dos.GetDrives().FullDosPath(mainDir)) {
-    known.push_back({In(coDir, "cosys.$$$"), "temporary co-sysop file of an interrupted pack or purge", false});
-    known.push_back({In(coDir, "lmcopy.$$$"), "temporary copy of an interrupted backup", false});
-  }
   std::vector<Leftover> found;
-  for (const Known& k : known) {
-    if (dos.FileExists(k.file) != 0) found.push_back({k.file, k.what, k.backup});
+  std::set<std::string> seen;
+  for (Leftover& k : known) {
+    const std::string full = dos.GetDrives().FullDosPath(k.file);
+    if (!seen.insert(full.empty() ? k.file : full).second) continue;
+    if (dos.FileExists(k.file) != 0) found.push_back(std::move(k));
   }
   dos.ClearError();
   return found;

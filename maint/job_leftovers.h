@@ -1,15 +1,16 @@
 #pragma once
-// What an interrupted job leaves behind beside the user files: the
-// temporaries the pack, the purge and the user-file update build their new
-// files in, the backups the rewrite keeps only until its swap has
-// succeeded, and the copy temporary of a backup.
+// What a job can leave behind beside the board's files when no job record
+// speaks for it: the temporaries the pack, the purge, the user-file update
+// and the index rebuild build their new files in, the links that keep the
+// old files while the renames run, and the staging copy of a job record.
 //
-// Every live file is replaced by renaming a complete new file over it, so
-// a live file is never half-written; what can be out of step after an
-// interruption is the set of files (checked by their record counts), and
-// what is left over is these files. This is the one place the board check
-// learns about interrupted jobs from.
-#include <cstdint>
+// A job that replaces more than one file writes a job record
+// (LMINTENT.$$$) before it touches a live file, and the recovery finishes
+// or undoes it by that record, removing these files as it goes. What is
+// found without a record is left over from a crash before the record was
+// written or from a job of one file: the live files are whole either way.
+// The names come from the jobs' own file sets. This is the one place the
+// board check learns the names from.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,33 +22,18 @@ class Dos;
 struct Leftover {
   std::string file;     // DOS name
   std::string what;     // what it is, for the problem line
-  bool backup = false;  // the only copy of an old file when the swap was cut short
+  bool backup = false;  // a link to an old file: kept while the files are out of step
 };
 
-// The leftovers found for a board's main directory and co-sysop file.
-std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::string_view coSysopFile);
+// The leftovers found for a board's main directory, co-sysop file and
+// index prefix.
+std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
+                                    std::string_view indexPrefix);
 
-// A pack or purge stopped in the middle of its renames: every new file was
-// complete before the first rename, some live files are already the new
-// ones (their record counts are those of users.tmp) and USERS is still
-// the old one. Finishing renames the remaining new files over their live
-// ones, USERS last, as the job itself would have.
-struct InterruptedSwap {
-  bool found = false;
-  std::int64_t oldUsers = 0;  // records in the live USERS
-  std::int64_t newUsers = 0;  // records in users.tmp
-};
-InterruptedSwap FindInterruptedSwap(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
-                                    int confCount);
-// The names replaced, in order; empty when a rename failed (the rest is
-// left as it was).
-std::vector<std::string> FinishInterruptedSwap(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
-                                               int confCount);
-
-// Removes the leftovers. Backups are removed only when `filesInStep` says
-// the live files agree with one another (then they are old copies nobody
-// needs); otherwise they stay for the sysop to restore from. Returns the
-// names removed.
+// Removes the leftovers. Links to old files are removed only when
+// `filesInStep` says the live files agree with one another (then they are
+// old copies nobody needs); otherwise they stay for the sysop to restore
+// from. Returns the names removed.
 std::vector<std::string> RemoveLeftovers(Dos& dos, const std::vector<Leftover>& leftovers, bool filesInStep);
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
+#include "common/job_lock.h"
 #include "common/dos_path.h"
 #include "common/editor_commands.h"
 #include "common/settings.h"
@@ -132,7 +133,7 @@ void LmrasmApp::StartUp() {
 
   state_.Conferences = ReadConferenceInfo(dos_, state_.HomeDir + "\\lmconf.@@@");
   ReadEditorDefinitions();
-  recovery_ = RecoverInterruptedJob(dos_, state_.MainDir);
+  recovery_ = RecoverUnlessBusy(dos_, state_.MainDir, "lmrasm");
 
   state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmrasm", options_.helpIndexPath,
                               options_.helpTextPath);
@@ -148,7 +149,8 @@ void LmrasmApp::StartUp() {
   SetColour(15, 3);
   if (recovery_.outcome != RecoveryOutcome::kNothing) {
     // A job a crash interrupted was finished or undone before anything
-    // read the user files; the sysop learns which.
+    // read the user files (or left alone, while another program runs it);
+    // the sysop learns which.
     dos_.PrintAt(recovery_.message.substr(0, 78), 12, 2, ColourAttr(14, 1));
     dos_.Locate(14, 1);
     WaitKey();

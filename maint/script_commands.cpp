@@ -235,14 +235,21 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   // A repair holds the lock from the check on, so that what it mends is
-  // what it found.
+  // what it found. A check alone only looks whether another job holds it
+  // (without waiting, and letting it go at once): that job's record and
+  // temporaries are then its own, not leftovers. A repair that cannot
+  // have the lock still checks, says "job in progress" and mends nothing.
   UserFilesLock lock;
-  if (repair && !TakeLock(dos, board, lock, streams)) return kExitFailure;
-  BoardCheck check = CheckBoard(dos, board);
+  const bool locked = lock.Acquire(dos, board.MainDir, "lmrasm", repair ? kUserFilesLockWaitMillis : 0);
+  const std::string busyWith = locked || !lock.Busy() ? std::string() : lock.Holder();
+  if (!repair) lock.Release();
+  BoardCheck check = CheckBoard(dos, board, busyWith);
   std::vector<std::string> repaired;
   const bool mendable = std::ranges::any_of(
       check.problems, [](const BoardProblem& p) { return p.mend != BoardProblem::Mend::kNone; });
-  if (repair && mendable) {
+  if (repair && !locked) {
+    streams.err << "lmrasm: " << lock.Message() << " Nothing was repaired.\n";
+  } else if (repair && mendable) {
     repaired = RepairBoard(dos, board, check);
     check = CheckBoard(dos, board);
   }
@@ -253,6 +260,7 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
     for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << p.problem << "\n";
     if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
   }
+  if (repair && !locked) return kExitFailure;
   return check.problems.empty() ? kExitSuccess : kExitProblems;
 }
 

@@ -16,10 +16,6 @@ namespace {
 // Records per read while the index rebuild walks USERS.
 constexpr std::int32_t kIndexBlockUsers = 4096;
 
-std::string IndexFileName(std::string_view prefix, char letter) {
-  return std::string(prefix) + "pcbndx." + std::string(1, letter);
-}
-
 std::string BackupNames(int confCount, std::string_view usersBackup, std::string_view coSysopBackup) {
   std::string names(usersBackup);
   if (confCount > kUserRecordConferences) {
@@ -103,6 +99,10 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
 }
 
 }  // namespace
+
+std::string IndexFileName(std::string_view prefix, char letter) {
+  return std::string(prefix) + "pcbndx." + std::string(1, letter);
+}
 
 void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {

@@ -55,6 +55,9 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
 
 // The 26 replacements of the index files, for a transaction.
 void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix);
+// The index file of a letter under the index prefix ("C:\BBS\pcbndx.A");
+// the rebuild writes it complete as the same name with "$" appended.
+std::string IndexFileName(std::string_view prefix, char letter);
 
 // ---- The pack and the purge -------------------------------------------------
 
