@@ -4,6 +4,7 @@
 // job holds the lock, and the board check finds and mends what it says.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "maint/script_commands.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_rewrite.h"
+#include "common/file_transaction.h"
 #include "common/replace_file.h"
 #include "tests/support/board_fixture.h"
 #include "tests/support/user_bytes.h"
@@ -348,41 +350,117 @@ INSTANTIATE_TEST_SUITE_P(
                "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
     [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
 
-TEST_F(ScriptCommandsTest, APackStoppedBetweenItsRenamesIsFoundAndFinishedByTheRepair) {
-  const std::size_t width = MakeSoundBoard();
-  // The pack stops (as if killed) when it comes to rename USERS: lmextusr
-  // and the co-sysop file are the new ones already.
-  struct Stop {};
-  {
+// A pack on C:\B killed (a child process that ends itself) at `where`:
+// while it writes its new files, or between its renames (lmextusr and the
+// co-sysop file already the new ones, USERS not yet).
+enum class KilledAt { kWriting, kRenaming };
+
+void KillAPack(Dos& dos, KilledAt where) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
     UserFileRewriter rewriter(dos, PackFileSet(dos, {"C:\\B", "C:\\B\\COSYSOP"}, 45),
                               [](Dos& d, std::string_view source, std::string_view target) {
-                                if (source.find("users.tmp") != std::string_view::npos) throw Stop{};
-                                return ReplaceFile(d, source, target);
+                                if (source.find("users.tmp") != std::string_view::npos) ::_exit(0);
+                                return RenameOver(d, source, target);
                               });
-    ASSERT_TRUE(rewriter.Open());
-    ASSERT_TRUE(rewriter.Copy(PackKeeps, nullptr));
-    EXPECT_THROW((void)rewriter.Swap(), Stop);
+    FileTransaction transaction(dos, "C:\\B", "pack");
+    rewriter.AddTo(transaction);
+    if (!transaction.Begin() || !rewriter.Open()) ::_exit(1);
+    const RecordObserver observe = [&](const UserRecord&, bool, std::int64_t written) {
+      if (where == KilledAt::kWriting && written == 2) ::_exit(0);
+    };
+    if (!rewriter.Copy(PackKeeps, observe)) ::_exit(1);
+    (void)rewriter.Swap(transaction);
+    ::_exit(1);
   }
-  ASSERT_EQ(root.ReadFile("B/COSYSOP").size(), 3 * 128u);
-  ASSERT_EQ(root.ReadFile("B/USERS").size(), 4 * 400u);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ScriptCommandsTest, AnInterruptedPackIsFoundByItsRecordAndFinishedOrUndoneByTheRepair) {
+  struct Case {
+    KilledAt where;
+    const char* line;      // the check's problem line
+    const char* repaired;  // the repair's first line
+    std::vector<int> users;  // the records of users_ afterwards
+  };
+  const Case cases[] = {
+      {KilledAt::kWriting, "C:\\B\\LMINTENT.$$$: is left over: the record of an interrupted pack (the repair undoes it)",
+       "repaired: undid the interrupted pack by its record: the files are as they were", {0, 1, 2, 3}},
+      {KilledAt::kRenaming,
+       "C:\\B\\LMINTENT.$$$: is left over: the record of an interrupted pack (the repair finishes it)",
+       "repaired: finished the interrupted pack by its record: the new files are in place", {0, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove_all(root.Path() / "B");
+    const std::size_t width = MakeSoundBoard();
+    KillAPack(dos, c.where);
+    ASSERT_TRUE(root.Exists("B/LMINTENT.$$$"));
+
+    // One line: the files of the job are out of step by design, and its
+    // temporaries are its own.
+    EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+    EXPECT_EQ(out.str(), std::string(c.line) + "\n");
+    EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitSuccess) << out.str();
+    EXPECT_EQ(out.str().substr(0, out.str().find('\n')), c.repaired) << out.str();
+
+    std::string users, coSysop, ext;
+    for (const int i : c.users) {
+      users += users_[static_cast<std::size_t>(i)];
+      coSysop += std::string(128, static_cast<char>('a' + i));
+      ext += std::string(width, static_cast<char>('0' + i));
+    }
+    EXPECT_EQ(root.ReadFile("B/USERS"), users);
+    EXPECT_EQ(root.ReadFile("B/COSYSOP"), coSysop);
+    EXPECT_EQ(root.ReadFile("B/lmextusr"), ext);
+    // The pack's index files were not in its transaction: the repair
+    // rebuilt them after finishing it.
+    EXPECT_EQ(root.ReadFile("B/pcbndx.A"),
+              c.users.size() == 3 ? IndexEntry(1, "ALICE") + IndexEntry(3, "ANNE")
+                                  : IndexEntry(1, "ALICE") + IndexEntry(4, "ANNE"));
+    for (const char* gone : {"LMINTENT.$$$", "users.tmp", "cosys.$$$", "lmextusr.$$$", "cosys.bk$", "lmextusr.bk$"}) {
+      EXPECT_FALSE(root.Exists(std::string("B/") + gone)) << gone;
+    }
+    EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+  }
+}
+
+TEST_F(ScriptCommandsTest, TheRecordOfAJobAnotherProgramRunsIsLeftAloneByTheCheckAndByTheStart) {
+  MakeSoundBoard();
+  KillAPack(dos, KilledAt::kWriting);  // its record and temporaries stand for a pack still running
+  const auto before = Files("B");
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\B", "lmcfg"));
+  const std::string who = "lmcfg (pid " + std::to_string(::getpid()) + ")";
 
   EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
-  EXPECT_NE(out.str().find("C:\\B\\users: holds the 4 users of before an interrupted pack or purge, whose other "
-                           "files already hold its 3"),
-            std::string::npos)
-      << out.str();
-  // Nothing is lengthened to the old count while the job is unfinished.
-  EXPECT_EQ(out.str().find("COSYSOP: holds"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str(), "C:\\B\\LMINTENT.$$$: job in progress: a pack run by " + who +
+                           "; check again when it has finished\n");
+  // The repair refuses as every job does under the lock, and still says
+  // what the check found.
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitFailure);
+  EXPECT_NE(err.str().find("The user files are in use by " + who), std::string::npos) << err.str();
+  EXPECT_NE(out.str().find("job in progress"), std::string::npos) << out.str();
+  // The menu's start says who runs it and leaves the record alone.
+  console.Then([&] {
+    EXPECT_NE(console.Dump().find("A pack is running in " + who + "; its job record was left alone."),
+              std::string::npos)
+        << console.Dump();
+  });
+  Menu("C:\\B", {13});
+  EXPECT_TRUE(Files("B") == before);
 
-  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitSuccess) << out.str();
-  EXPECT_NE(out.str().find("repaired: finished the interrupted pack or purge: new C:\\B\\users"), std::string::npos)
-      << out.str();
-  EXPECT_EQ(root.ReadFile("B/USERS"), users_[0] + users_[2] + users_[3]);
-  EXPECT_EQ(root.ReadFile("B/COSYSOP"), std::string(128, 'a') + std::string(128, 'c') + std::string(128, 'd'));
-  EXPECT_EQ(root.ReadFile("B/lmextusr"), std::string(width, '0') + std::string(width, '2') + std::string(width, '3'));
-  EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(1, "ALICE") + IndexEntry(3, "ANNE"));
+  // Once the lock is free the start undoes the job.
+  other.Release();
+  console.Then([&] {
+    EXPECT_NE(console.Dump().find("An interrupted pack was undone"), std::string::npos) << console.Dump();
+  });
+  Menu("C:\\B", {13});
+  EXPECT_FALSE(root.Exists("B/LMINTENT.$$$"));
   EXPECT_FALSE(root.Exists("B/users.tmp"));
-  EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
 }
 
 TEST_F(ScriptCommandsTest, RepairWidensTheExtendedFileKeepingEveryOldByte) {
