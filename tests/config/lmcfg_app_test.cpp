@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/job_lock.h"
 #include "common/settings.h"
 #include "common/user_records.h"
 #include "platform/keys.h"
@@ -827,6 +830,9 @@ TEST_F(LmcfgAppTest, ATooNarrowExtendedFileIsWidenedAtTheNextSave) {
 }
 
 TEST_F(LmcfgAppTest, AJobInterruptedAfterItsIntentRecordIsFinishedAtStartAndSaidSo) {
+  // Twice: first while another program holds the lock of the user files
+  // (the record is that job's own and is left alone), then with the lock
+  // free (the job is finished).
   const std::string bbs = (root.Path() / "BBS").string();
   root.WriteFile("BBS/USERS", "old users");
   root.WriteFile("BBS/users.tmp", "new users");
@@ -835,16 +841,23 @@ TEST_F(LmcfgAppTest, AJobInterruptedAfterItsIntentRecordIsFinishedAtStartAndSaid
   root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate commit\n"
                  "file\t1\t" + bbs + "/cosys.$$$\t" + bbs + "/COSYSOP\t\t\n"
                  "file\t1\t" + bbs + "/users.tmp\t" + bbs + "/USERS\t\t\nend 2\n");
-  LmcfgApp app(dos);
-  console.Then([&] {
-    EXPECT_GT(FindRow("An interrupted pack was finished: the new files are in place."), 0) << console.Dump();
-  });
-  console.Key(key::kEnter);
-  QuitWithoutSaving();
-  EXPECT_EQ(RunApp(app), 0);
-  EXPECT_EQ(root.ReadFile("BBS/USERS"), "new users");
-  EXPECT_EQ(root.ReadFile("BBS/COSYSOP"), "new cosysop");
-  EXPECT_EQ(FilesIn("BBS").count("LMINTENT.$$$"), 0u);
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmrasm"));
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "free");
+    if (!held) other.Release();
+    LmcfgApp app(dos);
+    const std::string said = held ? "A pack is running in lmrasm (pid " + std::to_string(::getpid()) +
+                                        "); its job record was left alone."
+                                  : "An interrupted pack was finished: the new files are in place.";
+    console.Then([&] { EXPECT_GT(FindRow(said), 0) << console.Dump(); });
+    console.Key(key::kEnter);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(root.ReadFile("BBS/USERS"), held ? "old users" : "new users");
+    EXPECT_EQ(root.ReadFile("BBS/COSYSOP"), held ? "old cosysop" : "new cosysop");
+    EXPECT_EQ(FilesIn("BBS").count("LMINTENT.$$$"), held ? 1u : 0u);
+  }
 }
 
 }  // namespace
