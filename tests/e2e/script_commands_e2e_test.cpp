@@ -141,7 +141,27 @@ TEST_F(ScriptCommandsEndToEndTest, AJobOfAnotherProcessHoldingTheLockStopsTheCom
   }
   EXPECT_EQ(std::filesystem::last_write_time(root.Path() / "BBS/pcbndx.A"), index);
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/USERS.BAK"));
+  // The record of the job that holds the lock is its own: the check says
+  // so and leaves it, and so does a repair.
+  const std::string bbs = (root.Path() / "BBS").string();
+  const std::string record = "LUMORA INTENT 1\njob pack\nstate prepare\nfile\t0\t" + bbs + "/users.tmp\t" + bbs +
+                             "/USERS\t\t\nend 1\n";
+  root.WriteFile("BBS/LMINTENT.$$$", record);
+  root.WriteFile("BBS/users.tmp", "being written");
+  const Outcome check = Lmrasm({"check", "C:\\BBS"});
+  EXPECT_EQ(check.code, 3);
+  EXPECT_NE(check.out.find("C:\\BBS\\LMINTENT.$$$: job in progress: a pack run by nightly (pid "), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("users.tmp"), std::string::npos) << check.out;
+  EXPECT_EQ(Lmrasm({"check", "--repair", "C:\\BBS"}).code, 1);
+  EXPECT_EQ(root.ReadFile("BBS/LMINTENT.$$$"), record);
+  EXPECT_EQ(root.ReadFile("BBS/users.tmp"), "being written");
   held.Release();
+  // Free, the repair undoes it.
+  const Outcome repair = Lmrasm({"check", "--repair", "C:\\BBS"});
+  EXPECT_NE(repair.out.find("repaired: undid the interrupted pack by its record"), std::string::npos) << repair.out;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/LMINTENT.$$$"));
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/users.tmp"));
   EXPECT_EQ(Lmrasm({"index", "C:\\BBS"}).code, 0);
 }
 
