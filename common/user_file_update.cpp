@@ -132,6 +132,9 @@ bool BuildClearedUsers(Dos& dos, std::string_view mainDir, std::int32_t loadedCo
       }
     }
     if (!temp.WriteAt(offset, area)) return false;
+    // The disk starts on each block at once, so the flush before the
+    // renames finds little left to write.
+    temp.StartWriteBack(offset, static_cast<std::int64_t>(area.size()));
   }
   // A partial record at the end is carried over as it is.
   const std::int64_t whole = n * static_cast<std::int64_t>(kUserRecordLength);
@@ -201,6 +204,7 @@ bool BuildWidenedExtended(Dos& dos, std::string_view mainDir, std::int32_t loade
     }
     const std::span<const std::uint8_t> newArea(newBlock.data(), count * newLayout.L);
     if (!temp.WriteAt(start * static_cast<std::int64_t>(newLayout.L), newArea)) return false;
+    temp.StartWriteBack(start * static_cast<std::int64_t>(newLayout.L), static_cast<std::int64_t>(newArea.size()));
   }
   progress.Show(n, n, /*last=*/true);
   oldFile.Close();
