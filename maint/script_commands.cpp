@@ -239,8 +239,12 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
   // (without waiting, and letting it go at once): that job's record and
   // temporaries are then its own, not leftovers. A repair that cannot
   // have the lock still checks, says "job in progress" and mends nothing.
+  // A check alone on a board without a lock file makes none: no job
+  // holds a lock there.
   UserFilesLock lock;
-  const bool locked = lock.Acquire(dos, board.MainDir, "lmrasm", repair ? kUserFilesLockWaitMillis : 0);
+  const bool lockFile = repair || dos.FileExists(UserFilesLockName(board.MainDir)) != 0;
+  dos.ClearError();
+  const bool locked = lockFile && lock.Acquire(dos, board.MainDir, "lmrasm", repair ? kUserFilesLockWaitMillis : 0);
   const std::string busyWith = locked || !lock.Busy() ? std::string() : lock.Holder();
   if (!repair) lock.Release();
   BoardCheck check = CheckBoard(dos, board, busyWith);
