@@ -26,16 +26,17 @@ LUMORA_FUZZ_TARGET(dos_path) {
   using namespace lumora;
   const std::string_view name = fuzz::AsText(data, size);
   fuzz::FuzzBoard& board = fuzz::FuzzBoard::Get();
-  static bool made = false;
-  if (!made) {
-    board.Reset();
-    board.WriteFile("c/BBS/Work/file.txt", "");
-    board.WriteFile("c/bbs/other", "");
-    board.WriteFile("d/GAMES/x", "");
-    made = true;
-  }
-  const std::filesystem::path rootC = board.Root() / "c";
-  const std::filesystem::path rootD = board.Root() / "d";
+  // Two drives with a few names in two spellings, made once and kept apart
+  // from the files the other drivers write.
+  const std::filesystem::path rootC = board.Root() / "paths" / "c";
+  const std::filesystem::path rootD = board.Root() / "paths" / "d";
+  static const bool made = [&] {
+    for (const auto& dir : {rootC / "BBS" / "Work", rootC / "bbs", rootD / "GAMES"}) {
+      std::filesystem::create_directories(dir);
+    }
+    return true;
+  }();
+  (void)made;
   Drives drives;
   drives.Map('C', rootC.string());
   drives.Map('d', rootD.string());

@@ -1,6 +1,8 @@
 // LMRASM.CFG: any file reads as two editor lines the way both programs read
 // it, each line splits into words, and the check lmrasm's item 5 makes of a
 // line keeps a line that passes it unchanged when checked again.
+#include <cstdlib>
+
 #include "common/dos_file.h"
 #include "fuzz/fuzz_target.h"
 #include "maint/editor_definitions.h"
@@ -9,6 +11,10 @@
 LUMORA_FUZZ_TARGET(editor_definitions) {
   using namespace lumora;
   fuzz::FuzzBoard& board = fuzz::FuzzBoard::Get();
+  // Bare names are looked for on PATH too: a PATH inside the board keeps
+  // each input from reading the host's program directories.
+  static const bool pathSet = ::setenv("PATH", (board.Root() / "BIN").c_str(), 1) == 0;
+  (void)pathSet;
   board.Reset();
   board.WriteFile("BBS/LMRASM.CFG", fuzz::AsText(data, size));
   board.WriteFile("BBS/ED.EXE", "");

@@ -66,10 +66,10 @@ FuzzBoard::FuzzBoard() {
 }
 
 void FuzzBoard::Reset() {
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(root_, ignored)) {
-    std::filesystem::remove_all(entry.path(), ignored);
-  }
+  // Only the files of the last input go (the directories stay), which keeps
+  // a run to a few system calls; the drivers write every file they read.
+  for (const std::filesystem::path& file : written_) ::unlink(file.c_str());
+  written_.clear();
   console_ = std::make_unique<HeadlessConsole>();
   dos_ = std::make_unique<Dos>(*console_, drives_);
   drives_.ChangeDrive('C');
@@ -78,7 +78,11 @@ void FuzzBoard::Reset() {
 
 void FuzzBoard::WriteFile(const std::string& relative, std::string_view bytes) {
   const auto target = root_ / relative;
-  std::filesystem::create_directories(target.parent_path());
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(target.parent_path(), ignored)) {
+    std::filesystem::create_directories(target.parent_path());
+  }
+  written_.push_back(target);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

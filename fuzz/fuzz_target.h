@@ -48,8 +48,8 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 
 // A board for the drivers that read files: drive C: mapped to a private
 // temporary directory (in memory where /dev/shm allows), the headless
-// console and the DOS services over both. One per process; Reset() empties
-// the directory between inputs.
+// console and the DOS services over both. One per process; Reset() removes
+// the files written for the last input.
 class FuzzBoard {
  public:
   static FuzzBoard& Get();
@@ -67,6 +67,7 @@ class FuzzBoard {
   std::unique_ptr<HeadlessConsole> console_;
   Drives drives_;
   std::unique_ptr<Dos> dos_;
+  std::vector<std::filesystem::path> written_;
 };
 
 }  // namespace lumora::fuzz
