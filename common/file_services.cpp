@@ -473,6 +473,13 @@ int Dos::DirExists(std::string_view path) {
   return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? -1 : 0;
 }
 
+int Dos::NameExists(std::string_view name) {
+  if (name.empty() || name.size() > kNameLimit || HasWildcards(name)) return 0;
+  const std::optional<std::string> host = drives_.ToHost(name);
+  struct stat st {};
+  return host && ::lstat(host->c_str(), &st) == 0 ? -1 : 0;
+}
+
 int Dos::MakeDir(std::string_view path) {
   path = path.substr(0, std::min(path.size(), kDirectoryNameLimit));
   if (path.empty() || IsBareDrive(path) || HasWildcards(path)) return dos_error::kPathNotFound;

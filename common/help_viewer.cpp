@@ -48,6 +48,10 @@ void DrawWindow(Dos& dos, const HelpWindowStyle& style, const HelpColours& colou
   const int titleCol = 30;
   dos.QuickPrint("\xb5", 4, titleCol - 1, colours.brackets);
   dos.QuickPrint(style.title, 4, titleCol, colours.title);
+  // The closing bracket stands right after the title: on column 50 after
+  // " Configuration Help ", and deliberately on column 48 after lmrasm's
+  // shorter " User File Editor ", so that the title stays framed by its two
+  // brackets instead of being followed by two border characters.
   dos.QuickPrint("\xc6", 4, titleCol + static_cast<int>(style.title.size()), colours.brackets);
   dos.QuickPrint("\xb5 ESC to Quit Help \xc6", 22, 30, colours.footer);
 }

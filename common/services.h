@@ -68,6 +68,9 @@ class Dos {
   int CurrentDrive();                       // 65 for A
   std::string CurrentDir(std::string_view drive);  // "\PATH", empty on failure
   int DirExists(std::string_view path);     // -1 when it exists
+  // -1 when anything at all has the name: a file, a directory, a device, a
+  // link (also one that leads nowhere). FileExists answers only for files.
+  int NameExists(std::string_view name);
   int MakeDir(std::string_view path);       // 0 or an error code
   // The DOS path of the running executable when it lies on a mapped drive,
   // else empty (SetProgramPath overrides it).

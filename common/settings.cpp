@@ -353,10 +353,22 @@ void ReadLine(const SettingsLine& layout, std::string_view line, Settings& setti
              layout.target);
 }
 
+// A text on an item line as written: a value that the reader would cut at
+// a comma, or whose leading blanks it would skip, is enclosed in double
+// quotes, which the reader takes as one value (a main directory holding a
+// comma carries it into the directories derived from it). A value holding a
+// double quote cannot be enclosed and is written as it is.
+std::string ItemText(const std::string& text) {
+  if (FitsItemLine(text) || text.find(kQuote) != std::string::npos) return text;
+  return kQuote + text + kQuote;
+}
+
 std::string WrittenLine(const SettingsLine& layout, const Settings& settings) {
   std::string text = std::visit(
       Overloaded{
-          [&](std::string Settings::*member) { return settings.*member; },
+          [&](std::string Settings::*member) {
+            return layout.readAs == ReadAs::Item ? ItemText(settings.*member) : settings.*member;
+          },
           [&](int16_t Settings::*member) { return FormatPrintNumber(int32_t{settings.*member}); },
           [&](float Settings::*member) { return FormatPrintNumber(settings.*member); },
           [&](int32_t Settings::*member) { return FormatPrintNumber(settings.*member); },

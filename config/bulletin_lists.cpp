@@ -101,7 +101,8 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
   void StoreCell(int line, int cell, std::string_view text) override {
     DownloadPathRecord& entry = EntryAt(line);
     if (cell == 1) {
-      // A full 30-character path loses the backslash added to it here.
+      // The list editor refuses a full path that has no room for its
+      // backslash, so nothing of a path is lost here.
       entry.Path = std::string(text.substr(0, download_path_field::kPath.width));
     } else {
       const std::int32_t level = ParseInteger(text);

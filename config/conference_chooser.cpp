@@ -13,6 +13,8 @@ namespace lumora {
 namespace {
 
 constexpr int kChooserHelpTopic = 93;
+constexpr int kAnswerWidth = 3;
+constexpr std::string_view kChoices = "(A)= Add Conf. <Q>=Abort <L>=List Confs.:";
 constexpr int kConferencesPerPage = 7;
 // Two seconds of timer ticks.
 constexpr int kNoConferencesPause = 36;
@@ -122,10 +124,23 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
     dos.NewLine();
     dos.Print("     Conference # to Edit [0-" + std::to_string(count - 1) + "]");
   }
-  dos.Print(Repeat(' ', dos.CursorCol() == 1 ? 18 : 3));
-  dos.Print("(A)= Add Conf. <Q>=Abort <L>=List Confs.:");
+  // With more than 1000 conferences the prompt as it stands would push the
+  // answer field past column 80, and three places could not take the
+  // highest numbers: the field then has the width of the highest number,
+  // and fewer blanks before the choices keep it on the line.
+  int blanks = dos.CursorCol() == 1 ? 18 : 3;
+  int width = kAnswerWidth;
+  const auto fieldEnd = [&] {
+    return dos.CursorCol() + blanks + static_cast<int>(kChoices.size()) + width - 1;
+  };
+  if (fieldEnd() > 80) {
+    width = std::max(kAnswerWidth, static_cast<int>(std::to_string(count - 1).size()));
+    blanks = std::max(1, blanks - (fieldEnd() - 80));
+  }
+  dos.Print(Repeat(' ', blanks));
+  dos.Print(kChoices);
 
-  s.AnswerWidth = 3;
+  s.AnswerWidth = width;
   s.edit.HelpTopic = kChooserHelpTopic;
   s.AnswerUpperCase = true;
   app_.LineInput();

@@ -347,15 +347,26 @@ void LineListEditor::EditCell() {
   // A text longer than the cell would not be edited at all (and the key
   // that ended the previous cell would be taken again): cut it.
   std::string value = TrimRight(FitText(kind_.CellText(state_.CurrentLine, state_.CurrentCell), cell.width));
-  int exitCode = 0;
-  EditTextField(ctx_, value, cell.column, cell.width, false, false, cell.upperCase, exitCode,
-                colours_.prompt);
-  std::string text = TrimBoth(value);
-  if (cell.directory && !text.empty() && text.back() != '\\') {
-    text.push_back('\\');
-    dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
+  for (;;) {
+    int exitCode = 0;
+    EditTextField(ctx_, value, cell.column, cell.width, false, false, cell.upperCase, exitCode,
+                  colours_.prompt);
+    std::string text = TrimBoth(value);
+    const bool backslashAdded = cell.directory && !text.empty() && text.back() != '\\';
+    if (backslashAdded) {
+      text.push_back('\\');
+      dos.PrintAt(FitText(text, cell.width), state_.CurrentRow, cell.column, kListCellAttr);
+    }
+    kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
+    // A directory that fills its field has no room for the backslash: the
+    // entry would hold only the parent's path, and the save would create
+    // only the parent. Refused with a low tone; the cell is edited again
+    // with what was typed, so that it can be shortened.
+    if (!backslashAdded || TrimRight(kind_.CellText(state_.CurrentLine, state_.CurrentCell)) == text) break;
+    dos.PlayTone(2);
+    value = text.substr(0, text.size() - 1);
+    dos.Locate(state_.CurrentRow, cell.column);
   }
-  kind_.StoreCell(state_.CurrentLine, state_.CurrentCell, text);
   if (kind_.RedrawsLineAfterStore()) kind_.DrawLine(dos, state_.CurrentRow, state_.CurrentLine);
 }
 

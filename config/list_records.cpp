@@ -23,11 +23,17 @@ void DownloadPathRecord::Encode(std::span<std::uint8_t> bytes) const {
 
 namespace {
 
+// A text without its trailing blanks. Only blanks: a NUL byte is part of
+// the text and goes into the file and back.
+std::string WithoutTrailingBlanks(std::string_view text) {
+  return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
 // A text item as written: without its trailing blanks, and enclosed in
 // double quotes when it holds a comma or starts with a blank, which would
 // otherwise split it or be skipped when the line is read back.
 std::string DoorTextItem(std::string_view text) {
-  std::string item = TrimRight(text);
+  std::string item = WithoutTrailingBlanks(text);
   if (item.find(',') != std::string::npos || (!item.empty() && item.front() == ' ')) {
     item = "\"" + item + "\"";
   }
@@ -68,7 +74,7 @@ std::vector<std::string> SplitItems(std::string_view line) {
     } else {
       const std::size_t comma = line.find(',', i);
       const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
-      item = TrimRight(line.substr(i, end - i));
+      item = WithoutTrailingBlanks(line.substr(i, end - i));
       i = end;
     }
     items.push_back(std::move(item));

@@ -173,7 +173,16 @@ bool LmcfgApp::LoadConfiguration() {
   const std::string startDir = std::string(1, drive) + ":" + dos_.CurrentDir("");
 
   state_.colours.SetValueColour(dos_, 15, 1);
-  if (dos_.FileExists("srconfig")) {
+  const bool configurationFile = dos_.FileExists("srconfig") != 0;
+  if (!configurationFile && dos_.NameExists("srconfig")) {
+    // A directory (or a device, or a link to nowhere) of that name is no
+    // first run: starting from the defaults would lead the save to move it
+    // aside and write over the sysop's configuration.
+    fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir +
+                    " is not a regular file and cannot be read";
+    return false;
+  }
+  if (configurationFile) {
     DosFile file;
     if (!file.Open(dos_, "srconfig", OpenMode::kRead)) {
       // Going on with defaults would overwrite the sysop's configuration at
@@ -512,7 +521,8 @@ void LmcfgApp::MakeBackups() {
   std::string buffer(4096, ' ');
   dos_.CopyFile("SRCONFIG", "SRCONFIG.OLD", buffer);
   dos_.KillFile("srconfig.bak");
-  dos_.RenameFile("srconfig", "srconfig.bak");
+  // Only a file is moved aside: never a directory that took the name.
+  if (dos_.FileExists("srconfig")) dos_.RenameFile("srconfig", "srconfig.bak");
   dos_.ClearError();
 }
 

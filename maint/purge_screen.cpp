@@ -14,6 +14,8 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t kAnswerLength = 20;
+constexpr int kHighestLevel = 255;
+constexpr std::string_view kLevelRefusal = "Security levels run from 0 to 255; enter the level again.";
 
 int WaitForKey(Dos& dos) {
   int key = 0;
@@ -75,10 +77,24 @@ bool PurgeUsers(LmrasmApp& app) {
   dos.ShowCursor(true);
   const std::string date = ReadAnswer(dos, kAnswerLength);
   if (date.size() < 6) return false;
-  dos.Print("Enter lowest security level to keep? ");
-  const std::string level = ReadAnswer(dos, kAnswerLength);
-  if (level.empty()) return false;
-  const PurgeRule rule = PurgeRule::FromAnswers(date, level);
+  // A level outside 0-255 would purge by a level no user can have (300
+  // removes every old caller, -5 none): it is refused and asked for again
+  // on the same line.
+  const int levelRow = dos.CursorRow();
+  PurgeRule rule;
+  for (;;) {
+    dos.Print("Enter lowest security level to keep? ");
+    const std::string level = ReadAnswer(dos, kAnswerLength);
+    if (level.empty()) return false;
+    rule = PurgeRule::FromAnswers(date, level);
+    if (rule.levelToKeep >= 0 && rule.levelToKeep <= kHighestLevel) break;
+    dos.PlayTone(2);
+    dos.ClearBox(levelRow, 1, levelRow + 1, 80, dos.TextAttribute());
+    dos.PrintAt(kLevelRefusal, levelRow + 1, 1, dos.TextAttribute());
+    dos.Locate(levelRow, 1);
+  }
+  dos.ClearBox(levelRow + 1, 1, levelRow + 1, 80, dos.TextAttribute());
+  dos.Locate(levelRow + 1, 1);
 
   dos.NewLine();
   dos.Print("Purge all users who last called prior to ");

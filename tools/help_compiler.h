@@ -28,13 +28,21 @@
 // kept. A body line that has to start with '#' or '@' is written with a
 // backslash in front ("\#", "\@"); the backslash is dropped.
 //
+// The help window shows the body from row 8. In the window of two pages a
+// topic of up to 13 body lines is one page (rows 8-20); a longer one shows 10
+// lines on its first page and the rest on its second, and both pages carry a
+// prompt on row 19, so the second page holds 11 lines (rows 8-18). The
+// one-page window (helpc --one-page) has no prompts and shows rows 8-21, 14
+// lines.
+//
 // The compiler refuses, with a "file:line: message" diagnostic each: a line
-// longer than 60 characters, a topic of more than 24 body lines (the most the
-// viewer's two pages hold), a topic number defined twice, a topic number out
+// longer than 60 characters, a topic whose lines do not fit its window (a
+// second page that would reach the prompt row, or more lines than the
+// one-page window shows), a topic number defined twice, a topic number out
 // of 1-32767, bytes that are not printable ASCII, text outside a topic, a
 // topic without heading, unused topic numbers without a @default topic, and a
-// @page outside a topic body, after more than 10 body lines or twice in one
-// topic.
+// @page outside a topic body, after more than 10 body lines, twice in one
+// topic or in a help file for the one-page window.
 // Nothing is produced when any diagnostic was given.
 
 #include <algorithm>
@@ -50,10 +58,18 @@ namespace lumora::help {
 
 inline constexpr std::size_t kLineWidth = 60;        // bytes per text record
 inline constexpr std::size_t kIndexRecordSize = 3;   // bytes per index record
-inline constexpr std::size_t kMaxBodyLines = 24;     // two viewer pages: 10 + 14
 inline constexpr std::size_t kFirstPageLines = 10;   // body lines on page 1 of two
+inline constexpr std::size_t kSecondPageLines = 11;  // rows 8-18, above the prompt row
+inline constexpr std::size_t kMaxBodyLines = kFirstPageLines + kSecondPageLines;
+inline constexpr std::size_t kOnePageWindowLines = 14;  // rows 8-21 without prompts
 inline constexpr int kMaxTopicNumber = 32767;        // the viewer's topic is an int16
 inline constexpr std::size_t kMaxTextRecords = 32767;  // first line is an int16
+
+// The help window the topics are shown in.
+enum class HelpWindow {
+  kTwoPages,  // pages with prompts, as the configuration utility shows help
+  kOnePage,   // a single page without prompts, as the maintenance utility does
+};
 
 struct Diagnostic {
   std::string file;
@@ -139,6 +155,25 @@ inline std::optional<int> ParseTopicNumber(std::string_view word, std::string& m
   return static_cast<int>(value);
 }
 
+// The refusal of a topic whose body does not fit the window, or empty. The
+// diagnostic points at the first line that would be lost or drawn over.
+inline std::optional<Diagnostic> PageFitError(const TopicText& topic, HelpWindow window,
+                                              const std::string& name, const std::string& fileName) {
+  const std::size_t lines = topic.body.size();
+  if (window == HelpWindow::kOnePage) {
+    if (lines <= kOnePageWindowLines) return std::nullopt;
+    return Diagnostic{fileName, topic.body[kOnePageWindowLines].lineNumber,
+                      name + " has " + std::to_string(lines) + " body lines; the one-page help window shows " +
+                          std::to_string(kOnePageWindowLines)};
+  }
+  if (lines <= kMaxBodyLines) return std::nullopt;
+  return Diagnostic{fileName, topic.body[kMaxBodyLines].lineNumber,
+                    name + " has " + std::to_string(lines - kFirstPageLines) +
+                        " lines on its second help page; the page prompt on row 19 leaves room for " +
+                        std::to_string(kSecondPageLines) + " (at most " + std::to_string(kMaxBodyLines) +
+                        " body lines)"};
+}
+
 inline void AppendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
   for (std::size_t i = 0; i < kLineWidth; ++i) {
     out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '});
@@ -147,8 +182,10 @@ inline void AppendPadded(std::vector<std::uint8_t>& out, const std::string& text
 
 }  // namespace detail
 
-// Compiles a help source. `fileName` is only used in the diagnostics.
-inline CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName) {
+// Compiles a help source for the window. `fileName` is only used in the
+// diagnostics.
+inline CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
+                                      HelpWindow window = HelpWindow::kTwoPages) {
   using detail::SourceLine;
   using detail::TopicText;
 
@@ -173,10 +210,8 @@ inline CompiledHelp CompileHelpSource(std::string_view source, const std::string
     if (!topic.heading) {
       fail(topic.firstLine, name + " has no heading (the line after the directive)");
     }
-    if (topic.body.size() > kMaxBodyLines) {
-      fail(topic.body[kMaxBodyLines].lineNumber,
-           name + " has " + std::to_string(topic.body.size()) + " body lines; at most " +
-               std::to_string(kMaxBodyLines) + " fit on the two help pages");
+    if (std::optional<Diagnostic> error = detail::PageFitError(topic, window, name, fileName)) {
+      result.errors.push_back(std::move(*error));
     }
   };
 
@@ -249,7 +284,9 @@ inline CompiledHelp CompileHelpSource(std::string_view source, const std::string
         topics.push_back(std::move(topic));
       } else if (directive == "@page") {
         if (words.size() > 1) fail(lineNumber, "@page takes no arguments");
-        if (topics.empty() || !topics.back().heading) {
+        if (window == HelpWindow::kOnePage) {
+          fail(lineNumber, "the one-page help window has no second page; leave out @page");
+        } else if (topics.empty() || !topics.back().heading) {
           fail(lineNumber, "@page belongs in the body of a topic");
         } else if (topics.back().pageAt) {
           fail(lineNumber, "this topic already has its page break at line " +

@@ -1,7 +1,10 @@
 // helpc: compiles a readable help source into the help viewer's text (.hlp)
 // and index (.ndx) files. The source format is described in help_compiler.h.
 //
-//   helpc SOURCE OUT.hlp OUT.ndx
+//   helpc [--one-page] SOURCE OUT.hlp OUT.ndx
+//
+// --one-page checks the topics against the help window of one page (no page
+// prompts) instead of the window of two pages.
 //
 // On any error it prints "file:line: message" lines on stderr, exits with 1
 // and leaves both output files as they were.
@@ -23,8 +26,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: helpc SOURCE OUT.hlp OUT.ndx\n"
-    "Compiles a help source into the help text and help index files.\n";
+    "usage: helpc [--one-page] SOURCE OUT.hlp OUT.ndx\n"
+    "Compiles a help source into the help text and help index files.\n"
+    "  --one-page  the topics are shown in a help window of one page\n";
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   std::ifstream in(path, std::ios::binary);
@@ -82,13 +86,19 @@ int main(int argc, char** argv) {
     std::cout << "helpc (Lumora " LUMORA_VERSION ")\n";
     return 0;
   }
-  if (argc != 4) {
+  lumora::help::HelpWindow window = lumora::help::HelpWindow::kTwoPages;
+  int first = 1;
+  if (argc > 1 && std::strcmp(argv[1], "--one-page") == 0) {
+    window = lumora::help::HelpWindow::kOnePage;
+    first = 2;
+  }
+  if (argc - first != 3) {
     std::cerr << kUsage;
     return 2;
   }
-  const std::string sourcePath = argv[1];
-  const std::string textPath = argv[2];
-  const std::string indexPath = argv[3];
+  const std::string sourcePath = argv[first];
+  const std::string textPath = argv[first + 1];
+  const std::string indexPath = argv[first + 2];
 
   std::string source;
   if (!ReadWholeFile(sourcePath, source)) {
@@ -96,7 +106,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  lumora::help::CompiledHelp compiled = lumora::help::CompileHelpSource(source, sourcePath);
+  lumora::help::CompiledHelp compiled = lumora::help::CompileHelpSource(source, sourcePath, window);
   if (!compiled.ok()) {
     for (const lumora::help::Diagnostic& error : compiled.errors) std::cerr << error.ToString() << "\n";
     std::cerr << "helpc: " << compiled.errors.size() << " error(s); no help files written\n";

@@ -33,6 +33,39 @@ Integer RoundedInto(double value) {
   return static_cast<Integer>(rounded);
 }
 
+// The width of a text field on screen; 0 for a number field.
+int TextWidth(const FieldRow& field) {
+  switch (field.kind) {
+    case FieldKind::kText: return field.width;
+    case FieldKind::kYesNo: return 1;
+    case FieldKind::kNumber: return 0;
+  }
+  return 0;
+}
+
+// A text as a field shows it: cut to the field's width, so that a longer
+// value read from a file stays inside its field, and NUL bytes (which some
+// files hold as padding) drawn as blanks.
+std::string ShownText(std::string text, int width) {
+  if (static_cast<int>(text.size()) > width) text.resize(static_cast<std::size_t>(width));
+  for (char& c : text) {
+    if (c == '\0') c = ' ';
+  }
+  return text;
+}
+
+// Row 24 tells the sysop, as the field is entered, that the value is longer
+// than the field and that only what the field shows will be kept.
+constexpr int kNoticeRow = 24;
+constexpr std::uint8_t kNoticeColour = 0x70;  // black on light grey, as the file prompts
+
+void ShowTooLongNotice(EditContext& ctx, int width) {
+  const std::string notice =
+      " This value is longer than its field: only " + std::to_string(width) + " characters will be kept! ";
+  ctx.dos.ClearBox(kNoticeRow, 4, kNoticeRow, 77, ctx.colours.screenColour);
+  ctx.dos.PrintAt(notice, kNoticeRow, (80 - static_cast<int>(notice.size())) / 2, kNoticeColour);
+}
+
 FieldRow Placed(int row, int column, int helpTopic, FieldKind kind) {
   FieldRow field;
   field.row = row;
@@ -152,6 +185,8 @@ void FieldChain::DrawValue(int index) {
   if (field.kind == FieldKind::kNumber) {
     const auto width = static_cast<std::size_t>(NumberPictureWidth(field.digits, field.decimals));
     if (text.size() < width) text.resize(width, ' ');
+  } else {
+    text = ShownText(std::move(text), TextWidth(field));
   }
   ctx_.dos.PrintAt(text, field.row, field.column, ctx_.colours.valueColour);
 }
@@ -221,13 +256,23 @@ int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
     case FieldKind::kText:
     case FieldKind::kYesNo: {
       const bool yesNo = field.kind == FieldKind::kYesNo;
-      const int width = yesNo ? 1 : field.width;
-      if (field.cutToWidth && static_cast<int>(value.text.size()) > width)
+      const int width = TextWidth(field);
+      const bool tooLong = field.cutToWidth && static_cast<int>(value.text.size()) > width;
+      // The notice covers row 24 while the field is edited: a file prompt
+      // there is blanked by the editor when the field ends, anything else
+      // (a field of the screen) comes back as it was.
+      const bool filePrompt = state.FileField;
+      ScreenArea noticeRow;
+      if (tooLong) {
+        dos.SaveScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
+        ShowTooLongNotice(ctx_, width);
         value.text.resize(static_cast<std::size_t>(width));
+      }
       state.DirectoryField = field.directory;
       EditTextField(ctx_, value.text, field.column, width, field.digitsOnly && !yesNo, yesNo,
                     yesNo || field.upperCase, exitCode, ctx_.colours.editColour);
       state.DirectoryField = false;
+      if (tooLong && !filePrompt) dos.RestoreScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
       break;
     }
     case FieldKind::kNumber:

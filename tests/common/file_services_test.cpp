@@ -403,6 +403,19 @@ TEST_F(FileServicesTest, MakeDirAndDirExists) {
   EXPECT_FALSE(dos.DosError());
 }
 
+// NameExists answers for whatever has the name, where FileExists answers
+// only for files.
+TEST_F(FileServicesTest, NameExistsForFilesDirectoriesAndLinksToNowhere) {
+  fs::create_symlink(root.Path() / "BBS" / "GONE", root.Path() / "BBS" / "DANGLING");
+  for (const char* name : {"C:\\BBS\\srconfig", "C:\\BBS\\GEN", "C:\\BBS", "C:\\BBS\\DANGLING"}) {
+    EXPECT_EQ(dos.NameExists(name), -1) << name;
+  }
+  for (const char* name : {"C:\\BBS\\MISSING", "C:\\BBS\\SRCONFIG\\SUB", "C:\\BBS\\SRC*", "Q:\\X", ""}) {
+    EXPECT_EQ(dos.NameExists(name), 0) << name;
+  }
+  EXPECT_EQ(dos.FileExists("C:\\BBS\\GEN"), 0);
+}
+
 TEST_F(FileServicesTest, ErrorStateIsClearedOnEntry) {
   dos.FileSize("C:\\MISSING");
   ASSERT_TRUE(dos.DosError());

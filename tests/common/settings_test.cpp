@@ -626,6 +626,47 @@ TEST(WriteSettingsText, RoundTripChangesOnlyWhatIsDerived) {
   EXPECT_EQ(WriteSettingsText(again), written);
 }
 
+// A main directory holding a comma (or a leading blank) passes it on to the
+// defaults derived from it, which sit on item lines: they are written in
+// double quotes, so that the next read takes them whole and a second round
+// changes nothing.
+TEST(WriteSettingsText, ItemTextsACommaOrLeadingBlankWouldCutAreQuoted) {
+  Settings s = LoadedFrom("\n\n0y,", "C:\\BBS");
+  ASSERT_EQ(s.MainDir, "0Y,");
+  const std::string written = WriteSettingsText(s);
+  const std::vector<std::string> lines = SplitLines(written);
+  ASSERT_EQ(lines.size(), 143u);
+  EXPECT_EQ(lines[2], "0Y,") << "a whole line needs no quotes";
+  EXPECT_EQ(lines[79], "\"0Y,\\LMRATEXT\"");
+  EXPECT_EQ(lines[134], "\"0Y,\\\"");
+  EXPECT_EQ(lines[135], "\"0Y,\\CONF\"");
+  EXPECT_EQ(lines[136], "\"0Y,\\HELP\\\"");
+  EXPECT_EQ(lines[137], "\"0Y,\\COSYSOP.BIT\"");
+  EXPECT_EQ(lines[140], "\"0Y,\\PWRD\"");
+  EXPECT_EQ(lines[141], "\"0Y,\\RATIO\"");
+
+  const Settings again = LoadedFrom(written, "C:\\BBS");
+  EXPECT_EQ(again.UserIndexDir, "0Y,\\");
+  EXPECT_EQ(again.ConfJoinMenuFile, "0Y,\\CONF");
+  EXPECT_EQ(again.HelpDir, "0Y,\\HELP\\");
+  EXPECT_EQ(again.CoSysopFile, "0Y,\\COSYSOP.BIT");
+  EXPECT_EQ(again.PwrdFile, "0Y,\\PWRD");
+  EXPECT_EQ(again.RatioFile, "0Y,\\RATIO");
+  EXPECT_EQ(again.TextFile, "0Y,\\LMRATEXT");
+  Settings copy = again;
+  EXPECT_EQ(WriteSettingsText(copy), written);
+
+  struct Case {
+    std::string value, line;
+  };
+  for (const Case& c : {Case{" LEADING", "\" LEADING\""}, Case{"A\"B,C", "A\"B,C"}, Case{"PLAIN", "PLAIN"},
+                        Case{"", ""}}) {
+    Settings one = LoadedFrom("");
+    one.TransferHookFile = c.value;  // line 77, an item line
+    EXPECT_EQ(SplitLines(WriteSettingsText(one))[76], c.line) << c.value;
+  }
+}
+
 TEST(WriteSettingsText, FixedAndPaddedLines) {
   Settings s = LoadedFrom("");
   s.AllowAliases = 1;

@@ -107,11 +107,18 @@ TEST_F(RecordListTest, DownloadPathGetsItsBackslash) {
     EXPECT_EQ(console.Text(7, 9, 10), "C:\\FILES\\ ") << "written again with the backslash";
     EXPECT_EQ(console.Attr(7, 9), 0x0e);
   });
-  // From line 1's level: a new line below, and back to its path.
-  console.Keys({key::kAltI, key::kShiftTab}).Type(std::string(30, 'D')).Keys({key::kEscape, 'Y'});
+  // From line 1's level: a new line below, and back to its path. A full
+  // path has no room for the backslash: refused with tone 2 and edited
+  // again, until Del makes room for it.
+  console.Keys({key::kAltI, key::kShiftTab}).Type(std::string(30, 'D'));
+  Check([this] {
+    EXPECT_EQ(console.Tones(), (std::vector<int>{2}));
+    EXPECT_EQ(state.HelpTopic, 123) << "still the path cell";
+    EXPECT_EQ(console.Text(8, 9, 30), std::string(30, 'D'));
+  });
+  console.Keys({key::kDel, key::kEscape, 'Y'});
   RunDownloads();
-  EXPECT_EQ(Downloads(), DownloadRecord("C:\\FILES\\", 10) + DownloadRecord(std::string(30, 'D'), 10))
-      << "a full path has no room for the backslash";
+  EXPECT_EQ(Downloads(), DownloadRecord("C:\\FILES\\", 10) + DownloadRecord(std::string(29, 'D') + "\\", 10));
 }
 
 TEST_F(RecordListTest, DownloadUpIsPreviousCell) {

@@ -418,6 +418,53 @@ TEST_F(ConferenceChooserTest, AddWithAThousandAndTwentyFourConferencesGoesBackTo
   EXPECT_EQ(ConferenceFile().size(), 2u + 500u * kMaxConferences);
 }
 
+// Up to 1000 conferences the prompt is as it always was, with the answer
+// field on columns 78-80. Beyond, the field takes four places (so 1000-1023
+// can be typed) and one blank before the choices keeps it on columns 77-80.
+TEST_F(ConferenceChooserTest, AnswerFieldTakesTheHighestNumberAndStaysOnTheLine) {
+  struct Case {
+    int conferences;
+    std::string prompt;
+    int fieldColumn;
+    std::string answer;  // the highest number
+  };
+  const Case cases[] = {
+      {1000, "     Conference # to Edit [0-999]   (A)= Add Conf. <Q>=Abort <L>=List Confs.:", 78, "999"},
+      {1001, "     Conference # to Edit [0-1000] (A)= Add Conf. <Q>=Abort <L>=List Confs.:", 77, "1000"},
+      {1024, "     Conference # to Edit [0-1023] (A)= Add Conf. <Q>=Abort <L>=List Confs.:", 77, "1023"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.conferences);
+    std::vector<ConferenceRecord> conferences(static_cast<std::size_t>(c.conferences),
+                                              Conference("C", "C:\\MSG\\C"));
+    conferences.back().ConfName = "LAST";
+    WriteConferences(conferences);
+    LmcfgApp run{dos};
+    ASSERT_TRUE(run.StartUp()) << run.FatalMessage();
+    console.Then([&] {
+      const int row = FindRow("Conference # to Edit");
+      ASSERT_GT(row, 0) << console.Dump();
+      EXPECT_EQ(console.Row(row).substr(0, c.prompt.size()), c.prompt);
+      EXPECT_EQ(dos.CursorCol(), c.fieldColumn);
+      EXPECT_EQ(run.State().AnswerWidth, static_cast<int>(c.answer.size()));
+    });
+    Answer(c.answer);
+    console.Then([&] {
+      EXPECT_EQ(console.Text(2, 22, 35 + static_cast<int>(c.answer.size()) + 1),
+                "Editing Conference Configuration #  " + c.answer);
+      EXPECT_EQ(console.Text(4, 23, 4), "LAST");
+    });
+    console.Key(key::kEscape);
+    Answer("");
+    try {
+      run.Conferences().Run();
+    } catch (const HeadlessKeysExhausted&) {
+      ADD_FAILURE() << "the chooser waited for more keys\n" << console.Dump();
+    }
+    EXPECT_TRUE(console.ScriptDone());
+  }
+}
+
 TEST_F(ConferenceChooserTest, PagingWrapsAroundTheConferences) {
   WriteConferences({Conference("ZERO", "C:\\MSG\\ZERO"), Conference("ONE", "C:\\MSG\\ONE"),
                     Conference("TWO", "C:\\MSG\\TWO")});

@@ -141,6 +141,26 @@ TEST_F(DirectoryListTest, TypedEntryIsWrittenAsTheRecordBytes) {
   EXPECT_EQ(ListBytes().size(), 96u);
 }
 
+// The subdirectory field holds 30 characters: a full one has no room for
+// the backslash, which the save needs to create the directory itself and
+// not only its parent. It is refused with tone 2 and the cell is edited
+// again with the text typed; one shorter takes its backslash.
+TEST_F(DirectoryListTest, AFullSubdirectoryIsRefusedUntilItsBackslashFits) {
+  const std::string full = "C:\\FILES\\" + std::string(21, 'S');  // 30 characters
+  Script({"c:\\bbs\\dir1", key::kEnter, full.c_str()});
+  ExpectCell(116, 7, 41, "the subdirectory is edited again");
+  console.Then([this, full] {
+    EXPECT_EQ(console.Tones(), (std::vector<int>{2}));
+    EXPECT_EQ(console.Text(7, 41, 30), full);
+  });
+  for (int i = 1; i < 30; ++i) console.Key(key::kRight);
+  Script({key::kDel, key::kEnter});  // the last S goes
+  ExpectCell(117, 7, 73, "29 characters and the backslash fit");
+  CloseWith('Y');
+  Edit();
+  EXPECT_EQ(ListBytes(), Bytes({DirListRecord{"C:\\BBS\\DIR1", full.substr(0, 29) + "\\", "", 10}}));
+}
+
 TEST_F(DirectoryListTest, SecurityLevelByteOnDisk) {
   struct Case {
     const char* typed;  // three characters, over the level " 11"

@@ -51,6 +51,17 @@ TEST_F(DoorsListTest, UnusedItemIsWrittenEmptyAndTheLayoutKept) {
   EXPECT_EQ(Doors(), kGameLine);
 }
 
+// NUL bytes in a door's texts (some files carry them, also at the end of an
+// item) are written back as read. (The name cell, where the editor starts,
+// is edited and stored as the field editor leaves it.)
+TEST_F(DoorsListTest, NulBytesInTheTextsAreKeptWhenTheListIsSaved) {
+  const std::string line = std::string("GAME,PW\0,20,,-1,C:\\DOORS\\\0,0,N\r\n", 32);
+  WriteDoors(line);
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  EXPECT_EQ(Doors(), line);
+}
+
 struct OptionCase {
   const char* name;
   int cell;  // 3 security level, 4 login, 5 SYS, 6 shell

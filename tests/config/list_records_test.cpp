@@ -65,6 +65,9 @@ TEST(DoorLineTest, TextsReadBackAsWritten) {
       {{"G,1", "PW", 5, 0, "C:\\A,B\\", -1, ","}, "\"G,1\",PW,5,,0,\"C:\\A,B\\\",-1,\",\""},
       {{"GAME", " PW", 5, 0, " P ", 0, "Y"}, "GAME,\" PW\",5,,0,\" P\",0,Y"},
       {{"GAME", "PW", 5, 0, "P", 0, "Y"}, "GAME,PW,5,,0,P,0,Y"},
+      // NUL bytes are text like any other, also at the end of an item.
+      {{std::string("GA\0", 3), std::string("P\0W\0", 4), 5, 0, "P", 0, "Y"},
+       std::string("GA\0,P\0W\0,5,,0,P,0,Y", 19)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDoorLine(c.door), c.line);

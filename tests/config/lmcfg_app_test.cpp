@@ -605,6 +605,31 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
   EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
 }
 
+// Something named srconfig that is not a file (here a directory) is not a
+// first run: the start stops as for a file that cannot be read, and nothing
+// is moved or written.
+TEST_F(LmcfgAppTest, SrconfigThatIsNotAFileStopsTheStart) {
+  root.WriteFile("BBS/srconfig/kept", "inside");
+  LmcfgApp app(dos);
+  EXPECT_FALSE(app.StartUp());
+  EXPECT_NE(app.FatalMessage().find("srconfig in C:\\BBS is not a regular file"), std::string::npos)
+      << app.FatalMessage();
+  EXPECT_EQ(root.ReadFile("BBS/srconfig/kept"), "inside");
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig"}));
+}
+
+// The save's backups move only a file aside: a directory that has taken the
+// name meanwhile stays where it is (and the new configuration cannot be
+// written over it, which the save reports).
+TEST_F(LmcfgAppTest, SaveNeverRenamesADirectoryNamedSrconfig) {
+  LmcfgApp app(dos);
+  app.SetScreenProcedure('B', [this] { root.WriteFile("BBS/srconfig/kept", "inside"); });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Pause(kPastTheBackups).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_EQ(root.ReadFile("BBS/srconfig/kept"), "inside");
+  EXPECT_FALSE(root.Exists("BBS/srconfig.bak"));
+}
+
 TEST_F(LmcfgAppTest, FarewellEndsByItselfAndGivesTheScreenBack) {
   for (int row = 1; row <= 25; ++row)
     dos.PrintAt(std::string(80, static_cast<char>('a' + row)), row, 1, row);
@@ -657,6 +682,45 @@ TEST_F(LmcfgAppTest, StartUpReadsSrconfigFromTheCurrentDirectory) {
   ASSERT_TRUE(app.StartUp());
   EXPECT_EQ(app.State().settings.BbsName, "The Lumora Board");
   EXPECT_EQ(app.State().settings.NodeHomeDir, "C:\\BBS\\NODE1");
+}
+
+// Values of a hand-written srconfig longer than their fields are drawn cut
+// to the field on [B], [D], [F] and [H]: the frame on column 80 stays.
+TEST_F(LmcfgAppTest, OverLongSettingsStayInsideTheirFieldsAndTheFrame) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  settings.BbsName = std::string(48, 'N');          // line 1, [B] row 4, column 38, width 40
+  settings.ModemInit = std::string(53, 'M');        // line 10, [D] row 5, column 38, width 40
+  settings.ShiftFKey1 = std::string(60, 'K');       // line 66, [H] row 5, column 22, width 50
+  settings.MainMenuFile = "C:";  // line 86, [F] row 4, column 40, width 40
+  for (int i = 0; i < 11; ++i) settings.MainMenuFile += "\\DIR";  // 47 characters
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  struct Case {
+    char item;
+    int row, column, width;
+    std::string value;
+  };
+  const Case cases[] = {
+      {'B', 4, 38, 40, settings.BbsName},
+      {'D', 5, 38, 40, settings.ModemInit},
+      {'F', 4, 40, 40, settings.MainMenuFile},
+      {'H', 5, 22, 50, settings.ShiftFKey1},
+  };
+  for (const Case& c : cases) {
+    LmcfgApp app(dos);
+    console.Key(c.item);
+    console.Then([&] {
+      SCOPED_TRACE(std::string("screen ") + c.item + "\n" + console.Dump());
+      EXPECT_EQ(console.Text(c.row, c.column, c.width), c.value.substr(0, static_cast<std::size_t>(c.width)));
+      EXPECT_EQ(console.Text(c.row, c.column + c.width, 80 - c.column - c.width),
+                std::string(static_cast<std::size_t>(80 - c.column - c.width), ' '));
+      EXPECT_EQ(console.Text(c.row, 80, 1), "\xb3");
+      EXPECT_EQ(console.Text(c.row + 1, 1, 1), "\xb3") << "nothing wraps onto the next row";
+    });
+    console.Key(key::kEscape);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+  }
 }
 
 // ---- The conference file and the save's steps ------------------------------------

@@ -307,6 +307,23 @@ TEST_F(ConferenceScreenTest, DirectoryIndexFileHoldsWhatTheRecordHolds) {
   EXPECT_EQ(record.DirIndexFile, std::string(30, 'X'));
 }
 
+// Record fields wider than the screen's fields (the directory list name
+// holds 35 bytes, the upload lists 30), or filled with NUL bytes, are drawn
+// cut to the field: the labels beside them and the next rows stay whole.
+TEST_F(ConferenceScreenTest, ValuesWiderThanTheirFieldsStayInsideThem) {
+  record.DirListFile = std::string(35, '\0');
+  record.PubUploadList = "C:\\LISTS\\" + std::string(21, 'U');
+  record.DlPathFile = std::string(30, 'D');
+  console.Key(key::kEscape);
+  Edit();
+  EXPECT_EQ(console.Text(17, 49, 30), std::string(30, ' '));
+  EXPECT_EQ(console.Text(17, 47, 1), ":");
+  EXPECT_EQ(console.Text(18, 1, 29), "  File Download Paths Listing") << "nothing wraps onto the next row";
+  EXPECT_EQ(console.Text(11, 19, 27), "C:\\LISTS\\" + std::string(18, 'U'));
+  EXPECT_EQ(console.Text(11, 46, 2), " :");
+  EXPECT_EQ(console.Text(18, 49, 30), std::string(30, 'D'));
+}
+
 TEST_F(ConferenceScreenTest, PagingRestoresTheLabelsAndRedrawsOnlyTheValues) {
   record.ConfName = "A LONG CONFERENCE NAME";
   record.DlPathFile = "C:\\BBS\\DLPATH.LST";

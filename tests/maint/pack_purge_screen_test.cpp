@@ -209,6 +209,36 @@ TEST_F(PackPurgeTest, PurgeAsksForDateAndLevelAndRemovesOldLowLevelUsersInAllFil
   EXPECT_FALSE(root.Exists("BBS/USERS.BAK"));
 }
 
+// A level to keep outside 0-255 is refused and asked for again on the same
+// line; the purge then goes on with the level finally given.
+TEST_F(PackPurgeTest, PurgeRefusesALevelOutside0To255AndAsksAgain) {
+  const std::vector<std::string> users = {
+      User("ALICE", 'N', "921231", 5),   // removed at level 10
+      User("CAROL", 'N', "921231", 10),  // stays at level 10 (300 would remove her)
+  };
+  Board(users);
+  console.Key('4');
+  Type("010193\r");
+  for (const char* refused : {"300\r", "-5\r"}) {
+    Type(refused);
+    Check([&, refused] {
+      EXPECT_EQ(console.Text(12, 1, 43), "Enter lowest security level to keep?       ") << refused;
+      EXPECT_EQ(console.Text(13, 1, 57), "Security levels run from 0 to 255; enter the level again.") << refused;
+    });
+  }
+  Type("10\r");
+  Check([&] {
+    EXPECT_EQ(console.Text(12, 1, 40), "Enter lowest security level to keep? 10 ");
+    EXPECT_EQ(TrimRight(console.Row(13)), "");
+    EXPECT_EQ(console.Text(15, 1, 24), "level is less than 10 ? ");
+  });
+  console.Key('y');
+  console.Key(13);  // the index rebuild's key
+  Run();
+  EXPECT_EQ(File("USERS"), users[1]);
+  EXPECT_EQ(File("COSYSOP"), CoSysop(2));
+}
+
 struct CancelCase {
   const char* typed;  // the keys after "4"
   const char* why;

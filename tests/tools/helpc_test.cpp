@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumora::help::CompiledHelp;
 using lumora::help::CompileHelpSource;
+using lumora::help::HelpWindow;
 
 struct IndexEntry {
   int first = 0;
@@ -108,22 +109,24 @@ TEST(HelpCompiler, CompilesTopicsSharedTextsAndTheDefaultIntoIndexAndText) {
 
 TEST(HelpCompiler, FirstLineNumberIsLittleEndianBeyond255Records) {
   std::string source;
-  for (int topic = 1; topic <= 20; ++topic) source += "@topic " + std::to_string(topic) + "\nHeading\n" + Lines(24);
+  for (int topic = 1; topic <= 20; ++topic) source += "@topic " + std::to_string(topic) + "\nHeading\n" + Lines(21);
   CompiledHelp help = CompileHelpSource(source, "big.txt");
   ASSERT_TRUE(help.ok());
-  ASSERT_EQ(help.text.size(), 20u * 25u * 60u);
-  // Topic 20 starts at record 19 * 25 + 1 = 476 = 0x01DC.
-  EXPECT_EQ(help.index[19 * 3], 0xDC);
+  ASSERT_EQ(help.text.size(), 20u * 22u * 60u);
+  // Topic 20 starts at record 19 * 22 + 1 = 419 = 0x01A3.
+  EXPECT_EQ(help.index[19 * 3], 0xA3);
   EXPECT_EQ(help.index[19 * 3 + 1], 0x01);
-  EXPECT_EQ(help.index[19 * 3 + 2], 25);
+  EXPECT_EQ(help.index[19 * 3 + 2], 22);
 }
 
+// 21 body lines: 10 on the first page and 11 on the second, on rows 8-18,
+// above the page prompt on row 19.
 TEST(HelpCompiler, LimitsThatAreJustAcceptedAndCarriageReturnsAreIgnored) {
   const std::string longest(60, 'x');
-  std::string source = "@topic 1\n" + longest + "\n" + Lines(24);
+  std::string source = "@topic 1\n" + longest + "\n" + Lines(21);
   CompiledHelp lf = CompileHelpSource(source, "edge.txt");
   ASSERT_TRUE(lf.ok());
-  EXPECT_EQ(EntryAt(lf.index, 1), (IndexEntry{1, 25}));
+  EXPECT_EQ(EntryAt(lf.index, 1), (IndexEntry{1, 22}));
   EXPECT_EQ(TextRecord(lf.text, 1), longest);
 
   std::string crlf;
@@ -178,9 +181,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "61 characters long"},
         RefusalCase{"HeadingOf61Characters", "@topic 1\n" + std::string(61, 'h') + "\nbody\n", 2,
                     "61 characters long"},
-        RefusalCase{"TwentyFiveBodyLines", "@topic 1\nHeading\n" + Lines(25), 27, "has 25 body lines"},
-        RefusalCase{"TooLongAfterPageBreak", "@topic 1\nHeading\none\n@page\n" + Lines(15), 19,
-                    "has 25 body lines"},
+        // The 22nd body line would be the 12th of the second page, on row 19
+        // where the page prompt is written.
+        RefusalCase{"SecondPageReachesThePromptRow", "@topic 1\nHeading\n" + Lines(22), 24,
+                    "topic 1 has 12 lines on its second help page; the page prompt on row 19 leaves room for 11"},
+        RefusalCase{"TooLongAfterPageBreak", "@topic 1\nHeading\none\n@page\n" + Lines(15), 16,
+                    "has 15 lines on its second help page"},
         RefusalCase{"DuplicateTopic", "@topic 3\nThree\n@topic 5 3\nAgain\n", 3,
                     "topic 3 is already defined at line 1"},
         RefusalCase{"DuplicateOnOneLine", "@topic 7 7\nSeven\n", 1, "topic 7 is already defined at line 1"},
@@ -208,6 +214,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoTopics", "# only a comment\n", 1, "no help topics defined"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
+// The one-page window (no page prompts) shows rows 8-21: 14 body lines.
+TEST(HelpCompiler, OnePageWindowTakesFourteenLinesAndNoPageBreak) {
+  CompiledHelp fits = CompileHelpSource("@topic 1\nHeading\n" + Lines(14), "one.txt", HelpWindow::kOnePage);
+  ASSERT_TRUE(fits.ok()) << fits.errors.front().ToString();
+  EXPECT_EQ(EntryAt(fits.index, 1), (IndexEntry{1, 15}));
+
+  struct Case {
+    std::string source;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"@topic 1\nHeading\n" + Lines(15), "one.txt:17: topic 1 has 15 body lines; the one-page help window shows 14"},
+      {"@topic 1\nHeading\none\n@page\ntwo\n", "one.txt:4: the one-page help window has no second page"},
+  };
+  for (const Case& c : cases) {
+    CompiledHelp help = CompileHelpSource(c.source, "one.txt", HelpWindow::kOnePage);
+    ASSERT_FALSE(help.ok()) << c.expected;
+    EXPECT_EQ(help.errors.front().ToString().rfind(c.expected, 0), 0u) << help.errors.front().ToString();
+    EXPECT_TRUE(help.text.empty());
+  }
+  // The same topic of 15 lines is two pages in the other window.
+  EXPECT_TRUE(CompileHelpSource("@topic 1\nHeading\n" + Lines(15), "two.txt").ok());
+}
+
 // ---------------------------------------------------------------------------
 // The helpc program
 
@@ -222,10 +252,10 @@ class HelpcProgram : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs helpc on the source text; gives its exit status, stderr in errors_.
-  int Run(const std::string& source) {
+  int Run(const std::string& source, const std::string& options = "") {
     WriteText(dir_ / "src.txt", source);
-    std::string command = "cd '" + dir_.string() + "' && '" + std::string(LUMORA_BIN_DIR) +
-                          "/helpc' src.txt out.hlp out.ndx 2> err.txt";
+    std::string command = "cd '" + dir_.string() + "' && '" + std::string(LUMORA_BIN_DIR) + "/helpc' " +
+                          options + " src.txt out.hlp out.ndx 2> err.txt";
     int status = std::system(command.c_str());
     errors_ = ReadText(dir_ / "err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -259,6 +289,13 @@ TEST_F(HelpcProgram, RefusesWithFileLineOnStderrAndLeavesOutputsAlone) {
   EXPECT_NE(errors_.find("src.txt:3: topic 2 is already defined at line 1"), std::string::npos) << errors_;
   EXPECT_EQ(ReadText(dir_ / "out.hlp"), "old text");
   EXPECT_EQ(ReadText(dir_ / "out.ndx"), "old index");
+}
+
+TEST_F(HelpcProgram, OnePageOptionChecksTheTopicsAgainstTheOnePageWindow) {
+  const std::string source = "@topic 1\nHeading\n" + Lines(15);
+  ASSERT_EQ(Run(source), 0) << errors_;
+  EXPECT_NE(Run(source, "--one-page"), 0);
+  EXPECT_NE(errors_.find("src.txt:17: topic 1 has 15 body lines"), std::string::npos) << errors_;
 }
 
 TEST_F(HelpcProgram, MissingSourceAndWrongUsageFail) {
@@ -314,14 +351,16 @@ class ConfigurationHelpFiles : public ::testing::Test {
   std::vector<std::uint8_t> text_;
 };
 
-TEST_F(ConfigurationHelpFiles, EveryEntryPointsInsideTheTextWithAtMost25Lines) {
+// At most 22 records: the heading and 21 body lines, 11 of them on the
+// second page above its prompt.
+TEST_F(ConfigurationHelpFiles, EveryEntryPointsInsideTheTextWithAtMost22Lines) {
   ASSERT_EQ(index_.size() % 3, 0u);
   ASSERT_EQ(text_.size() % 60, 0u);
   for (int topic = 1; topic <= TopicCount(); ++topic) {
     IndexEntry entry = EntryAt(index_, topic);
     EXPECT_GE(entry.first, 1) << "topic " << topic;
     EXPECT_GE(entry.count, 2) << "topic " << topic << " has no body";
-    EXPECT_LE(entry.count, 25) << "topic " << topic;
+    EXPECT_LE(entry.count, 22) << "topic " << topic;
     EXPECT_LE(entry.first + entry.count - 1, RecordCount()) << "topic " << topic;
     if (entry.first >= 1 && entry.first <= RecordCount()) {
       EXPECT_NE(TextRecord(text_, entry.first), Padded("")) << "topic " << topic << " has a blank heading";
@@ -356,6 +395,21 @@ TEST_F(ConfigurationHelpFiles, MatchTheirSource) {
   ASSERT_TRUE(compiled.ok()) << compiled.errors.front().ToString();
   EXPECT_EQ(compiled.index, index_);
   EXPECT_EQ(compiled.text, text_);
+}
+
+// The maintenance utility's help window has one page: 14 body lines.
+TEST(MaintenanceHelpFiles, EveryTopicFitsTheOnePageWindowAndMatchesItsSource) {
+  const std::vector<std::uint8_t> index = ReadBytes(fs::path(LUMORA_BIN_DIR) / "lmrasm.ndx");
+  const std::vector<std::uint8_t> text = ReadBytes(fs::path(LUMORA_BIN_DIR) / "lmrasm.hlp");
+  ASSERT_FALSE(index.empty()) << "lmrasm.ndx missing: build the lmrasm_help target";
+  for (int topic = 1; topic <= static_cast<int>(index.size() / 3); ++topic) {
+    EXPECT_LE(EntryAt(index, topic).count, 15) << "topic " << topic;
+  }
+  std::string source = ReadText(fs::path(LUMORA_SOURCE_DIR) / "help" / "lmrasm.txt");
+  CompiledHelp compiled = CompileHelpSource(source, "lmrasm.txt", HelpWindow::kOnePage);
+  ASSERT_TRUE(compiled.ok()) << compiled.errors.front().ToString();
+  EXPECT_EQ(compiled.index, index);
+  EXPECT_EQ(compiled.text, text);
 }
 
 }  // namespace

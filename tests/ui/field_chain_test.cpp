@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {
@@ -248,6 +249,54 @@ TEST_F(FieldChainTest, DrawValues) {
   dos.ClearBox(7, 1, 7, 80, 0);
   chain.DrawValues(true);
   EXPECT_EQ(console.Text(7, 10, 3), "   ") << "inactive fields left out";
+}
+
+// A value longer than its field (a hand-written file, a record's wider
+// field) is drawn cut to the field, NUL bytes as blanks, so it never runs
+// over what stands beside the field.
+TEST_F(FieldChainTest, DrawValuesKeepsTextsInsideTheirFields) {
+  r.a = "ABCDEFGHIJKLMNOP";
+  r.b = std::string("X\0\0Y", 4);
+  std::string yesNo = "YES";
+  std::vector<FieldRow> fields = Table();
+  fields.push_back(YesNoTextField(9, 10, 5, yesNo));
+  FieldChain chain(ctx, std::move(fields));
+  dos.PrintAt("|", 5, 20, 0);
+  dos.PrintAt("|", 9, 11, 0);
+  chain.DrawValues();
+  EXPECT_EQ(console.Text(5, 10, 11), "ABCDEFGHIJ|");
+  EXPECT_EQ(console.Text(8, 10, 4), "X  Y");
+  EXPECT_EQ(console.Text(9, 10, 2), "Y|");
+}
+
+// Entering such a field says on row 24 that only what fits will be kept,
+// before the editor cuts the value; when the field is left, row 24 shows
+// again what the screen had there (on [D] a label and a field), and a file
+// prompt goes with its field as usual.
+TEST_F(FieldChainTest, OverLongValueIsAnnouncedOnRow24AsTheFieldIsEntered) {
+  r.a = std::string(14, 'Q');
+  r.b = std::string(12, 'R');
+  const std::string notice = " This value is longer than its field: only 10 characters will be kept! ";
+  const std::string row24 = "   Label on row 24:   Y";
+  dos.PrintAt(row24, 24, 1, 0x1b);
+  std::vector<FieldRow> fields = Table();
+  fields[3].Before([](FieldStep& step) { ShowEditFilePrompt(step.ctx, "C:\\BBS\\PWRD"); });
+  console.Then([&] {
+    EXPECT_EQ(console.Text(24, 4, static_cast<int>(notice.size())), notice);
+    EXPECT_EQ(console.Text(5, 10, 11), "QQQQQQQQQQ ");
+  });
+  console.Key(key::kEnter);
+  console.Then([&] {
+    EXPECT_EQ(TrimRight(console.Row(24)), row24) << "row 24 is back as it was";
+    EXPECT_EQ(console.Attr(24, 4), 0x1b);
+  });
+  console.Keys({key::kEnter, key::kEnter});  // onto b, with its file prompt
+  console.Then([&] { EXPECT_EQ(console.Text(24, 4, static_cast<int>(notice.size())), notice); });
+  console.Key(key::kEscape);
+  Run(std::move(fields));
+  EXPECT_EQ(TrimRight(console.Row(24)), "") << "the file prompt's row is blanked when its field ends";
+  EXPECT_EQ(r.a, std::string(10, 'Q'));
+  EXPECT_EQ(r.b, std::string(10, 'R'));
 }
 
 TEST(FieldBuildersTest, YesNoFieldsShowAndStoreAsTold) {
