@@ -1,7 +1,6 @@
 // The doors list: any text parses into doors, and the doors written as the
-// editor writes them parse back into the same doors (texts without the
-// trailing padding, blanks and NULs, that the writer drops).
-#include "common/services.h"
+// editor writes them parse back into the same doors (texts without their
+// trailing blanks, which the list never stores; a NUL byte is kept).
 #include "config/list_records.h"
 #include "fuzz/fuzz_target.h"
 
@@ -11,7 +10,10 @@ LUMORA_FUZZ_TARGET(doors_list) {
   const std::string written = FormatDoorsFile(doors);
   const std::vector<DoorEntry> again = ParseDoorsFile(written);
   FUZZ_CHECK(again.size() == doors.size(), std::to_string(doors.size()) + " -> " + std::to_string(again.size()));
-  auto trimmed = [](const std::string& text) { return TrimRight(text); };
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
   for (std::size_t i = 0; i < doors.size(); ++i) {
     DoorEntry expected = doors[i];
     expected.FileName = trimmed(expected.FileName);
