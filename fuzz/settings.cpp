@@ -1,10 +1,30 @@
 // SRCONFIG: any bytes read as a configuration, with the defaults applied,
-// write back as 143 lines, and every number the file can hold reads back
-// as the number that was written.
+// write back as 143 lines that read back as the same configuration (the
+// file written is written again byte for byte), and every number the file
+// can hold reads back as the number that was written.
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/settings.h"
 #include "fuzz/fuzz_target.h"
+
+namespace {
+
+// The line numbers and both forms of the first line that differs.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  std::size_t line = 1, start = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()) && a[i] == b[i]; ++i) {
+    if (a[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ": '" + a.substr(start, a.find('\n', start) - start) +
+         "' then '" + b.substr(start, b.find('\n', start) - start) + "'";
+}
+
+}  // namespace
 
 LUMORA_FUZZ_TARGET(settings) {
   using namespace lumora;
@@ -24,7 +44,12 @@ LUMORA_FUZZ_TARGET(settings) {
   Settings again;
   ReadSettingsText(written, again);
   ApplyDefaults(again, "C:\\BBS");
-  FUZZ_CHECK(WriteSettingsText(again).size() > 0, "");
+  // A text holding a double quote cannot be quoted on an item line; the
+  // screens never store one there.
+  if (written.find('"') == std::string::npos) {
+    const std::string rewritten = WriteSettingsText(again);
+    FUZZ_CHECK(rewritten == written, FirstDifference(written, rewritten));
+  }
   FUZZ_CHECK(again.NodeNumber == settings.NodeNumber, "");
   FUZZ_CHECK(again.ArchiveMaxLines == settings.ArchiveMaxLines, "");
   FUZZ_CHECK(again.UploadTimeCredit == settings.UploadTimeCredit ||
