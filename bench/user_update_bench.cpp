@@ -19,7 +19,7 @@
 
 #include "bench/bench_support.h"
 #include "common/services.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "platform/drives.h"
 #include "platform/headless_console.h"
 #include "tools/board_generator.h"

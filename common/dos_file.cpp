@@ -138,6 +138,17 @@ std::size_t DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> area) {
   return done;
 }
 
+void DosFile::StartWriteBack(std::int64_t offset, std::int64_t length) {
+#ifdef __linux__
+  if (fd_ >= 0 && offset >= 0 && length > 0) {
+    ::sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+  }
+#else
+  (void)offset;
+  (void)length;
+#endif
+}
+
 bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   Clear();
   if (fd_ < 0 || offset < 0) {

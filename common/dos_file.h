@@ -45,6 +45,10 @@ class DosFile {
   // a short write.
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   bool SetSize(std::int64_t size);
+  // Starts writing the bytes at offset..offset+length to the disk without
+  // waiting for them, so that a large new file is mostly on the disk by the
+  // time it is flushed. Only a hint: nothing fails and nothing is promised.
+  void StartWriteBack(std::int64_t offset, std::int64_t length);
 
   // Sequential text access from the current position (the start after
   // Open): a line ends at CR LF (or LF), a Ctrl-Z ends the text as it does

@@ -37,7 +37,7 @@ const std::vector<Note>& ToneNotes(int n) {
 
 }  // namespace
 
-int Dos::ReadKeyNoWait() {
+int Dos::NextKey(bool mayWait) {
   int code = 0;
   if (!typeAhead_.empty()) {
     code = typeAhead_.front();
@@ -49,13 +49,20 @@ int Dos::ReadKeyNoWait() {
     // loops idle instead of spinning; the wait ends when the second of the
     // time of day turns, so a caller redrawing a clock each pass shows the
     // new second at once.
-    if (lastReadEmpty_) deadline = std::min(deadline + kIdleWait, clock.NextSecond());
+    if (mayWait && lastReadEmpty_) deadline = std::min(deadline + kIdleWait, clock.NextSecond());
     code = console_.ReadKey(deadline);
   }
-  lastReadEmpty_ = (code == 0);
   if (code == key::kIns) insertToggle_ = !insertToggle_;
   return code;
 }
+
+int Dos::ReadKeyNoWait() {
+  const int code = NextKey(/*mayWait=*/true);
+  lastReadEmpty_ = (code == 0);
+  return code;
+}
+
+int Dos::PollKey() { return NextKey(/*mayWait=*/false); }
 
 void Dos::StuffKeys(std::string_view keys) {
   typeAhead_.clear();

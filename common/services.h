@@ -136,6 +136,10 @@ class Dos {
   // polling loops idle instead of spinning; the wait never outlasts the next
   // second of the time of day.
   int ReadKeyNoWait();
+  // A key that is already waiting, else 0 at once: for a job that checks
+  // the keyboard between records and must never be slowed by the wait of
+  // an idle poll.
+  int PollKey();
   // Replaces the type-ahead by the keys of the text; a NUL byte followed by
   // a code is the extended key with that scan code. At most 15 keys.
   void StuffKeys(std::string_view keys);
@@ -152,6 +156,9 @@ class Dos {
 
  private:
   bool CheckName(std::string_view name, std::size_t maxLength);
+  // The next key, type-ahead first; 0 when none is waiting. mayWait lets an
+  // idle poll wait a little (ReadKeyNoWait).
+  int NextKey(bool mayWait);
   void PutText(std::string_view text, int row, int col, int colour);
   void ScrollTextRegion();
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/help_topics.h"
 #include "config/line_list_editor.h"
 #include "config/list_records.h"
 #include "config/record_list_file.h"
@@ -56,7 +57,7 @@ class BulletinListKind final : public EntryListKind<BulletinRecord> {
   BulletinRecord Blank() const override { return {}; }
 
  private:
-  static constexpr std::array<ListCell, 1> kCells{{{9, 30, 129, true, false}}};
+  static constexpr std::array<ListCell, 1> kCells{{{9, 30, lmcfg_topic::kBulletinPath, true, false}}};
   ListLayout layout_{};
 };
 
@@ -118,22 +119,22 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
 
  private:
   static constexpr std::array<ListCell, 2> kCells{{
-      {9, 30, 123, true, true},
-      {55, 3, 114, true, false},
+      {9, 30, lmcfg_topic::kDownloadPath, true, true},
+      {55, 3, lmcfg_topic::kDownloadPathLevel, true, false},
   }};
   ListLayout layout_{};
 };
 
 }  // namespace
 
-void EditBulletinList(EditContext& ctx) {
+void EditBulletinList(EditContext& ctx, ListEditing&, const std::string& file) {
   BulletinListKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
-void EditDownloadPaths(EditContext& ctx) {
+void EditDownloadPaths(EditContext& ctx, ListEditing&, const std::string& file) {
   DownloadPathKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
 }  // namespace lumora

@@ -241,14 +241,13 @@ void ConferenceChooser::Listing() {
   dos.ShowCursor(false);
 }
 
-void ConferenceChooser::PrepareNewConference() {
-  ConferenceRecord& f = editing_.fields;
-  if (table_.ConfCount() > 0) {
-    f = table_.MainConfCopy();
+ConferenceRecord NewConferenceRecord(const ConferenceRecord* mainConference) {
+  ConferenceRecord f;
+  if (mainConference != nullptr) {
+    f = *mainConference;
     const std::size_t slash = f.MsgBase.rfind('\\');
     if (slash != std::string::npos) f.MsgBase.resize(slash + 1);
   } else {
-    f = ConferenceRecord{};
     f.Echo = 0;
     f.Public = 1;
     f.PrivMailOnly = 0;
@@ -262,6 +261,11 @@ void ConferenceChooser::PrepareNewConference() {
   // The bytes no field writes start out zero in a new conference, whatever
   // conference 0 holds there.
   f.Tail.fill(0);
+  return f;
+}
+
+void ConferenceChooser::PrepareNewConference() {
+  editing_.fields = NewConferenceRecord(table_.ConfCount() > 0 ? &table_.MainConfCopy() : nullptr);
 }
 
 void ConferenceChooser::ConferenceEditor() {
@@ -304,10 +308,11 @@ void ConferenceChooser::ConferenceEditor() {
     }
 
     s.ConferenceMode = true;
-    const std::string& command = s.edit.ExitCommand;
+    const Command command = s.edit.ExitCommand;
     const std::int32_t count = table_.ConfCount();
-    if (!editing_.PendingAdd && (command == "up" || command == "dn") && count > 0) {
-      if (command == "up") {
+    if (!editing_.PendingAdd && (command == Command::kPageUp || command == Command::kPageDown) &&
+        count > 0) {
+      if (command == Command::kPageUp) {
         editing_.EditIndex = editing_.EditIndex <= 1 ? count : editing_.EditIndex - 1;
       } else {
         editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;
@@ -320,17 +325,11 @@ void ConferenceChooser::ConferenceEditor() {
   }
 }
 
-bool ConferenceChooser::CreateMessageBaseFiles() {
-  Dos& dos = app_.GetDos();
-  const ConferenceRecord& f = editing_.fields;
+bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& f) {
   // A message path naming a directory (or nothing after its last
   // backslash) would become a file "\.NDX" beside it and a message base the
-  // board cannot open: the sysop is sent back to the message path.
-  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) {
-    dos.PlayTone(2);
-    dos.StuffKey(key::kEnter);
-    return false;
-  }
+  // board cannot open.
+  if (FileNamePart(f.MsgBase).empty() || dos.DirExists(f.MsgBase) != 0) return false;
   if (dos.FileExists(f.MsgBase) == 0) {
     DosFile base;
     if (base.Open(dos, f.MsgBase, OpenMode::kCreate)) {
@@ -340,6 +339,17 @@ bool ConferenceChooser::CreateMessageBaseFiles() {
   }
   SizeMessageIndex(dos, f.MsgBase + ".NDX", f.MsgBlocks);
   dos.ClearError();
+  return true;
+}
+
+bool ConferenceChooser::CreateMessageBaseFiles() {
+  Dos& dos = app_.GetDos();
+  // The sysop is sent back to the message path when it names no file.
+  if (!MakeMessageBaseFiles(dos, editing_.fields)) {
+    dos.PlayTone(2);
+    dos.StuffKey(key::kEnter);
+    return false;
+  }
   return true;
 }
 

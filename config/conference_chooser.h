@@ -65,4 +65,16 @@ class ConferenceChooser {
 // it back at its place, so its content stays; a longer one is cut.
 void SizeMessageIndex(Dos& dos, const std::string& name, int blocks);
 
+// A new conference as the conference screen first shows it: every field of
+// conference 0 (as loaded) with the message base cut after its last
+// backslash, or the fresh defaults when there is no conference yet; no name
+// and no directory index file either way.
+ConferenceRecord NewConferenceRecord(const ConferenceRecord* mainConference);
+
+// The files a conference's message base needs once its directory exists: a
+// fresh message base when there is none, and the index sized to its
+// blocks. False, with nothing made, when the message path names a
+// directory or nothing after its last backslash.
+bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& record);
+
 }  // namespace lumora

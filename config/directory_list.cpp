@@ -99,9 +99,9 @@ bool DirectoryListKind::HandleKey(LineListEditor& editor, int key) {
   return true;
 }
 
-void EditDirectoryList(EditContext& ctx) {
-  DirectoryListKind kind(ctx.state.DirListView);
-  RunLineListEditor(ctx, kind);
+void EditDirectoryList(EditContext& ctx, ListEditing& lists, const std::string& file) {
+  DirectoryListKind kind(lists.categoryView);
+  RunLineListEditor(ctx, kind, file);
 }
 
 }  // namespace lumora

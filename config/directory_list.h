@@ -2,7 +2,7 @@
 // The directory list editor: a conference's file areas, edited with the
 // line-list editor in two views that F2 switches between (name,
 // subdirectory and security level; or name and category). The view in force
-// is kept in FieldEditState::DirListView for the whole run, so the next
+// is kept in ListEditing::categoryView for the whole run, so the next
 // directory list opens in the view last used.
 #include <span>
 #include <string>
@@ -50,7 +50,7 @@ class DirectoryListKind : public EntryListKind<DirListRecord> {
   bool& categoryView_;
 };
 
-// Edits the directory list named by FieldEditState::ListFileName.
-void EditDirectoryList(EditContext& ctx);
+// Edits the directory list in `file`, in the view of `lists`.
+void EditDirectoryList(EditContext& ctx, ListEditing& lists, const std::string& file);
 
 }  // namespace lumora

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "config/dir_list_record.h"
+#include "config/help_topics.h"
 
 namespace lumora {
 
@@ -23,10 +24,11 @@ struct DirListCell {
   bool directory;  // a trailing "\" is added after the edit
 };
 
-inline constexpr DirListCell kDirNameCell{1, 9, 30, 115, true, false};
-inline constexpr DirListCell kSubdirectoryCell{2, 41, 30, 116, true, true};
-inline constexpr DirListCell kSecurityLevelCell{3, 73, 3, 117, true, false};
-inline constexpr DirListCell kCategoryCell{4, 41, 35, 118, false, false};
+inline constexpr DirListCell kDirNameCell{1, 9, 30, lmcfg_topic::kDirectoryTextFile, true, false};
+inline constexpr DirListCell kSubdirectoryCell{2, 41, 30, lmcfg_topic::kDirectorySubdirectory,
+                                               true, true};
+inline constexpr DirListCell kSecurityLevelCell{3, 73, 3, lmcfg_topic::kDirectoryLevel, true, false};
+inline constexpr DirListCell kCategoryCell{4, 41, 35, lmcfg_topic::kDirectoryCategory, false, false};
 
 // The cells of each view from left to right (the cell order).
 inline constexpr std::array<DirListCell, 3> kSubdirectoryViewCells = {kDirNameCell, kSubdirectoryCell,

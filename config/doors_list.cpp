@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config/help_topics.h"
 #include "config/line_list_editor.h"
 #include "config/list_records.h"
 
@@ -121,22 +122,22 @@ class DoorsListKind final : public EntryListKind<DoorEntry> {
 
  private:
   static constexpr std::array<ListCell, 7> kCells{{
-      {7, 8, 107, true, false},
-      {16, 12, 108, true, false},
-      {29, 3, 109, true, false},
-      {35, 1, 110, true, false},
-      {40, 1, 111, true, false},
-      {46, 1, 112, true, false},
-      {50, 26, 113, true, true},
+      {7, 8, lmcfg_topic::kDoorFileName, true, false},
+      {16, 12, lmcfg_topic::kDoorPassword, true, false},
+      {29, 3, lmcfg_topic::kDoorSecurityLevel, true, false},
+      {35, 1, lmcfg_topic::kDoorLogin, true, false},
+      {40, 1, lmcfg_topic::kDoorSys, true, false},
+      {46, 1, lmcfg_topic::kDoorShell, true, false},
+      {50, 26, lmcfg_topic::kDoorPath, true, true},
   }};
   ListLayout layout_{};
 };
 
 }  // namespace
 
-void EditDoorsList(EditContext& ctx) {
+void EditDoorsList(EditContext& ctx, ListEditing&, const std::string& file) {
   DoorsListKind kind;
-  RunLineListEditor(ctx, kind);
+  RunLineListEditor(ctx, kind, file);
 }
 
 }  // namespace lumora

@@ -110,14 +110,15 @@ EditorLaunch Launch(EditContext& ctx, const std::string& command, std::string_vi
 
 }  // namespace
 
-EditorLaunch EditWithExternalEditor(EditContext& ctx, int key, std::string_view file) {
+EditorLaunch EditWithExternalEditor(EditContext& ctx, const EditorCommands& editors, int key,
+                                    std::string_view file) {
   Dos& dos = ctx.dos;
   const CursorState cursor = dos.GetCursor();
   ScreenArea screen;
   dos.SaveScreenArea(1, 1, CellScreen::kRows, CellScreen::kCols, screen);
 
   const bool graphics = key == key::kF3;
-  const std::string& command = graphics ? ctx.graphicsEditorCommand : ctx.textEditorCommand;
+  const std::string& command = graphics ? editors.graphics : editors.text;
   // The field's text without trailing blanks and NULs; a host argument ends
   // at a NUL, so nothing after one can be passed.
   std::string name = TrimRight(file);

@@ -27,6 +27,12 @@ enum class EditorLaunchFault {
   kBadFile,     // the field's file name has no host path
 };
 
+// The sysop's editors: the first two lines of LMRASM.CFG.
+struct EditorCommands {
+  std::string text;      // F2
+  std::string graphics;  // F3
+};
+
 struct EditorLaunch {
   EditorLaunchFault fault = EditorLaunchFault::kNone;
   std::vector<std::string> argv;  // what was (or would have been) started
@@ -39,6 +45,7 @@ struct EditorLaunch {
 // both and drops the keys typed meanwhile; the field's text is not touched.
 // An editor that cannot be run is named in a short message on row 24 until
 // a key is pressed or about three seconds have passed.
-EditorLaunch EditWithExternalEditor(EditContext& ctx, int key, std::string_view file);
+EditorLaunch EditWithExternalEditor(EditContext& ctx, const EditorCommands& editors, int key,
+                                    std::string_view file);
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 
 #include "common/replace_file.h"
 #include "config/directory_path.h"
+#include "config/field_keys.h"
 #include "ui/key_status.h"
 #include "ui/text_field_editor.h"
 #include "platform/keys.h"
@@ -248,7 +249,7 @@ void WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t
 
 // ---- One editing session ---------------------------------------------------
 
-LineListEditor::LineListEditor(EditContext& ctx, ListKind& kind)
+LineListEditor::LineListEditor(EditContext& ctx, LineListKind& kind)
     : ctx_(ctx), kind_(kind), colours_(ListColours::For(ctx.colours.monochrome)) {}
 
 void LineListEditor::Run(std::string_view file) {
@@ -343,14 +344,19 @@ void LineListEditor::EditCell() {
   MoveScrollThumb();
   dos.Locate(state_.CurrentRow, cell.column);
   ctx_.state.HelpTopic = cell.helpTopic;
-  ctx_.state.ListMode = true;
   // A text longer than the cell would not be edited at all (and the key
   // that ended the previous cell would be taken again): cut it.
   std::string value = TrimRight(FitText(kind_.CellText(state_.CurrentLine, state_.CurrentCell), cell.width));
+  const std::unique_ptr<TextFieldKeys> keys =
+      KeysFor(ctx_, {.f2EndsCell = kind_.Layout().f2EndsCell});
   for (;;) {
-    int exitCode = 0;
-    EditTextField(ctx_, value, cell.column, cell.width, false, false, cell.upperCase, exitCode,
-                  colours_.prompt);
+    EditTextField(ctx_, value,
+                  {.width = cell.width,
+                   .upperCase = cell.upperCase,
+                   .listCell = true,
+                   .column = cell.column,
+                   .colour = colours_.prompt,
+                   .keys = keys.get()});
     std::string text = TrimBoth(value);
     const bool backslashAdded = cell.directory && !text.empty() && text.back() != '\\';
     if (backslashAdded) {
@@ -410,19 +416,12 @@ void LineListEditor::MakeSureOfDirectory(std::string_view file) {
   dos.ClearError();
 }
 
-void RunLineListEditor(EditContext& ctx, ListKind& kind) {
+void RunLineListEditor(EditContext& ctx, LineListKind& kind, const std::string& file) {
   FieldEditState& s = ctx.state;
-  const bool listMode = s.ListMode;
   const int helpTopic = s.HelpTopic;
-  const std::string command = s.ExitCommand;
-  bool& active = kind.Layout().f2EndsCell ? s.DirListActive : s.ListEditorActive;
-  const bool wasActive = active;
-  active = true;
-  const std::string file = s.ListFileName;
+  const Command command = s.ExitCommand;
   LineListEditor editor(ctx, kind);
   editor.Run(file);
-  active = wasActive;
-  s.ListMode = listMode;
   s.HelpTopic = helpTopic;
   s.ExitCommand = command;
   // The caller's screen comes back as it was before the editor; its

@@ -4,8 +4,8 @@
 //
 // A list is a sequence of entries, numbered from 1, shown one per screen
 // row in a window of 15 rows (7-21) with a scroll bar in column 80. Each line
-// has one or more cells, and each cell is edited with EditTextField in
-// ListMode; the key that ended a cell (FieldEditState::LastKey) is then the
+// has one or more cells, and each cell is edited with EditTextField as a
+// list cell; the key that ended a cell (FieldEditState::LastKey) is then the
 // editor's command: move to another cell or line, page, insert, repeat or
 // delete a line, or Esc to close. Closing drops every entry from the first
 // "empty" one on (the kind's end-of-list rule), asks "Save edits?" and, on
@@ -17,7 +17,7 @@
 //    pure, counts only, no entries and no screen. ApplyListCommand moves the
 //    cursor for one key and says what has to happen to the entries
 //    (ListChange); the runner carries that out.
-//  - ListKind is what a kind of list supplies: its screen texts, its cells,
+//  - LineListKind is what a kind of list supplies: its screen texts, its cells,
 //    the entries with their file format, how a line is drawn, how a cell's
 //    text is taken from and stored back into an entry, the end-of-list rule.
 //    EntryListKind<Entry> implements the entry bookkeeping (insert, copy,
@@ -29,7 +29,7 @@
 //
 //   class MyKind : public EntryListKind<MyEntry> {
 //     // Layout(): title, headings, prompt lines, capacity, Up/Down mode,
-//     //   save question, whether F2 ends a cell (sets DirListActive).
+//     //   save question, whether F2 ends a cell.
 //     // Cells(): the cells of the view in force (may change with a view).
 //     // Blank(): the entry of Alt-I and of a cleared only line.
 //     // Load(), Write(): the file; Load leaves at least one entry.
@@ -38,9 +38,9 @@
 //     //   change the state (CurrentCell) and call RedrawScreenTexts() and
 //     //   RedrawWindow() of the editor.
 //   };
-//   void EditMyList(EditContext& ctx) {
+//   void EditMyList(EditContext& ctx, ListEditing& lists, const std::string& file) {
 //     MyKind kind;
-//     RunLineListEditor(ctx, kind);  // edits ctx.state.ListFileName
+//     RunLineListEditor(ctx, kind, file);
 //   }
 #include <cstdint>
 #include <span>
@@ -51,6 +51,14 @@
 #include "ui/edit_context.h"
 
 namespace lumora {
+
+// What the list-file editors keep from one session to the next for the
+// whole run.
+struct ListEditing {
+  // The directory list editor's view: off shows the subdirectories and
+  // levels, on the categories.
+  bool categoryView = false;
+};
 
 // ---- Screen places and colours ------------------------------------------
 
@@ -116,8 +124,8 @@ struct ListLayout {
   int capacity = 512;
   UpDownMoves upDown = UpDownMoves::kLines;
   SaveQuestion saveQuestion;
-  // The directory-list editor takes F2 itself: it is run with
-  // DirListActive (F2 ends a cell) instead of ListEditorActive (F2 ignored).
+  // The directory-list editor takes F2 itself: F2 ends a cell (in the
+  // other editors F2 does nothing in a cell).
   bool f2EndsCell = false;
 };
 
@@ -173,9 +181,9 @@ int ThumbRowFor(int line, int count);
 
 class LineListEditor;
 
-class ListKind {
+class LineListKind {
  public:
-  virtual ~ListKind() = default;
+  virtual ~LineListKind() = default;
 
   virtual const ListLayout& Layout() const = 0;
   // The frame's texts: title, headings, underlines, key help lines.
@@ -222,7 +230,7 @@ class ListKind {
 
 // The entry bookkeeping over a vector of entries.
 template <typename Entry>
-class EntryListKind : public ListKind {
+class EntryListKind : public LineListKind {
  public:
   int Count() const override { return static_cast<int>(entries_.size()); }
   void InsertBlank(int line) override { entries_.insert(At(line), Blank()); }
@@ -256,7 +264,7 @@ class EntryListKind : public ListKind {
 
 class LineListEditor {
  public:
-  LineListEditor(EditContext& ctx, ListKind& kind);
+  LineListEditor(EditContext& ctx, LineListKind& kind);
 
   // The whole session on the file: frame, load, editing, closing, writing.
   void Run(std::string_view file);
@@ -279,15 +287,14 @@ class LineListEditor {
   void MakeSureOfDirectory(std::string_view file);
 
   EditContext& ctx_;
-  ListKind& kind_;
+  LineListKind& kind_;
   ListColours colours_;
   ListEditorState state_;
 };
 
-// Runs a session on FieldEditState::ListFileName, with ListEditorActive (or
-// DirListActive) set while it runs; ListMode, HelpTopic and ExitCommand are
-// given back as they were.
-void RunLineListEditor(EditContext& ctx, ListKind& kind);
+// Runs a session on the file; HelpTopic and ExitCommand are given back as
+// they were.
+void RunLineListEditor(EditContext& ctx, LineListKind& kind, const std::string& file);
 
 // ---- Helpers for kinds -------------------------------------------------------
 

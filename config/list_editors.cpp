@@ -10,26 +10,25 @@ namespace lumora {
 namespace {
 
 constexpr std::array kListFileEditors = {
-    ListFileEditorEntry{1, EditDirectoryList},
-    ListFileEditorEntry{2, EditDownloadPaths},
-    ListFileEditorEntry{3, EditBulletinList},
-    ListFileEditorEntry{4, EditDoorsList},
+    ListFileEditorEntry{ListKind::kDirectories, EditDirectoryList},
+    ListFileEditorEntry{ListKind::kDownloadPaths, EditDownloadPaths},
+    ListFileEditorEntry{ListKind::kBulletins, EditBulletinList},
+    ListFileEditorEntry{ListKind::kDoors, EditDoorsList},
 };
 
 }  // namespace
 
-ListFileEditor ListFileEditorFor(int kind) {
+ListFileEditor ListFileEditorFor(ListKind kind) {
   for (const ListFileEditorEntry& entry : kListFileEditors) {
     if (entry.kind == kind) return entry.edit;
   }
   return nullptr;
 }
 
-void EditListFile(EditContext& ctx, int kind, const std::string& file) {
+void EditListFile(EditContext& ctx, ListEditing& lists, ListKind kind, const std::string& file) {
   const ListFileEditor edit = ListFileEditorFor(kind);
   if (edit == nullptr) return;
-  ctx.state.ListFileName = file;
-  edit(ctx);
+  edit(ctx, lists, file);
 }
 
 }  // namespace lumora

@@ -37,8 +37,8 @@ struct ScreenEntry {
   int titleRow;
   int titleCol;
   int frameTop;
-  FramePrep onUp;    // arriving from the next screen ("up")
-  FramePrep onDown;  // arriving from the previous screen ("dn")
+  FramePrep onUp;    // arriving from the next screen (PgUp)
+  FramePrep onDown;  // arriving from the previous screen (PgDn)
 };
 
 constexpr std::array<ScreenEntry, kScreenCount> kScreens{{
@@ -85,14 +85,15 @@ constexpr int kFarewellPollTicks = 8;
 LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
     : dos_(dos),
       options_(std::move(options)),
-      context_{dos_, state_.colours, state_.edit, EditorHooks{}, {}, {}},
+      keys_(state_.fieldKeys),
+      context_{dos_, state_.colours, state_.edit, EditorHooks{}, &keys_},
       chooser_(*this, state_.conferences) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
-  context_.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
-    EditWithExternalEditor(context_, key, file);
+  state_.fieldKeys.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
+    EditWithExternalEditor(context_, state_.editors, key, file);
   };
-  context_.hooks.editListFile = [this](int kind, const std::string& file) {
-    EditListFile(context_, kind, file);
+  state_.fieldKeys.hooks.editListFile = [this](ListKind kind, const std::string& file) {
+    EditListFile(context_, state_.lists, kind, file);
   };
   conferenceChooser_ = [this] { chooser_.Run(); };
   screens_[0] = [this] { EditGeneralInfo1(context_, state_.settings); };
@@ -120,7 +121,7 @@ int LmcfgApp::Run() {
     MainMenu();
     // Dispatch.
     state_.LastScreen = state_.MenuChoice;
-    state_.edit.ExitCommand.clear();
+    state_.edit.ExitCommand = Command::kNone;
     if (state_.MenuChoice == 0) {
       if (const std::optional<int> code = QuitDialogue()) return *code;
     } else if (state_.MenuChoice == 1) {
@@ -210,8 +211,7 @@ bool LmcfgApp::LoadConfiguration() {
       file.Close();
     }
   }
-  context_.textEditorCommand = settings.TextEditorCommand;
-  context_.graphicsEditorCommand = settings.GraphicsEditorCommand;
+  state_.editors = {settings.TextEditorCommand, settings.GraphicsEditorCommand};
 
   if (!OpenConferenceData()) return false;
   dos_.ClearError();
@@ -325,11 +325,11 @@ void LmcfgApp::RunScreens(int screen) {
   Arrival arrival = Arrival::kMenu;
   for (;;) {
     EnterScreen(screen, arrival);
-    const std::string& command = state_.edit.ExitCommand;
-    if (command == "up" && screen > 1) {
+    const Command command = state_.edit.ExitCommand;
+    if (command == Command::kPageUp && screen > 1) {
       --screen;
       arrival = Arrival::kUp;
-    } else if (command == "dn" && screen < kScreenCount) {
+    } else if (command == Command::kPageDown && screen < kScreenCount) {
       ++screen;
       arrival = Arrival::kDown;
     } else {
@@ -360,7 +360,7 @@ void LmcfgApp::EnterScreen(int screen, Arrival arrival) {
       break;
   }
   state_.LastScreen = screen;
-  state_.edit.ExitCommand.clear();
+  state_.edit.ExitCommand = Command::kNone;
   dos_.PrintAt(entry.title, entry.titleRow, entry.titleCol, c.editColour);
 
   if (const ScreenProcedure& procedure = screens_[static_cast<std::size_t>(screen - 1)]) {
@@ -575,7 +575,12 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     return Farewell(1);
   }
   SaveContext save = SaveSteps();
-  RunSaveSteps(save, answer);
+  if (!RunSaveSteps(save, answer)) {
+    dos_.Color(14, 1);
+    dos_.NewLine();
+    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
+    return Farewell(1);
+  }
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");

@@ -18,6 +18,9 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
+#include "config/external_editor.h"
+#include "config/field_keys.h"
+#include "config/line_list_editor.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -46,7 +49,10 @@ struct LmcfgState {
   int AnswerWidth = 1;
   bool AnswerUpperCase = false;
   std::string BackspaceEcho;   // cursor-left, blank, cursor-left
-  FieldEditState edit;         // HelpTopic, ExitCommand and the editors' flags
+  FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
+  FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
+  ListEditing lists;           // the directory list editor's view
+  EditorCommands editors;      // the sysop's editors for F2 and F3 (LMRASM.CFG)
   Settings settings;
   HelpFiles help;
   // LMCONF.@@@, open from the loading of the configuration to the end.
@@ -66,7 +72,7 @@ enum class Arrival { kMenu, kUp, kDown };
 class LmcfgApp {
  public:
   // A configuration screen: edits the settings and returns with
-  // ExitCommand "up", "dn" or anything else.
+  // ExitCommand kPageUp, kPageDown or anything else.
   using ScreenProcedure = std::function<void()>;
 
   explicit LmcfgApp(Dos& dos, LmcfgOptions options = {});
@@ -144,6 +150,7 @@ class LmcfgApp {
   Dos& dos_;
   LmcfgOptions options_;
   LmcfgState state_;
+  ConfigFieldKeys keys_;
   EditContext context_;
   std::array<ScreenProcedure, 7> screens_;
   ConferenceChooser chooser_;

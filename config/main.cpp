@@ -3,7 +3,11 @@
 #include <iostream>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "platform/version.h"
+#include "config/config_commands.h"
+#include "platform/headless_console.h"
 #include "common/services.h"
 #include "config/lmcfg_app.h"
 #include "platform/drives.h"
@@ -14,8 +18,25 @@ namespace {
 
 const std::string kUsage = std::string(
     "Usage: lmcfg [--help | --version]\n"
+    "       lmcfg export [FILE]\n"
+    "       lmcfg import FILE\n"
     "Edits the node's system configuration (SRCONFIG), the conferences and\n"
     "their list files. Start it in the node's home directory.\n"
+    "\n"
+    "Without a command the menu starts. The commands, for scripts:\n"
+    "  export  write the whole configuration (every SRCONFIG setting by the\n"
+    "          screen that edits it, every conference of LMCONF.@@@) as one\n"
+    "          TOML text to FILE, or to standard output without FILE\n"
+    "  import  check a TOML text with the rules of the screens and, when it\n"
+    "          has no error, save it as the screens' save does (backups,\n"
+    "          companion files, paths, the user files for added conferences);\n"
+    "          every error is listed with its line and key, and nothing is\n"
+    "          written while there is one. Settings the text leaves out keep\n"
+    "          their values.\n"
+    "FILE is a host path.\n"
+    "\n"
+    "Exit codes: 0 success, 1 failure (the reason on standard error),\n"
+    "2 usage error.\n"
     "\n") + lumora::kEnvironmentHelp;
 
 }  // namespace
@@ -32,6 +53,34 @@ int main(int argc, char** argv) {
   lumora::LmcfgOptions options;
   options.helpIndexPath = lumora::HelpFileHostPath("lmcfg.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmcfg.hlp");
+
+  CLI::App cli{"lmcfg"};
+  cli.set_help_flag();
+  std::string exportFile, importFile;
+  CLI::App* exportCommand = cli.add_subcommand("export", "write the configuration as TOML");
+  exportCommand->add_option("FILE", exportFile, "host path; standard output without it");
+  CLI::App* importCommand = cli.add_subcommand("import", "check and save a configuration in TOML");
+  importCommand->add_option("FILE", importFile, "host path")->required();
+  cli.require_subcommand(0, 1);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "lmcfg: " << error.what() << "\nTry 'lmcfg --help'.\n";
+    return 2;
+  }
+  if (cli.got_subcommand(exportCommand) || cli.got_subcommand(importCommand)) {
+    lumora::HeadlessConsole quiet;
+    lumora::Dos dos(quiet, drives);
+    try {
+      if (cli.got_subcommand(exportCommand)) {
+        return lumora::RunExportCommand(dos, exportFile, std::cout, std::cerr);
+      }
+      return lumora::RunImportCommand(dos, options, importFile, std::cout, std::cerr);
+    } catch (const std::exception& error) {
+      std::cerr << "lmcfg: " << error.what() << "\n";
+      return 1;
+    }
+  }
 
   int exitCode = 0;
   std::string fatal;

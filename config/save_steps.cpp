@@ -8,7 +8,8 @@
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
 #include "config/directory_path.h"
-#include "config/user_file_update.h"
+#include "common/job_lock.h"
+#include "common/user_file_update.h"
 
 namespace lumora {
 namespace {
@@ -254,12 +255,22 @@ void VerifyAndCreatePaths(SaveContext& save) {
   EnterMainDir(save);
 }
 
-void RunSaveSteps(SaveContext& save, std::string_view answer) {
+bool RunSaveSteps(SaveContext& save, std::string_view answer) {
   ConvertUserdate(save.dos, save.settings);
   RebuildConfSec(save.dos, save.settings, save.conferences);
   if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
-  UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
-                  save.conferences.ConfCount());
+  if (save.conferences.ConfCount() == save.conferences.LoadedConfCount()) return true;
+  // The update rewrites the user files: not while another job does.
+  UserFilesLock lock;
+  if (!lock.Acquire(save.dos, save.settings.MainDir, "lmcfg")) {
+    save.dos.NewLine();
+    save.dos.PrintLine(lock.Message());
+    save.dos.PrintLine("The user files were not brought up to the added conferences;");
+    save.dos.PrintLine("run \"lmrasm check --repair\" once it has finished.");
+    return false;
+  }
+  return UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
+                         save.conferences.ConfCount());
 }
 
 }  // namespace lumora

@@ -64,8 +64,10 @@ void VerifyAndCreatePaths(SaveContext& save);
 
 // Everything the save does between writing SRCONFIG and its closing
 // message, in order, for the sysop's answer ("Q" skips the verification;
-// the user-file update runs for both kinds of save).
-void RunSaveSteps(SaveContext& save, std::string_view answer);
+// the user-file update runs for both kinds of save, holding the lock of the
+// user files). False when the user files could not be updated (another job
+// held them, or a pass failed); the reason is on screen.
+bool RunSaveSteps(SaveContext& save, std::string_view answer);
 
 // A directory setting without its trailing backslash ("C:\BBS\HELP\" is
 // checked as "C:\BBS\HELP"). A value without one is taken as it is.

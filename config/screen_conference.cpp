@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "config/directory_path.h"
+#include "config/field_keys.h"
+#include "config/help_topics.h"
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 #include "ui/key_status.h"
-#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {
@@ -62,32 +64,54 @@ FieldRow Level(int row, int column, int helpTopic, std::uint8_t& setting) {
   });
 }
 
+// The fields whose value F7 keeps and F8 puts in again, so a value is
+// carried from one conference to the next: one copy slot each.
+enum CopySlot : int {
+  kPubUploadListSlot,
+  kPubUploadDirSlot,
+  kPrivUploadListSlot,
+  kPrivUploadDirSlot,
+  kBltMenuSlot,
+  kBltListSlot,
+  kDoorMenuSlot,
+  kDoorListSlot,
+  kDirMenuSlot,
+  kDirListSlot,
+  kDlPathSlot,
+  kDirIndexSlot,
+};
+static_assert(kDirIndexSlot + 1 == kCopySlotCount);
+
+// A text field with a copy slot.
+FieldRow Copied(FieldRow field, int slot) {
+  return field.Keys(WithKeys({.copySlot = slot}));
+}
+
 // A single text file: F2 edits it with the sysop's text editor.
-FieldRow EditFile(int row, int column, int helpTopic, int width, std::string& setting) {
-  return Text(row, column, helpTopic, width, setting).Before([&setting](FieldStep& step) {
-    ShowEditFilePrompt(step.ctx, setting);
-  });
+FieldRow EditFile(int row, int column, int helpTopic, int width, std::string& setting, int slot) {
+  return Text(row, column, helpTopic, width, setting)
+      .Keys(WithKeys({.fileEdit = FileEdit::kTextFile, .copySlot = slot}))
+      .Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); });
 }
 
 // The base name of a display file: F2 edits its text version, F3 its
 // graphics version.
-FieldRow DisplayFile(int row, int column, int helpTopic, std::string& setting) {
-  return Text(row, column, helpTopic, 30, setting).Before([](FieldStep& step) {
-    ShowDisplayFilePrompt(step.ctx);
-  });
+FieldRow DisplayFile(int row, int column, int helpTopic, std::string& setting, int slot) {
+  return Text(row, column, helpTopic, 30, setting)
+      .Keys(WithKeys({.fileEdit = FileEdit::kDisplayFile, .baseNameRule = true, .copySlot = slot}))
+      .Before([](FieldStep& step) { ShowDisplayFilePrompt(step.ctx); });
 }
 
 // A list file: F2 opens the list editor of the kind on the file named in
 // the field; a prompt on row 23 says so while the field is edited.
-FieldRow ListFile(int row, int column, int helpTopic, std::string& setting, int kind,
-                   std::string_view prompt, int promptColumn) {
+FieldRow ListFile(int row, int column, int helpTopic, std::string& setting, ListKind kind,
+                   std::string_view prompt, int promptColumn, int slot) {
   return Text(row, column, helpTopic, 30, setting)
-      .Before([kind, prompt, promptColumn](FieldStep& step) {
+      .Keys(WithKeys({.copySlot = slot, .list = kind}))
+      .Before([prompt, promptColumn](FieldStep& step) {
         step.ctx.dos.PrintAt(prompt, kListPromptRow, promptColumn, step.ctx.colours.editColour);
-        step.ctx.state.ListKind = kind;
       })
       .After([promptColumn](FieldValue&, FieldStep& step) {
-        step.ctx.state.ListKind = 0;
         step.ctx.dos.ClearBox(kListPromptRow, promptColumn, kListPromptRow, kListPromptEnd,
                               step.ctx.colours.screenColour);
         return Verdict::Store();
@@ -107,40 +131,50 @@ Verdict MessageBaseRule(EditContext& ctx, FieldValue& v) {
 }
 
 std::vector<FieldRow> Fields(ConferenceRecord& r) {
+  namespace topic = lmcfg_topic;
   return {
-      Text(4, 23, 96, static_cast<int>(cf::kConfName.width), r.ConfName),
-      Text(5, 23, 101, static_cast<int>(cf::kMsgBase.width), r.MsgBase)
+      Text(4, 23, topic::kConferenceName, static_cast<int>(cf::kConfName.width), r.ConfName),
+      // The message path starts with the cursor behind its text.
+      Text(5, 23, topic::kMessageBase, static_cast<int>(cf::kMsgBase.width), r.MsgBase)
+          .CursorBehindText()
           .After([](FieldValue& v, FieldStep& step) { return MessageBaseRule(step.ctx, v); }),
-      Level(6, 23, 97, r.ReadLevel),
-      Level(7, 23, 99, r.ReplyLevel),
-      Level(8, 23, 100, r.WriteLevel),
-      Level(11, 13, 87, r.PubUploadLevel),
-      EditFile(11, 19, 85, 27, r.PubUploadList),
-      Text(11, 49, 86, 30, r.PubUploadDir).Directory(),
-      Level(12, 13, 121, r.PrivUploadLevel),
-      EditFile(12, 19, 119, 27, r.PrivUploadList),
-      Text(12, 49, 120, 30, r.PrivUploadDir).Directory(),
-      DisplayFile(15, 17, 125, r.BltMenuFile),
-      ListFile(15, 49, 126, r.BltListFile, kBulletinListKind, "F2 to Edit BLT List File", 28),
-      DisplayFile(16, 17, 127, r.DoorMenuFile),
-      ListFile(16, 49, 128, r.DoorListFile, kDoorListKind, "F2 to Edit DOOR List File", 28),
-      DisplayFile(17, 17, 72, r.DirMenuFile),
-      ListFile(17, 49, 102, r.DirListFile, kDirectoryListKind, "F2 to Edit DIR List File", 28),
-      ListFile(18, 49, 105, r.DlPathFile, kDownloadPathListKind,
-               "F2 to Edit DOWNLOAD PATH List File", 23),
+      Level(6, 23, topic::kReadSecurity, r.ReadLevel),
+      Level(7, 23, topic::kReplySecurity, r.ReplyLevel),
+      Level(8, 23, topic::kWriteSecurity, r.WriteLevel),
+      Level(11, 13, topic::kPublicUploadLevel, r.PubUploadLevel),
+      EditFile(11, 19, topic::kPublicUploadList, 27, r.PubUploadList, kPubUploadListSlot),
+      Copied(Text(11, 49, topic::kPublicUploadDirectory, 30, r.PubUploadDir).Directory(),
+             kPubUploadDirSlot),
+      Level(12, 13, topic::kPrivateUploadLevel, r.PrivUploadLevel),
+      EditFile(12, 19, topic::kPrivateUploadList, 27, r.PrivUploadList, kPrivUploadListSlot),
+      Copied(Text(12, 49, topic::kPrivateUploadDirectory, 30, r.PrivUploadDir).Directory(),
+             kPrivUploadDirSlot),
+      DisplayFile(15, 17, topic::kBulletinMenuFile, r.BltMenuFile, kBltMenuSlot),
+      ListFile(15, 49, topic::kBulletinListFile, r.BltListFile, ListKind::kBulletins,
+               "F2 to Edit BLT List File", 28, kBltListSlot),
+      DisplayFile(16, 17, topic::kDoorsMenuFile, r.DoorMenuFile, kDoorMenuSlot),
+      ListFile(16, 49, topic::kDoorsListFile, r.DoorListFile, ListKind::kDoors,
+               "F2 to Edit DOOR List File", 28, kDoorListSlot),
+      DisplayFile(17, 17, topic::kDirectoriesMenuFile, r.DirMenuFile, kDirMenuSlot),
+      ListFile(17, 49, topic::kDirectoryListFile, r.DirListFile, ListKind::kDirectories,
+               "F2 to Edit DIR List File", 28, kDirListSlot),
+      ListFile(18, 49, topic::kDownloadPathListFile, r.DlPathFile, ListKind::kDownloadPaths,
+               "F2 to Edit DOWNLOAD PATH List File", 23, kDlPathSlot),
       // The record holds 30 characters of the index file name; a wider
       // field would lose what is typed beyond them.
-      Text(20, 32, 122, static_cast<int>(cf::kDirIndexFile.width), r.DirIndexFile),
-      YesNoField(21, 23, 103, r.Echo),
-      YesNoField(21, 50, 104, r.Public),
-      NumberField(21, 75, 98, 1, r.MsgBlocks).After([](FieldValue& v, FieldStep&) {
+      Copied(Text(20, 32, topic::kDirectoryIndexFile, static_cast<int>(cf::kDirIndexFile.width),
+                  r.DirIndexFile),
+             kDirIndexSlot),
+      YesNoField(21, 23, topic::kEcho, r.Echo),
+      YesNoField(21, 50, topic::kPublicConference, r.Public),
+      NumberField(21, 75, topic::kMessageBlocks, 1, r.MsgBlocks).After([](FieldValue& v, FieldStep&) {
         if (v.number < 1 || v.number > 8) {
           v.number = 4;
           return Verdict::StoreAndRepeat(5);
         }
         return Verdict::Store();
       }),
-      YesNoField(22, 50, 148, r.PrivMailOnly),
+      YesNoField(22, 50, topic::kPrivateMailOnly, r.PrivMailOnly),
   };
 }
 
@@ -152,6 +186,8 @@ std::string TitleOf(int conferenceNumber) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> ConferenceRows(ConferenceRecord& record) { return Fields(record); }
 
 std::string FileNamePart(const std::string& path) {
   const std::size_t slash = path.rfind('\\');
@@ -179,7 +215,6 @@ void EditConference(EditContext& ctx, ConferenceScreenMemory& memory, Conference
   FieldChain chain(ctx, Fields(record));
   chain.DrawValues();
   chain.Run();
-  ctx.state.ListKind = 0;
 }
 
 }  // namespace lumora

@@ -19,18 +19,11 @@ struct ConferenceScreenMemory {
   ScreenArea labels;
 };
 
-// The list-file prompts of the four list fields, and the kind of list
-// editor F2 opens on each (FieldEditState::ListKind).
-inline constexpr int kDirectoryListKind = 1;
-inline constexpr int kDownloadPathListKind = 2;
-inline constexpr int kBulletinListKind = 3;
-inline constexpr int kDoorListKind = 4;
-
 // Shows the labels (or restores them), the title "Editing Conference
 // Configuration # n" and the values of `record`, then edits its fields in
-// their circular chain until one returns exit code 2;
-// FieldEditState::ExitCommand then tells where to go ("up", "dn" or
-// another value). The values are stored into `record` as each field is
+// their circular chain until one leaves (FieldExit::kLeave);
+// FieldEditState::ExitCommand then tells where to go (kPageUp, kPageDown or
+// another command). The values are stored into `record` as each field is
 // left. A message path whose directory is refused (a root directory, or no
 // directory at all) keeps the sysop in that field; an accepted message base
 // directory is created at once.

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "config/field_keys.h"
+#include "config/help_topics.h"
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
-#include "ui/text_field_editor.h"
 
 namespace lumora {
 namespace {
@@ -58,20 +60,21 @@ FieldRow SingleFileField(int row, int helpTopic, std::string& setting) {
   return TextField(row, kValueColumn, helpTopic, 40, setting)
       .Upper()
       .ItemLine()
+      .Keys(WithKeys({.fileEdit = FileEdit::kTextFile}))
       .Before([&setting](FieldStep& step) { ShowEditFilePrompt(step.ctx, setting); })
-      .After([](FieldValue& v, FieldStep& step) {
-        step.ctx.state.NoGraphicsEdit = false;
+      .After([](FieldValue& v, FieldStep&) {
         return v.text.empty() ? Verdict::StoreAndRepeat() : Verdict::Store();
       });
 }
 
 std::vector<FieldRow> FileLocationFields(Settings& s) {
+  namespace topic = lmcfg_topic;
   const int c = kValueColumn;
   return {
-      TextField(5, c, 3, 40, s.MainDir).Upper().After(NoTrailingBackslash),
+      TextField(5, c, topic::kMainBbsDirectory, 40, s.MainDir).Upper().After(NoTrailingBackslash),
       // The work directory must be a directory of its own with a drive:
       // anything else is replaced by one below the node home directory.
-      TextField(6, c, 20, 40, s.WorkDir)
+      TextField(6, c, topic::kWorkDirectory, 40, s.WorkDir)
           .Upper()
           .Directory()
           .After([&s](FieldValue& v, FieldStep&) {
@@ -82,31 +85,41 @@ std::vector<FieldRow> FileLocationFields(Settings& s) {
             v.text = s.NodeHomeDir + "\\WORK\\";
             return Verdict::StoreAndRepeat();
           }),
-      TextField(7, c, 29, 40, s.NodeHomeDir).Upper().After(NoTrailingBackslash),
-      TextField(9, c, 34, 40, s.SecLevelDir).Upper().Directory(),
-      TextField(10, c, 36, 40, s.HoldDir).Upper().Directory(),
-      TextField(11, c, 68, 40, s.TransferHookFile).Upper().ItemLine(),
-      TextField(kPrivateDirRow, c, 54, 35, s.PrivateDir)
+      TextField(7, c, topic::kNodeHomeDirectory, 40, s.NodeHomeDir).Upper().After(NoTrailingBackslash),
+      TextField(9, c, topic::kSecurityLevelFiles, 40, s.SecLevelDir).Upper().Directory(),
+      TextField(10, c, topic::kHoldDirectory, 40, s.HoldDir).Upper().Directory(),
+      TextField(11, c, topic::kTransferHookFile, 40, s.TransferHookFile).Upper().ItemLine(),
+      TextField(kPrivateDirRow, c, topic::kPrivateFilesDirectory, 35, s.PrivateDir)
           .Upper()
           .Directory()
           .ItemLine()
           .When([&s] { return s.PrivateTransfers == 1; })
           .After(NeedsDrive),
-      TextField(14, c, 69, 35, s.TextFile)
+      TextField(14, c, topic::kRateTextFile, 35, s.TextFile)
           .Upper()
           .ItemLine()
           .After([](FieldValue& v, FieldStep&) {
             return v.text.find('\\') != std::string::npos ? Verdict::Store()
                                                           : Verdict::RefuseAndRepeat();
           }),
-      TextField(15, c, 180, 40, s.UserIndexDir).Upper().Directory().ItemLine().After(NeedsDrive),
-      TextField(16, c, 182, 40, s.HelpDir).Upper().Directory().ItemLine().After(NeedsDrive),
-      SingleFileField(17, 186, s.PwrdFile),
-      SingleFileField(18, 187, s.RatioFile),
+      TextField(15, c, topic::kUserIndexDirectory, 40, s.UserIndexDir)
+          .Upper()
+          .Directory()
+          .ItemLine()
+          .After(NeedsDrive),
+      TextField(16, c, topic::kHelpDirectory, 40, s.HelpDir)
+          .Upper()
+          .Directory()
+          .ItemLine()
+          .After(NeedsDrive),
+      SingleFileField(17, topic::kPasswordFile, s.PwrdFile),
+      SingleFileField(18, topic::kRatioFile, s.RatioFile),
   };
 }
 
 }  // namespace
+
+std::vector<FieldRow> FileLocations1Rows(Settings& s) { return FileLocationFields(s); }
 
 void EditFileLocations1(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;

@@ -9,7 +9,7 @@
 namespace lumora {
 
 // Draws the labels and values, then edits the fields in a circular chain
-// until a field ends with exit code 2. Every directory is checked or
+// until a field leaves (FieldExit::kLeave). Every directory is checked or
 // corrected as its field is left; whether it exists is checked by the save.
 void EditFileLocations1(EditContext& ctx, Settings& settings);
 

@@ -7,7 +7,7 @@
 namespace lumora {
 
 // Draws the labels and values, then edits the fields in a circular chain
-// until a field ends with exit code 2. On a display-file field F2 edits the
+// until a field leaves (FieldExit::kLeave). On a display-file field F2 edits the
 // text version and F3 the graphics version; on a single file F2 edits it.
 void EditFileLocations2(EditContext& ctx, Settings& settings);
 

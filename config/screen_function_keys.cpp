@@ -1,4 +1,5 @@
 #include "config/screen_function_keys.h"
+#include "config/screen_rows.h"
 
 #include <array>
 #include <string>
@@ -24,14 +25,21 @@ int RowOfKey(int k) { return 3 + 2 * k; }
 
 }  // namespace
 
+std::vector<FieldRow> FunctionKeyRows(Settings& s) {
+  std::vector<FieldRow> fields;
+  for (int k = 1; k <= 10; ++k) {
+    fields.push_back(TextField(RowOfKey(k), kValueColumn, kHelpTopic, kKeyWidth,
+                               s.*kKeys[static_cast<std::size_t>(k - 1)]));
+  }
+  return fields;
+}
+
 void EditFunctionKeys(EditContext& ctx, Settings& s) {
   std::vector<std::string> labelTexts;
-  std::vector<FieldRow> fields;
+  std::vector<FieldRow> fields = FunctionKeyRows(s);
   for (int k = 1; k <= 10; ++k) {
     // "Function Key #1  :" ... "Function Key #10 :": the colons line up.
     labelTexts.push_back("Function Key #" + std::to_string(k) + (k < 10 ? "  :" : " :"));
-    fields.push_back(TextField(RowOfKey(k), kValueColumn, kHelpTopic, kKeyWidth,
-                               s.*kKeys[static_cast<std::size_t>(k - 1)]));
   }
   std::vector<ScreenLabel> labels;
   for (int k = 1; k <= 10; ++k) labels.push_back({RowOfKey(k), 3, labelTexts[static_cast<std::size_t>(k - 1)]});

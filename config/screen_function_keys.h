@@ -7,7 +7,7 @@
 namespace lumora {
 
 // Draws the ten keys and edits them in a circular chain until a field ends
-// with exit code 2.
+// (FieldExit::kLeave).
 void EditFunctionKeys(EditContext& ctx, Settings& settings);
 
 }  // namespace lumora

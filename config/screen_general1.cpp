@@ -1,5 +1,6 @@
 #include "config/screen_general1.h"
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -80,6 +81,8 @@ std::vector<FieldRow> Fields(EditContext& ctx, Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> GeneralInfo1Rows(EditContext& ctx, Settings& s) { return Fields(ctx, s); }
 
 void EditGeneralInfo1(EditContext& ctx, Settings& settings) {
   if (settings.BbsName.empty()) settings.BbsName = kDefaultBbsName;

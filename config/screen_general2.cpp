@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -51,6 +52,8 @@ std::vector<FieldRow> GeneralInfo2Fields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> GeneralInfo2Rows(Settings& s) { return GeneralInfo2Fields(s); }
 
 void EditGeneralInfo2(EditContext& ctx, Settings& s) {
   if (s.SwapOnShell != "Y") s.SwapOnShell.assign(1, 'N');

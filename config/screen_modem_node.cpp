@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -87,7 +88,7 @@ std::vector<FieldRow> ModemNodeFields(Settings& s) {
             // A negative port cannot be typed in one digit, but would make
             // "COM-n" of the port line; it is refused like one above 4.
             if (!Within(v.number, 0, 4)) return Verdict::StoreAndRepeat(2);
-            if (step.exitCode != 2) EditPortDetails(step, s, static_cast<int>(v.number));
+            if (step.exit != FieldExit::kLeave) EditPortDetails(step, s, static_cast<int>(v.number));
             return Verdict::Store();
           }),
       TextField(7, 38, 7, 6, s.OpenBaud).Upper(),
@@ -160,6 +161,8 @@ std::vector<FieldRow> ModemNodeFields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> ModemNodeRows(Settings& s) { return ModemNodeFields(s); }
 
 void EditModemNode(EditContext& ctx, Settings& s) {
   // The modem string is shown, and kept, without blanks and in upper case.

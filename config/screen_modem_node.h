@@ -8,7 +8,7 @@
 namespace lumora {
 
 // Draws the labels and values, then edits the fields in a circular chain
-// until a field ends with exit code 2 (ExitCommand then says where to go).
+// until a field leaves (ExitCommand then says where to go).
 // The main menu has already drawn the frame and the title.
 void EditModemNode(EditContext& ctx, Settings& settings);
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -105,6 +106,8 @@ std::vector<FieldRow> LevelFields(Settings& s) {
 }
 
 }  // namespace
+
+std::vector<FieldRow> SecurityLevelRows(Settings& s) { return LevelFields(s); }
 
 void EditSecurityLevels(EditContext& ctx, Settings& s) {
   std::vector<ScreenLabel> labels;

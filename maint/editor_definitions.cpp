@@ -5,6 +5,8 @@
 #include "common/dos_file.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
+#include "maint/help_topics.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
 #include "platform/command_line.h"
@@ -85,30 +87,28 @@ void DefineEditors(LmrasmApp& app) {
   LmrasmState& state = app.State();
   ScreenColours colours = ScreenColours::For(state.Monochrome);
   FieldEditState fieldState;
-  EditContext ctx{dos, colours, fieldState, {}, {}, {}};
+  EditContext ctx{dos, colours, fieldState, {}};
   ctx.hooks.showHelp = [&app, &fieldState] { app.ShowHelpTopic(fieldState.HelpTopic); };
   // Colours set directly, as the prompts always had them; the field keeps
   // the highlight when it is left.
   const std::uint8_t prompt = Dos::MakeColour(14, 1);
-  const UserFieldPlace textPlace{18, 31, state.HighlightAttr, state.HighlightAttr};
-  const UserFieldPlace graphicsPlace{20, 34, state.HighlightAttr, state.HighlightAttr};
+  FieldChain chain(ctx, {},
+                   UserFieldStyle({state.HighlightAttr, state.HighlightAttr, state.HighlightAttr}));
   dos.PrintAt("Press F1 for Help", 23, 32, state.HighlightAttr);
-  // Typed letters keep their case: a line may name a host program ("vim")
-  // and carry arguments, which upper-casing would break. The check below
-  // upper-cases what is safe to.
-  const UserTextOptions options{kEditorFieldWidth, /*upperCase=*/false, /*mapMode=*/false, {}};
+  // Each line is edited once, then checked. Typed letters keep their case:
+  // a line may name a host program ("vim") and carry arguments, which
+  // upper-casing would break. The check upper-cases what is safe to.
+  auto editLine = [&](int row, int column, int helpTopic, std::string& command) {
+    FieldValue value{command, 0};
+    chain.EditOnce(TextField(row, column, helpTopic, kEditorFieldWidth, command), value);
+    command = ValidateEditorCommand(dos, value.text);
+  };
 
   dos.PrintAt("Path/Name of Text Editor: ", 18, 5, prompt);
-  std::string text = state.TextEditorCommand;
-  fieldState.HelpTopic = kTextEditorHelpTopic;
-  EditUserTextField(ctx, textPlace, options, text);
-  state.TextEditorCommand = ValidateEditorCommand(dos, text);
+  editLine(18, 31, lmrasm_topic::kTextEditor, state.TextEditorCommand);
 
   dos.PrintAt("Path/Name of Graphics Editor: ", 20, 5, prompt);
-  std::string graphics = state.GraphicsEditorCommand;
-  fieldState.HelpTopic = kGraphicsEditorHelpTopic;
-  EditUserTextField(ctx, graphicsPlace, options, graphics);
-  state.GraphicsEditorCommand = ValidateEditorCommand(dos, graphics);
+  editLine(20, 34, lmrasm_topic::kGraphicsEditor, state.GraphicsEditorCommand);
 
   DosFile file;
   if (file.Open(dos, EditorDefinitionsFileName(state.MainDir), OpenMode::kCreate)) {

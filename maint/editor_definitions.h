@@ -11,8 +11,6 @@ namespace lumora {
 class Dos;
 class LmrasmApp;
 
-inline constexpr int kTextEditorHelpTopic = 23;
-inline constexpr int kGraphicsEditorHelpTopic = 24;
 inline constexpr int kEditorFieldWidth = 35;
 
 std::string EditorDefinitionsFileName(std::string_view mainDir);

@@ -8,6 +8,7 @@
 #include "common/dos_file.h"
 #include "common/settings.h"
 #include "maint/editor_definitions.h"
+#include "maint/script_commands.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -118,12 +119,7 @@ int LmrasmApp::Run() {
 
 void LmrasmApp::StartUp() {
   // Home directory: the command tail, else where the program was started.
-  std::string home = options_.commandTail;
-  if (home.empty()) {
-    home = std::string(1, static_cast<char>(dos_.CurrentDrive())) + ":" + dos_.CurrentDir("");
-  }
-  if (!home.empty() && home.back() == '\\') home.pop_back();
-  state_.HomeDir = home;
+  state_.HomeDir = HomeDirFromTail(dos_, options_.commandTail);
   const std::string programPath = dos_.ProgramPath();
   const std::size_t slash = programPath.rfind('\\');
   state_.ProgramDir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
@@ -161,16 +157,10 @@ void LmrasmApp::StartUp() {
 }
 
 void LmrasmApp::ReadConfiguration() {
-  DosFile file;
-  if (!file.Open(dos_, state_.HomeDir + "\\srconfig", OpenMode::kRead)) return;
-  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
-  bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
-  file.Close();
-  Settings settings;
-  ReadSettingsText(bytes, settings);
-  state_.MainDir = settings.MainDir;
-  state_.UserIndexDir = settings.UserIndexDir;
-  state_.CoSysopFile = settings.CoSysopFile;
+  const BoardSettings board = ReadBoardSettings(dos_, state_.HomeDir);
+  state_.MainDir = board.MainDir;
+  state_.UserIndexDir = board.UserIndexDir;
+  state_.CoSysopFile = board.CoSysopFile;
 }
 
 void LmrasmApp::ReadEditorDefinitions() {

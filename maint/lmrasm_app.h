@@ -22,6 +22,7 @@
 
 #include "platform/version.h"
 #include "common/help_viewer.h"
+#include "common/job_lock.h"
 #include "common/services.h"
 #include "common/user_files.h"
 
@@ -83,6 +84,10 @@ struct LmrasmState {
   bool StartedWithTypeAhead = false;
   int FunctionsRun = 0;  // dispatches so far
   UserFiles users;
+  // The lock of the user files while a job runs, and how many jobs (one
+  // inside another) share it.
+  UserFilesLock jobLock;
+  int jobLockDepth = 0;
   HelpFiles help;
   AnsiConsoleDevice console;
 };

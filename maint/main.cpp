@@ -1,10 +1,16 @@
 // lmrasm: the Lumora sysop maintenance utility on a POSIX terminal.
 // Its one optional argument is the home directory (a DOS path) that holds
 // SRCONFIG and the conference data file; without it, the current directory.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "platform/version.h"
+#include "maint/script_commands.h"
+#include "platform/headless_console.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/pack_screen.h"
@@ -19,10 +25,34 @@ namespace {
 
 const std::string kUsage = std::string(
     "Usage: lmrasm [HOMEDIR] | --help | --version\n"
+    "       lmrasm index [HOMEDIR]\n"
+    "       lmrasm pack [HOMEDIR]\n"
+    "       lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]\n"
+    "       lmrasm check [--repair] [--json] [HOMEDIR]\n"
     "Maintains the user files: edits users, rebuilds the user index files,\n"
     "packs and purges the user file, records the sysop's text and graphics\n"
     "editors, and starts lmcfg or lmfiler. HOMEDIR is the DOS path of the\n"
-    "directory holding SRCONFIG and LMCONF.@@@ (default: the current one).\n"
+    "directory holding SRCONFIG and LMCONF.@@@ (default: the current one);\n"
+    "a home directory spelled like a command is given with a path (.\\INDEX).\n"
+    "\n"
+    "Without a command the menu starts. The commands run without the screen,\n"
+    "for scripts and cron, doing what the menu items do:\n"
+    "  index   rebuild the user index files PCBNDX.A-Z (item [2])\n"
+    "  pack    remove the users marked deleted, keeping USERS.BAK and\n"
+    "          Cosys.bak, then rebuild the index (item [3])\n"
+    "  purge   remove the users who last called before MMDDYY and whose\n"
+    "          security level is below LEVEL, keeping users.old, then\n"
+    "          rebuild the index (item [4])\n"
+    "  check   check that the board's files are in step: one line per\n"
+    "          problem; --repair mends what can be mended safely and says\n"
+    "          what it did; --json writes the result for programs\n"
+    "A job that rewrites the user files waits a moment for another one to\n"
+    "finish, then names the program holding the lock and stops.\n"
+    "A progress bar is drawn on standard error when it is a terminal.\n"
+    "\n"
+    "Exit codes: 0 success (check: no problem found), 1 failure (nothing\n"
+    "or not everything done; the reason on standard error), 2 usage error,\n"
+    "3 check found problems (with --repair: problems it could not mend).\n"
     "\n") + lumora::kEnvironmentHelp;
 
 }  // namespace
@@ -36,12 +66,57 @@ int main(int argc, char** argv) {
     return *code;
   }
 
-  lumora::LmrasmOptions options;
-  // The whole command tail, as DOS hands it over.
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) options.commandTail += ' ';
-    options.commandTail += argv[i];
+  // The command word first, the home directory after it.
+  CLI::App cli{"lmrasm"};
+  cli.set_help_flag();
+  cli.allow_extras(false);
+  std::vector<std::string> home;
+  cli.add_option("HOMEDIR", home);
+  const auto addHome = [](CLI::App* command, std::vector<std::string>& words) {
+    command->add_option("HOMEDIR", words, "home directory (DOS path)");
+  };
+  std::vector<std::string> indexHome, packHome, purgeHome, checkHome;
+  CLI::App* index = cli.add_subcommand("index", "rebuild the user index files");
+  addHome(index, indexHome);
+  CLI::App* pack = cli.add_subcommand("pack", "pack the user file");
+  addHome(pack, packHome);
+  CLI::App* purge = cli.add_subcommand("purge", "purge users by call date and level");
+  std::string before, below;
+  purge->add_option("--before", before, "oldest last call date to keep, MMDDYY")->required();
+  purge->add_option("--below", below, "lowest security level to keep")->required();
+  addHome(purge, purgeHome);
+  CLI::App* check = cli.add_subcommand("check", "check the board's files");
+  bool repair = false, json = false;
+  check->add_flag("--repair", repair, "mend what can be mended safely");
+  check->add_flag("--json", json, "write the result as JSON");
+  addHome(check, checkHome);
+  cli.require_subcommand(0, 1);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "lmrasm: " << error.what() << "\n" << "Try 'lmrasm --help'.\n";
+    return lumora::kExitUsage;
   }
+  // The words of the home directory, joined as DOS hands over its tail.
+  const auto tail = [](const std::vector<std::string>& words) {
+    std::string joined;
+    for (const std::string& word : words) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+  };
+
+  if (cli.got_subcommand(index) || cli.got_subcommand(pack) || cli.got_subcommand(purge) ||
+      cli.got_subcommand(check)) {
+    lumora::HeadlessConsole quiet;
+    lumora::Dos dos(quiet, drives);
+    lumora::ScriptStreams streams{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0};
+    if (cli.got_subcommand(index)) return lumora::RunIndexCommand(dos, tail(indexHome), streams);
+    if (cli.got_subcommand(pack)) return lumora::RunPackCommand(dos, tail(packHome), streams);
+    if (cli.got_subcommand(purge)) return lumora::RunPurgeCommand(dos, tail(purgeHome), before, below, streams);
+    return lumora::RunCheckCommand(dos, tail(checkHome), repair, json, streams);
+  }
+
+  lumora::LmrasmOptions options;
+  options.commandTail = tail(home);
   options.helpIndexPath = lumora::HelpFileHostPath("lmrasm.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmrasm.hlp");
   options.functions.editUsers = lumora::EditUsers;

@@ -1,14 +1,15 @@
 #include "maint/pack_screen.h"
 
-#include <optional>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
 namespace {
@@ -35,6 +36,8 @@ bool PackUserFile(LmrasmApp& app) {
   const int answer = WaitForKey(dos);
   if (answer != 'y' && answer != 'Y') return false;
 
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return false;
   app.State().users.Close();
   app.ShowFrame("Packing User File ... Please sit tight!");
   dos.ShowCursor(false);
@@ -43,18 +46,41 @@ bool PackUserFile(LmrasmApp& app) {
 
   // The opening phase: the sources, the conference count and the
   // temporaries, tried again while another program may still hold a file.
-  std::optional<UserFileRewriter> rewriter;
-  int confCount = app.ConfCount();
-  for (int attempt = 1;; ++attempt) {
-    const std::optional<int> counted =
-        ReadConferenceCount(dos, state.HomeDir + "\\LMCONF.@@@", app.ConfCount());
-    if (counted) {
-      confCount = *counted;
-      rewriter.emplace(dos, PackFileSet(dos, where, confCount));
-      if (rewriter->Open()) break;
-      rewriter->Abandon();
+  bool aborted = false;
+  const int attr = dos.TextAttribute();
+  RewriteJobHooks hooks;
+  hooks.openFailed = [&](int attempt) {
+    if (attempt < kPackOpenAttempts) {
+      dos.WaitTicks(kPackRetryTicks);
+      return true;
     }
-    if (attempt == kPackOpenAttempts) {
+    aborted = true;
+    return false;
+  };
+  hooks.opened = [&](std::int64_t) {
+    dos.PrintAt("Working.. Ensure no other programs access the USERS File!", 12, 12, app.ColourAttr(30, 1));
+    app.SetColour(11, 1);
+    dos.PrintAt(std::string(6, ' '), 10, 42, attr);
+    dos.Locate(10, 42);
+  };
+  // The count written, redrawn by the clock, not for every record.
+  std::int64_t written = 0;
+  ProgressPace pace(dos.GetClock());
+  const auto showWritten = [&] {
+    dos.PrintAt(std::to_string(written), 10, 42, attr);
+    dos.GetConsole().Present();
+  };
+  hooks.record = [&](const UserRecord&, bool kept, std::int64_t count) {
+    if (kept) written = count;
+  };
+  hooks.block = [&](std::int64_t) {
+    if (pace.Due()) showWritten();
+  };
+  RewriteJobResult result =
+      RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount()}, hooks);
+  if (written > 0) showWritten();
+  if (!result.ok) {
+    if (aborted) {
       dos.NewLine();
       dos.NewLine();
       app.WarningTune();
@@ -64,25 +90,10 @@ bool PackUserFile(LmrasmApp& app) {
       app.WaitKey();
       return false;
     }
-    dos.WaitTicks(kPackRetryTicks);
-  }
-
-  dos.PrintAt("Working.. Ensure no other programs access the USERS File!", 12, 12, app.ColourAttr(30, 1));
-  app.SetColour(11, 1);
-  const int attr = dos.TextAttribute();
-  dos.PrintAt(std::string(6, ' '), 10, 42, attr);
-  dos.Locate(10, 42);
-  const bool copied = rewriter->Copy(PackKeeps, [&](const UserRecord&, bool kept, std::int64_t written) {
-    if (kept) dos.PrintAt(std::to_string(written), 10, 42, attr);
-  });
-  if (!copied || !rewriter->Swap()) {
-    if (!copied) rewriter->Abandon();
-    ShowRewriteFailure(app, DescribeFailure(*rewriter, confCount > kUserRecordConferences
-                                                     ? "USERS.BAK, Cosys.bak and lmextusr.bk$"
-                                                     : "USERS.BAK and Cosys.bak"));
+    ShowRewriteFailure(app, result.failure);
     return false;
   }
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &result.index);
   return true;
 }
 

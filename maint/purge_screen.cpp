@@ -1,14 +1,17 @@
 #include "maint/purge_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
 namespace {
@@ -109,35 +112,43 @@ bool PurgeUsers(LmrasmApp& app) {
   app.SetColour(10, 0);
   dos.PrintLine("Yes!");
 
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return false;
   app.State().users.Close();
-  UserFileRewriter rewriter(dos, PurgeFileSet(dos, where, app.ConfCount()));
-  const auto fail = [&] {
-    ShowRewriteFailure(app, DescribeFailure(rewriter, app.ConfCount() > kUserRecordConferences
-                                                          ? "users.old, cosys.bk$ and lmextusr.bk$"
-                                                          : "users.old and cosys.bk$"));
-    return false;
-  };
-  if (!rewriter.Open()) {
-    rewriter.Abandon();
-    return fail();
-  }
-  dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
-  dos.ShowCursor(false);
   const int nameAttr = app.ColourAttr(12, 0);
-  const bool copied = rewriter.Copy(
-      [&](const UserRecord& record) { return rule.Keeps(record); },
-      [&](const UserRecord& record, bool kept, std::int64_t) {
-        if (kept) return;
-        // All 25 characters, so a shorter name covers the one before it.
-        const auto name = record.Area(user_field::kName);
-        dos.PrintAt(std::string(name.begin(), name.end()), 17, 33, nameAttr);
-      });
-  if (!copied) {
-    rewriter.Abandon();
-    return fail();
+  RewriteJobHooks hooks;
+  hooks.opened = [&](std::int64_t) {
+    dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
+    dos.ShowCursor(false);
+  };
+  // The name of the user last removed, redrawn by the clock rather than
+  // for every removed user.
+  std::array<std::uint8_t, 25> removed{};
+  bool removedShown = true;
+  ProgressPace pace(dos.GetClock());
+  const auto showRemoved = [&] {
+    // All 25 characters, so a shorter name covers the one before it.
+    dos.PrintAt(std::string(removed.begin(), removed.end()), 17, 33, nameAttr);
+    dos.GetConsole().Present();
+    removedShown = true;
+  };
+  hooks.record = [&](const UserRecord& record, bool kept, std::int64_t) {
+    if (kept) return;
+    const auto name = record.Area(user_field::kName);
+    std::copy_n(name.begin(), removed.size(), removed.begin());
+    removedShown = false;
+  };
+  hooks.block = [&](std::int64_t) {
+    if (!removedShown && pace.Due()) showRemoved();
+  };
+  RewriteJobResult result = RunPurgeJob(
+      dos, RewriteJobBoard{where, app.State().HomeDir + "\\LMCONF.@@@", app.ConfCount()}, rule, hooks);
+  if (!removedShown) showRemoved();
+  if (!result.ok) {
+    ShowRewriteFailure(app, result.failure);
+    return false;
   }
-  if (!rewriter.Swap()) return fail();
-  RebuildUserIndex(app);
+  RebuildUserIndex(app, &result.index);
   return true;
 }
 

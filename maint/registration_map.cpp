@@ -6,6 +6,8 @@
 
 #include "common/settings.h"
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
+#include "maint/help_topics.h"
 #include "maint/lmrasm_app.h"
 #include "maint/user_field_editors.h"
 
@@ -15,8 +17,6 @@ namespace {
 constexpr int kPageSize = 24;
 constexpr int kColumnSize = 12;
 constexpr int kFirstRow = 7;
-constexpr int kRegistrationHelpTopic = 18;
-constexpr int kCoSysopHelpTopic = 22;
 constexpr std::uint8_t kMapAttr = 0x1b;  // light cyan on blue: flags, cleared rows
 
 std::string FlagText(bool set) { return set ? "X" : " "; }
@@ -86,14 +86,14 @@ void DrawPage(LmrasmApp& app, int first, const UserEditFields& fields) {
 
 }  // namespace
 
-MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::string_view command) {
+MapCursor MoveMapCursor(MapCursor cursor, int confCount, FieldExit exit, Command command) {
   const int first = MapPage::Containing(cursor.k).first;
   const int slot = cursor.k - first;
-  if (command == user_command::kNext) {
+  if (command == Command::kPageDown) {
     cursor.k = MapPage::Containing(std::min(cursor.k + kPageSize, confCount)).first;
-  } else if (command == user_command::kPrevious) {
+  } else if (command == Command::kPageUp) {
     if (cursor.k > kPageSize) cursor.k = MapPage::Containing(std::max(cursor.k - kPageSize, 1)).first;
-  } else if (exitCode == 0) {
+  } else if (exit == FieldExit::kNext) {
     if (slot == kPageSize - 1) {
       cursor.k = cursor.k < confCount
                      ? MapPage::Containing(std::min(cursor.k + kPageSize, confCount)).first
@@ -101,7 +101,7 @@ MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::stri
     } else {
       cursor.k = cursor.k < confCount ? cursor.k + 1 : 1;
     }
-  } else if (exitCode == 1) {
+  } else if (exit == FieldExit::kPrevious) {
     if (slot == 0) {
       cursor.k = cursor.k > 1 ? MapPage::Containing(std::max(cursor.k - kPageSize, 1)).first
                               : MapPage::Containing(confCount).first;
@@ -126,8 +126,10 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
   app.ShowFrame("Setting Conference Registrations");
   DrawFixedParts(app, record, fields);
   ScreenColours colours = ScreenColours::For(s.Monochrome);
-  EditContext ctx{dos, colours, state, {}, {}, {}};
+  EditContext ctx{dos, colours, state, {}};
   ctx.hooks.showHelp = [&app, &state] { app.ShowHelpTopic(state.HelpTopic); };
+  // Each cell is one field edited once: any key but a blank marks it "X".
+  FieldChain chain(ctx, {}, UserFieldStyle({app.ColourAttr(15, 4), kMapAttr, kMapAttr}, {}, true));
 
   MapCursor cursor;
   int shownPage = 0;
@@ -149,32 +151,36 @@ MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t 
     const std::uint8_t prompt = app.ColourAttr(15, 4);
     if (cursor.coSysopCell) {
       dos.PrintAt("'X' gives Co-Sysop Privileges for this Conf. A ' ' denies.", 21, 11, prompt);
-      state.HelpTopic = kCoSysopHelpTopic;
     } else {
       dos.PrintAt("Enter an 'X' to Register or a ' ' (SPACE) to Unregister", 21, 13, prompt);
-      state.HelpTopic = kRegistrationHelpTopic;
     }
     const int conference = cursor.k - 1;
     std::vector<bool>& flags = cursor.coSysopCell ? fields.CoSysop : fields.Registered;
-    std::string cell = FlagText(flags[static_cast<std::size_t>(conference)]);
+    FieldValue value{FlagText(flags[static_cast<std::size_t>(conference)]), 0};
     const CellPlace place = PlaceOf(cursor, first);
-    const int exitCode = EditUserTextField(
-        ctx, {place.row, place.column, app.ColourAttr(15, 4), kMapAttr}, {1, true, true, {}}, cell);
-    const std::string command = state.ExitCommand;
-    if (exitCode == 2 && command == user_command::kBack20) return MapExit::kPreviousUser;
-    if (exitCode == 2 && command == user_command::kForward20) return MapExit::kNextUser;
+    FieldRow cellRow;
+    cellRow.row = place.row;
+    cellRow.column = place.column;
+    cellRow.helpTopic = cursor.coSysopCell ? lmrasm_topic::kCoSysop : lmrasm_topic::kRegistration;
+    cellRow.upperCase = true;
+    const FieldExit exit = chain.EditOnce(cellRow, value);
+    const std::string& cell = value.text;
+    const bool left = exit == FieldExit::kLeave;
+    const Command command = state.ExitCommand;
+    if (left && command == Command::kBack20) return MapExit::kPreviousUser;
+    if (left && command == Command::kForward20) return MapExit::kNextUser;
     flags[static_cast<std::size_t>(conference)] = cell == "X";
     dos.PrintAt(FlagText(cell == "X"), place.row, place.column, kMapAttr);
-    if (exitCode == 2 && command == user_command::kSwitchCell) {
+    if (left && command == Command::kSwitchCell) {
       cursor.coSysopCell = !cursor.coSysopCell;
       continue;
     }
-    const bool move = exitCode != 2 || command == user_command::kNext || command == user_command::kPrevious;
+    const bool move = !left || command == Command::kPageDown || command == Command::kPageUp;
     if (!move) {
       s.users.SaveUser(dos, record, s.Conferences, fields);
       return MapExit::kBack;
     }
-    cursor = MoveMapCursor(cursor, confCount, exitCode, exitCode == 2 ? command : "");
+    cursor = MoveMapCursor(cursor, confCount, exit, left ? command : Command::kNone);
   }
 }
 

@@ -6,12 +6,13 @@
 // saves the user when it is left.
 #include <cstdint>
 
+#include "ui/edit_context.h"
+
 #include "common/user_files.h"
 
 namespace lumora {
 
 class LmrasmApp;
-struct FieldEditState;
 
 // How the map was left.
 enum class MapExit {
@@ -32,9 +33,9 @@ struct MapCursor {
   bool coSysopCell = false;
 };
 
-// The cursor after a move: exit code 0 (Down, Enter) or 1 (Up), or the
-// command "N" (PgDn) or "P" (PgUp) of the cell editor.
-MapCursor MoveMapCursor(MapCursor cursor, int confCount, int exitCode, std::string_view command);
+// The cursor after a move: FieldExit::kNext (Down, Enter) or kPrevious
+// (Up), or the command kPageDown (PgDn) or kPageUp (PgUp) of the cell editor.
+MapCursor MoveMapCursor(MapCursor cursor, int confCount, FieldExit exit, Command command);
 
 // Shows and edits the map of user `record` (whose fields are loaded).
 MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t record,

@@ -4,14 +4,20 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
+#include "common/progress_pace.h"
 #include "common/number_picture.h"
 #include "common/settings.h"
+#include "common/user_records.h"
+#include "maint/help_topics.h"
 #include "maint/lmrasm_app.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
 #include "maint/user_index.h"
+#include "ui/field_chain.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -25,41 +31,6 @@ constexpr std::string_view kSearchFailed = "Search failed this time!";
 constexpr int kFailureTone = 5;
 constexpr int kFailurePauseTicks = 36;
 constexpr int kCtrlK = 11;
-
-enum class Kind { kText, kNumber };
-
-struct FieldSpec {
-  int row;
-  int column;
-  Kind kind;
-  int width;
-  bool upperCase;
-  int helpTopic;
-};
-
-// The twenty fields in editing order; the order wraps at both ends.
-constexpr std::array<FieldSpec, 20> kFields = {{
-    {5, 19, Kind::kText, 25, true, 1},     // name
-    {6, 19, Kind::kText, 24, true, 2},     // city
-    {7, 19, Kind::kText, 12, true, 3},     // password
-    {8, 19, Kind::kText, 13, false, 4},    // data phone
-    {9, 19, Kind::kText, 13, false, 5},    // voice phone
-    {10, 19, Kind::kNumber, 3, false, 6},  // security level
-    {11, 19, Kind::kNumber, 3, false, 7},  // time used
-    {12, 19, Kind::kText, 1, true, 8},     // deleted mark
-    {13, 19, Kind::kText, 8, false, 9},    // last called, MM/DD/YY
-    {14, 19, Kind::kNumber, 5, false, 10}, // uploads
-    {15, 19, Kind::kNumber, 5, false, 11}, // downloads
-    {16, 19, Kind::kNumber, 9, false, 12}, // total uploaded
-    {17, 19, Kind::kNumber, 9, false, 13}, // total downloaded
-    {5, 70, Kind::kNumber, 5, false, 14},  // number of calls
-    {6, 70, Kind::kNumber, 2, false, 15},  // screen lines
-    {7, 70, Kind::kText, 1, true, 16},     // protocol
-    {8, 70, Kind::kText, 6, true, 17},     // expiration date
-    {9, 70, Kind::kText, 1, true, 19},     // private files OK
-    {10, 70, Kind::kText, 1, true, 20},    // private files available
-    {11, 70, Kind::kNumber, 9, false, 21}, // downloaded today
-}};
 
 struct Label {
   int row;
@@ -102,11 +73,63 @@ std::int32_t ToInt32(double value) {
 
 std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
+constexpr int WidthOf(const FixedTextField& field) { return static_cast<int>(field.width); }
+
+// The rows of the two columns.
+constexpr int kLeftColumn = 19;
+constexpr int kRightColumn = 70;
+
+// A text field of the record: edited without trailing blanks, stored padded
+// to the full width, so the save replaces the whole field.
+FieldRow RecordText(int row, int column, int helpTopic, const FixedTextField& width,
+                    std::string& member) {
+  FieldRow field;
+  field.row = row;
+  field.column = column;
+  field.helpTopic = helpTopic;
+  field.kind = FieldKind::kText;
+  field.width = WidthOf(width);
+  field.load = [&member] { return FieldValue{TrimRight(member), 0}; };
+  field.store = [&member, w = field.width](const FieldValue& v) { member = Padded(v.text, w); };
+  field.show = [&member] { return member; };
+  return field;
+}
+
+// A number field of `digits` positions over an integer of the record.
+template <typename Integer>
+FieldRow RecordNumber(int row, int column, int helpTopic, int digits, Integer& member) {
+  FieldRow field;
+  field.row = row;
+  field.column = column;
+  field.helpTopic = helpTopic;
+  field.kind = FieldKind::kNumber;
+  field.digits = digits;
+  field.load = [&member] { return FieldValue{{}, static_cast<double>(member)}; };
+  field.store = [&member](const FieldValue& v) { member = ToInt32(v.number); };
+  return field;
+}
+
+// A Y/N answer over a flag of the record: "Y" sets it, anything else clears
+// it, and the field then shows the flag.
+FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
+  FieldRow field;
+  field.row = row;
+  field.column = column;
+  field.helpTopic = helpTopic;
+  field.kind = FieldKind::kText;
+  field.width = 1;
+  field.upperCase = true;
+  field.load = [&flag] { return FieldValue{YesNo(flag), 0}; };
+  field.store = [&flag](const FieldValue& v) { flag = v.text == "Y"; };
+  field.RedrawAfterStore();
+  return field;
+}
+
 }  // namespace
 
 UserEditor::UserEditor(LmrasmApp& app)
     : app_(app), dos_(app.GetDos()), colours_(ScreenColours::For(app.State().Monochrome)),
-      ctx_{dos_, colours_, state_, {}, {}, {}} {
+      ctx_{dos_, colours_, state_, {}} {
   ctx_.hooks.showHelp = [this] { app_.ShowHelpTopic(state_.HelpTopic); };
 }
 
@@ -176,7 +199,7 @@ std::string UserEditor::ReadLine(int row, int column) {
       break;
     }
     if (key == key::kF1) {
-      app_.ShowHelpTopic(kNamePromptHelpTopic);
+      app_.ShowHelpTopic(lmrasm_topic::kFindingAUser);
     } else if (key == key::kBackspace) {
       if (!line.empty()) line.pop_back();
     } else if (key >= 32 && key <= 255 && static_cast<int>(line.size()) < room) {
@@ -193,12 +216,10 @@ UserEditor::Next UserEditor::LookUp(bool repeat) {
   if (!repeat) indexPosition_ = 0;
   const bool hadPosition = indexPosition_ != 0;
   const IndexFileOf indexFileOf = [this](char letter) { return app_.IndexFileName(letter); };
-  std::optional<NameHit> hit = FindUserByName(dos_, indexFileOf, typedName_, indexPosition_);
-  // An index older than the user file may name records that are gone; they
-  // are passed over rather than shown (and saved) as empty users.
-  while (hit && hit->record > users().UserCount()) {
-    hit = FindUserByName(dos_, indexFileOf, typedName_, hit->position);
-  }
+  // The lookup opens only a record that holds the name it found, so an
+  // index older than the user file never leads to another user.
+  const std::optional<NameHit> hit =
+      FindUserByName(dos_, indexFileOf, users().UsersName(), typedName_, indexPosition_);
   if (!hit) return Failed(!hadPosition);
   current_ = hit->record;
   indexPosition_ = hit->position;
@@ -239,43 +260,116 @@ void UserEditor::DrawScreen() {
   screenDrawn_ = true;
 }
 
-void UserEditor::DrawValues() {
+void UserEditor::DrawHeading() {
   const std::uint8_t yellow = app_.ColourAttr(14, 1);
   dos_.PrintAt("Number", 3, 31, yellow);
   dos_.ClearBox(3, 37, 3, 79, 0x1b);
   dos_.PrintAt(FormatPrintNumber(current_) + "of" + FormatPrintNumber(users().UserCount()), 3, 37,
                yellow);
-  const std::uint8_t text = app_.ColourAttr(11, 1);
-  const std::uint8_t number = app_.ColourAttr(10, 1);
-  auto showText = [&](int field, std::string_view value) {
-    const FieldSpec& f = kFields[static_cast<std::size_t>(field)];
-    dos_.PrintAt(Padded(value, f.width), f.row, f.column, text);
+}
+
+// The twenty fields in editing order; the order wraps at both ends. Text
+// widths are the record's own (user_field::); numbers have the digits the
+// screen shows.
+std::vector<FieldRow> UserEditor::FieldRows() {
+  namespace uf = user_field;
+  namespace topic = lmrasm_topic;
+  UserEditFields& u = fields_;
+  constexpr int l = kLeftColumn;
+  constexpr int r = kRightColumn;
+  std::vector<FieldRow> rows;
+  rows.reserve(kFieldCount);
+
+  // A changed name needs the index rebuilt before the next lookup.
+  rows.push_back(RecordText(5, l, topic::kUserName, uf::kName, u.Name)
+                     .Upper()
+                     .After([this](FieldValue& v, FieldStep&) {
+                       if (v.text != TrimRight(fields_.Name)) app_.State().IndexNeeded = true;
+                       return Verdict::Store();
+                     }));
+  rows.push_back(RecordText(6, l, topic::kCityState, uf::kCityState, u.City).Upper());
+  rows.push_back(RecordText(7, l, topic::kPassword, uf::kPassword, u.Password).Upper());
+  rows.push_back(RecordText(8, l, topic::kDataPhone, uf::kDataPhone, u.DataPhone));
+  rows.push_back(RecordText(9, l, topic::kVoicePhone, uf::kVoicePhone, u.VoicePhone));
+  // The level is a byte: it cannot be left out of range.
+  rows.push_back(RecordNumber(10, l, topic::kSecurityLevel, 3, u.SecurityLevel)
+                     .After([](FieldValue& v, FieldStep&) {
+                       const std::int32_t level = ToInt32(v.number);
+                       return level < 0 || level > 255 ? Verdict::RepeatFromSetting()
+                                                        : Verdict::Store();
+                     }));
+  // Minutes out of -200..1000 are stored (and shown) as 0.
+  rows.push_back(RecordNumber(11, l, topic::kTimeUsed, 3, u.TimeUsed)
+                     .RedrawAfterStore()
+                     .After([](FieldValue& v, FieldStep&) {
+                       const std::int32_t minutes = ToInt32(v.number);
+                       if (minutes < -200 || minutes > 1000) v.number = 0;
+                       return Verdict::Store();
+                     }));
+  // "Y" deletes (and takes the level to 0); anything else is "N".
+  rows.push_back(RecordText(12, l, topic::kDeleted, uf::kDeleted, u.Deleted)
+                     .Upper()
+                     .RedrawAfterStore()
+                     .StoreWith([this](const FieldValue& v) {
+                       fields_.Deleted = v.text == "Y" ? "Y" : "N";
+                     })
+                     .After([this](FieldValue& v, FieldStep& step) {
+                       if (v.text == "Y") {
+                         fields_.SecurityLevel = 0;
+                         step.chain.DrawValue(kLevelField);
+                       }
+                       return Verdict::Store();
+                     }));
+  // Edited as MM/DD/YY, stored as YYMMDD.
+  FieldRow lastCalled;
+  lastCalled.row = 13;
+  lastCalled.column = l;
+  lastCalled.helpTopic = topic::kLastCalled;
+  lastCalled.width = kScreenDateWidth;
+  lastCalled.load = [this] { return FieldValue{TrimRight(screenDate_), 0}; };
+  lastCalled.store = [this](const FieldValue& v) {
+    screenDate_ = Padded(v.text, kScreenDateWidth);
+    fields_.LastCalled = StoredDateOf(screenDate_);
   };
-  auto showNumber = [&](int field, std::int32_t value) {
-    const FieldSpec& f = kFields[static_cast<std::size_t>(field)];
-    dos_.PrintAt(FormatNumberPicture(f.width, 0, value), f.row, f.column, number);
+  lastCalled.show = [this] { return screenDate_; };
+  rows.push_back(std::move(lastCalled));
+  // The counts the board keeps in two bytes, at most 32000.
+  for (auto [row, helpTopic, count] : {std::tuple{14, topic::kUploads, &u.Uploads},
+                                       std::tuple{15, topic::kDownloads, &u.Downloads}}) {
+    rows.push_back(RecordNumber(row, l, helpTopic, 5, *count)
+                       .RedrawAfterStore()
+                       .After([](FieldValue& v, FieldStep&) {
+                         v.number = std::min(ToInt32(v.number), 32000);
+                         return Verdict::Store();
+                       }));
+  }
+  rows.push_back(RecordNumber(16, l, topic::kBytesUploaded, 9, u.TotalUploaded));
+  rows.push_back(RecordNumber(17, l, topic::kBytesDownloaded, 9, u.TotalDownloaded));
+  // Offered as at most 30000; more than 32767 is refused.
+  rows.push_back(RecordNumber(5, r, topic::kTimesCalled, 5, u.TimesCalled)
+                     .Show([this] { return FormatNumberPicture(5, 0, fields_.TimesCalled); })
+                     .After([](FieldValue& v, FieldStep&) {
+                       return ToInt32(v.number) > 32767 ? Verdict::RepeatFromSetting()
+                                                        : Verdict::Store();
+                     }));
+  rows.back().load = [this] {
+    return FieldValue{{}, static_cast<double>(std::min(fields_.TimesCalled, 30000))};
   };
-  const UserEditFields& u = fields_;
-  showText(0, u.Name);
-  showText(1, u.City);
-  showText(2, u.Password);
-  showText(3, u.DataPhone);
-  showText(4, u.VoicePhone);
-  showNumber(5, u.SecurityLevel);
-  showNumber(6, u.TimeUsed);
-  showText(7, u.Deleted);
-  showText(8, screenDate_);
-  showNumber(9, u.Uploads);
-  showNumber(10, u.Downloads);
-  showNumber(11, u.TotalUploaded);
-  showNumber(12, u.TotalDownloaded);
-  showNumber(13, u.TimesCalled);
-  showNumber(14, u.ScreenLines);
-  showText(15, u.Protocol);
-  showText(16, u.ExpireDate);
-  showText(17, YesNo(u.PrivateFilesOk));
-  showText(18, YesNo(u.PrivateFilesAvailable));
-  showNumber(19, u.DownloadedToday);
+  rows.push_back(RecordNumber(6, r, topic::kScreenLines, 2, u.ScreenLines));
+  rows.push_back(RecordText(7, r, topic::kProtocol, uf::kProtocol, u.Protocol).Upper());
+  rows.push_back(RecordText(8, r, topic::kExpireDate, uf::kExpireDate, u.ExpireDate).Upper());
+  rows.push_back(RecordFlag(9, r, topic::kPrivateFilesOk, u.PrivateFilesOk));
+  rows.push_back(RecordFlag(10, r, topic::kPrivateFilesAvailable, u.PrivateFilesAvailable));
+  rows.push_back(RecordNumber(11, r, topic::kDownloadedToday, 9, u.DownloadedToday));
+  return rows;
+}
+
+// The user editor's fields: edited with its own field editors (no clock, its
+// command keys) in the highlight colour, drawn in light cyan (texts) or
+// light green (numbers) on blue.
+FieldEditor UserEditor::FieldStyle() {
+  return UserFieldStyle({app_.State().HighlightAttr, app_.ColourAttr(11, 1), app_.ColourAttr(10, 1)},
+                        [this] { return RecordPlace{current_ == 1, LastRecordShown()}; });
 }
 
 UserEditor::Next UserEditor::EditRecord(bool reload) {
@@ -285,13 +379,10 @@ UserEditor::Next UserEditor::EditRecord(bool reload) {
     saved_ = current_;
   }
   if (!screenDrawn_) DrawScreen();
-  DrawValues();
-  int field = 0;
-  for (;;) {
-    const int exitCode = EditField(field);
-    if (exitCode == 2) break;
-    field = exitCode == 1 ? (field + 19) % 20 : (field + 1) % 20;
-  }
+  DrawHeading();
+  FieldChain chain(ctx_, FieldRows(), FieldStyle());
+  chain.DrawValues();
+  chain.Run();
   return Leave();
 }
 
@@ -301,135 +392,9 @@ void UserEditor::LoadShownUser() {
   if (fields_.TimeUsed < -100 || fields_.TimeUsed > 999) fields_.TimeUsed = 0;
 }
 
-int UserEditor::EditField(int field) {
-  const FieldSpec& f = kFields[static_cast<std::size_t>(field)];
-  state_.HelpTopic = f.helpTopic;
-  const UserFieldPlace place{f.row, f.column, app_.State().HighlightAttr,
-                             app_.ColourAttr(f.kind == Kind::kText ? 11 : 10, 1)};
-  const UserTextOptions options{f.width, f.upperCase, false,
-                                RecordPlace{current_ == 1, LastRecordShown()}};
-  UserEditFields& u = fields_;
-  auto editText = [&](std::string& member) {
-    std::string value = TrimRight(member);
-    const int exitCode = EditUserTextField(ctx_, place, options, value);
-    member = Padded(value, f.width);  // full width, so the save replaces the whole field
-    return exitCode;
-  };
-  auto editNumber = [&](double& value) { return EditUserNumberField(ctx_, place, f.width, value); };
-  auto showNumber = [&](int other, std::int32_t value) {
-    const FieldSpec& o = kFields[static_cast<std::size_t>(other)];
-    dos_.PrintAt(FormatNumberPicture(o.width, 0, value), o.row, o.column, app_.ColourAttr(10, 1));
-  };
-  auto showText = [&](std::string_view value) {
-    dos_.PrintAt(Padded(value, f.width), f.row, f.column, app_.ColourAttr(11, 1));
-  };
-
-  switch (field) {
-    case 0: {
-      const std::string before = TrimRight(u.Name);
-      const int exitCode = editText(u.Name);
-      if (TrimRight(u.Name) != before) app_.State().IndexNeeded = true;
-      return exitCode;
-    }
-    case 1: return editText(u.City);
-    case 2: return editText(u.Password);
-    case 3: return editText(u.DataPhone);
-    case 4: return editText(u.VoicePhone);
-    case 5:
-      for (;;) {
-        double value = u.SecurityLevel;
-        const int exitCode = editNumber(value);
-        const std::int32_t level = ToInt32(value);
-        if (level < 0 || level > 255) continue;  // cannot be left out of range
-        u.SecurityLevel = level;
-        return exitCode;
-      }
-    case 6: {
-      double value = u.TimeUsed;
-      const int exitCode = editNumber(value);
-      std::int32_t minutes = ToInt32(value);
-      if (minutes < -200 || minutes > 1000) minutes = 0;
-      u.TimeUsed = minutes;
-      showNumber(6, minutes);
-      return exitCode;
-    }
-    case 7: {
-      std::string value = TrimRight(u.Deleted);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
-      if (value == "Y") {
-        u.Deleted = "Y";
-        u.SecurityLevel = 0;
-        showNumber(5, 0);
-      } else {
-        u.Deleted = "N";
-      }
-      showText(u.Deleted);
-      return exitCode;
-    }
-    case 8: {
-      std::string value = TrimRight(screenDate_);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
-      screenDate_ = Padded(value, 8);
-      u.LastCalled = StoredDateOf(screenDate_);
-      return exitCode;
-    }
-    case 9:
-    case 10: {
-      int& count = field == 9 ? u.Uploads : u.Downloads;
-      double value = count;
-      const int exitCode = editNumber(value);
-      count = std::min(ToInt32(value), 32000);
-      showNumber(field, count);
-      return exitCode;
-    }
-    case 11:
-    case 12:
-    case 19: {
-      std::int32_t& bytes = field == 11 ? u.TotalUploaded : field == 12 ? u.TotalDownloaded
-                                                                        : u.DownloadedToday;
-      double value = bytes;
-      const int exitCode = editNumber(value);
-      bytes = ToInt32(value);
-      return exitCode;
-    }
-    case 13: {
-      std::int32_t offered = std::min(u.TimesCalled, 30000);
-      for (;;) {
-        double value = offered;
-        const int exitCode = editNumber(value);
-        const std::int32_t calls = ToInt32(value);
-        if (calls > 32767) {
-          offered = std::min(u.TimesCalled, 30000);
-          continue;
-        }
-        u.TimesCalled = calls;
-        return exitCode;
-      }
-    }
-    case 14: {
-      double value = u.ScreenLines;
-      const int exitCode = editNumber(value);
-      u.ScreenLines = ToInt32(value);
-      return exitCode;
-    }
-    case 15: return editText(u.Protocol);
-    case 16: return editText(u.ExpireDate);
-    case 17:
-    case 18: {
-      bool& flag = field == 17 ? u.PrivateFilesOk : u.PrivateFilesAvailable;
-      std::string value = YesNo(flag);
-      const int exitCode = EditUserTextField(ctx_, place, options, value);
-      flag = value == "Y";
-      showText(YesNo(flag));
-      return exitCode;
-    }
-    default: return 0;
-  }
-}
-
 UserEditor::Next UserEditor::Leave() {
   LmrasmState& s = app_.State();
-  const std::string command = state_.ExitCommand;
+  const Command command = state_.ExitCommand;
   if (newUser_) {
     newUser_ = false;
     title_ = std::string(kEditingTitle);
@@ -446,43 +411,43 @@ UserEditor::Next UserEditor::Leave() {
   }
   users().SaveUser(dos_, current_, s.Conferences, fields_);
 
-  if (command.empty()) {
+  if (command == Command::kNone) {
     if (!s.AddedInitials.empty()) {
       RebuildUserIndex(app_);
       return Next::kMenu;
     }
     return Next::kPrompt;
   }
-  if (command == user_command::kNext || command == user_command::kPrevious ||
-      command == user_command::kForward20 || command == user_command::kBack20 ||
-      command == user_command::kTop || command == user_command::kBottom) {
+  if (command == Command::kPageDown || command == Command::kPageUp ||
+      command == Command::kForward20 || command == Command::kBack20 ||
+      command == Command::kTop || command == Command::kBottom) {
     current_ = StepRecord(current_, users().UserCount(), command);
     return Next::kShow;
   }
-  if (command == user_command::kDelete) {
+  if (command == Command::kDelete) {
     fields_.Deleted = "Y";
     users().Buffer().SetDeleted(true);
     users().WriteRecord(current_);
     fields_.SecurityLevel = 0;  // stored with the next save
     return Next::kShowAgain;
   }
-  if (command == user_command::kSearch) return Search(true);
-  if (command == user_command::kRepeat) {
+  if (command == Command::kSearch) return Search(true);
+  if (command == Command::kRepeat) {
     return search_ == SearchState::kNone ? LookUp(true) : Search(false);
   }
-  if (command == user_command::kMap) {
+  if (command == Command::kMap) {
     for (;;) {
       const MapExit exit = EditRegistrationMap(app_, state_, current_, fields_);
       if (exit == MapExit::kBack) break;
       users().SaveUser(dos_, current_, s.Conferences, fields_);
       current_ = StepRecord(current_, users().UserCount(),
-                            exit == MapExit::kNextUser ? user_command::kNext : user_command::kPrevious);
+                            exit == MapExit::kNextUser ? Command::kPageDown : Command::kPageUp);
       LoadShownUser();
     }
     screenDrawn_ = false;
     return Next::kShow;
   }
-  if (command == user_command::kAdd) return AddUser();
+  if (command == Command::kAdd) return AddUser();
   return Next::kShowAgain;
 }
 
@@ -513,15 +478,18 @@ UserEditor::Next UserEditor::Search(bool fromStart) {
   dos_.PrintAt("Searching Record", 19, 25, attr);
   search_ = SearchState::kSearching;
   const std::int32_t count = users().UserCount();
-  std::int32_t found = 0;
-  for (std::int32_t r = fromStart ? 1 : current_ + 1; r <= count; ++r) {
+  const std::int32_t first = fromStart ? 1 : current_ + 1;
+  // " r of N", redrawn by the clock while the blocks go by.
+  ProgressPace pace(dos_.GetClock());
+  const auto show = [&](std::int32_t r) {
     dos_.PrintAt(FormatPrintNumber(r) + " of" + FormatPrintNumber(count), 19, 41, attr);
-    users().ReadRecord(r);
-    if (UserMatches(target_, users().Buffer().bytes())) {
-      found = r;
-      break;
-    }
-  }
+    dos_.GetConsole().Present();
+  };
+  if (first <= count) show(first);
+  const std::int32_t found = SearchUserFile(dos_, users().UsersName(), target_, first, count, [&](std::int32_t r) {
+    if (pace.Due()) show(r);
+  });
+  if (found > 0) show(found);
   dos_.ClearBox(19, 2, 19, 79, 0x1b);
   screenDrawn_ = false;
   if (found == 0) {
@@ -540,11 +508,11 @@ UserEditor::Next UserEditor::AddUser() {
   users().SetUserCount(users().UserCount() + 1);
   current_ = users().UserCount();
   users().StartNewRecord(confCount);
-  fields_.Name = std::string(25, ' ');
-  fields_.City = std::string(24, ' ');
-  fields_.Password = std::string(12, ' ');
-  fields_.DataPhone = std::string(13, ' ');
-  fields_.VoicePhone = std::string(13, ' ');
+  fields_.Name = std::string(user_field::kName.width, ' ');
+  fields_.City = std::string(user_field::kCityState.width, ' ');
+  fields_.Password = std::string(user_field::kPassword.width, ' ');
+  fields_.DataPhone = std::string(user_field::kDataPhone.width, ' ');
+  fields_.VoicePhone = std::string(user_field::kVoicePhone.width, ' ');
   fields_.SecurityLevel = 0;
   fields_.TimeUsed = 0;
   fields_.Deleted = "N";
@@ -567,27 +535,34 @@ void UserEditor::ListUsers() {
   dos_.NewLine();
   int printed = 0;
   bool stop = false;
-  std::array<std::uint8_t, kIndexRecordLength> entry{};
+  // USERS mapped whole: each listed entry's record is a memory access.
+  MappedFile userFile;
+  if (!userFile.Open(dos_, users().UsersName())) dos_.ClearError();
+  const std::span<const std::uint8_t> userBytes = userFile.Bytes();
+  std::vector<std::uint8_t> entries;
   for (char letter = 'A'; letter <= 'Z' && !stop; ++letter) {
     DosFile index;
     if (!index.Open(dos_, app_.IndexFileName(letter), OpenMode::kRead)) {
       dos_.ClearError();
       continue;
     }
-    const std::int64_t entries = index.Size() / static_cast<std::int64_t>(kIndexRecordLength);
-    for (std::int64_t i = 0; i < entries && !stop; ++i) {
-      if (index.ReadAt(i * static_cast<std::int64_t>(kIndexRecordLength), entry) != entry.size()) break;
-      const std::int16_t record = static_cast<std::int16_t>(entry[0] | (entry[1] << 8));
-      // As in the lookup, entries of an index older than the user file that
-      // name records past its end are passed over.
-      if (record <= 0 || record > users().UserCount()) continue;
-      users().ReadRecord(record);
-      if (users().Buffer().IsDeleted()) continue;
-      const std::string name(reinterpret_cast<const char*>(entry.data() + 2), kIndexNameLength);
+    entries.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())), 0);
+    entries.resize(std::min(entries.size(), index.ReadAt(0, entries)));
+    index.Close();
+    // Each entry leads to the record that holds its name; entries of an
+    // index older than the user file that name nobody are passed over.
+    IndexResolver resolver(userBytes, entries);
+    for (std::size_t position = 1; position <= resolver.Entries() && !stop; ++position) {
+      const std::int32_t record = resolver.RecordOf(position);
+      if (record <= 0) continue;
+      const UserRecord user(std::span<const std::uint8_t, kUserRecordLength>(
+          userBytes.data() + static_cast<std::size_t>(record - 1) * kUserRecordLength, kUserRecordLength));
+      if (user.IsDeleted()) continue;
       dos_.Locate(dos_.CursorRow(), 4);
-      dos_.Print(name + "  " + users().Buffer().Get(user_field::kCityState));
+      dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
       dos_.NewLine();
       if (++printed % 20 == 0) {
+        userFile.Release();
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");
@@ -599,8 +574,9 @@ void UserEditor::ListUsers() {
         if (key == 'N' || key == 'n') stop = true;
       }
       // A waiting Ctrl-K or space stops the listing; any other key is put
-      // back for the prompts.
-      const int waiting = dos_.ReadKeyNoWait();
+      // back for the prompts. The check does not wait: the list goes as
+      // fast as the terminal shows it.
+      const int waiting = dos_.PollKey();
       if (waiting == kCtrlK || waiting == ' ') stop = true;
       else if (waiting != 0) dos_.StuffKey(waiting);
     }

@@ -6,17 +6,16 @@
 // written back as soon as the record is left, whichever way.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/user_files.h"
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
 #include "maint/user_lookup.h"
 
 namespace lumora {
 
 class LmrasmApp;
-
-// Help topic of the name prompt.
-inline constexpr int kNamePromptHelpTopic = 25;
 
 // The user editor for one entry from the main menu.
 class UserEditor {
@@ -32,6 +31,8 @@ class UserEditor {
 
  private:
   enum class SearchState { kNone, kDefined, kSearching };
+  static constexpr int kFieldCount = 20;
+  static constexpr int kLevelField = 5;  // the row Deleted = Y sets to 0
   enum class Next { kPrompt, kShow, kShowAgain, kMenu };
 
   bool NamePrompt();  // false: back to the menu
@@ -44,12 +45,16 @@ class UserEditor {
   Next AddUser();
   void ListUsers();
   void DrawScreen();
-  void DrawValues();
+  // "Number n of m" on row 3.
+  void DrawHeading();
+  // The editing fields as rows of a field chain, and how they are edited
+  // and drawn.
+  std::vector<FieldRow> FieldRows();
+  FieldEditor FieldStyle();
   void DrawTitle();
   // LoadUser for a user about to be shown or mapped, with the time used
   // brought into the range the editor shows and saves.
   void LoadShownUser();
-  int EditField(int field);
   bool LastRecordShown() const { return current_ == users().UserCount(); }
   UserFiles& users() const;
 

@@ -1,28 +1,10 @@
 #include "maint/user_field_editors.h"
 
+#include "common/number_picture.h"
 #include "platform/keys.h"
 
 namespace lumora {
 namespace {
-
-constexpr int kExtendedNine = -9;
-
-// Keys of the configuration utility's text editor that mean nothing here:
-// its empty-command keys, the external editors and the copy slots.
-bool IsForeignTextKey(int key) {
-  switch (key) {
-    case key::kAltI:
-    case key::kCtrlHome:
-    case kExtendedNine:
-    case key::kF2:
-    case key::kF3:
-    case key::kF7:
-    case key::kF8:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::string Padded(std::string_view text, int width) {
   std::string out(text);
@@ -32,21 +14,21 @@ std::string Padded(std::string_view text, int width) {
 
 }  // namespace
 
-std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPlace place) {
+std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place) {
   switch (key) {
     case key::kPgDn:
-      return textEditor && place.last ? user_command::kTop : user_command::kNext;
+      return textEditor && place.last ? Command::kTop : Command::kPageDown;
     case key::kPgUp:
-      return textEditor && place.first ? user_command::kBottom : user_command::kPrevious;
-    case key::kCtrlPgDn: return user_command::kForward20;
-    case key::kCtrlPgUp: return user_command::kBack20;
-    case key::kAltT: return user_command::kTop;
-    case key::kAltB: return user_command::kBottom;
-    case key::kAltL: return user_command::kRepeat;
-    case key::kAltD: return user_command::kDelete;
-    case key::kAltA: return user_command::kAdd;
-    case key::kAltS: return user_command::kSearch;
-    case key::kAltM: return user_command::kMap;
+      return textEditor && place.first ? Command::kBottom : Command::kPageUp;
+    case key::kCtrlPgDn: return Command::kForward20;
+    case key::kCtrlPgUp: return Command::kBack20;
+    case key::kAltT: return Command::kTop;
+    case key::kAltB: return Command::kBottom;
+    case key::kAltL: return Command::kRepeat;
+    case key::kAltD: return Command::kDelete;
+    case key::kAltA: return Command::kAdd;
+    case key::kAltS: return Command::kSearch;
+    case key::kAltM: return Command::kMap;
     default: return std::nullopt;
   }
 }
@@ -54,11 +36,11 @@ std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPl
 UserTextFieldModel::UserTextFieldModel(std::string_view entry, UserTextOptions options,
                                        FieldEditState& state)
     : options_(options), state_(state),
-      model_(entry, TextFieldOptions{options.width, false, false, options.upperCase || options.mapMode},
+      model_(entry, {.width = options.width, .upperCase = options.upperCase || options.mapMode},
              state) {}
 
-void UserTextFieldModel::EndWithCommand(std::string_view command) {
-  state_.ExitCommand = std::string(command);
+void UserTextFieldModel::EndWithCommand(Command command) {
+  state_.ExitCommand = command;
   commandEnd_ = true;
 }
 
@@ -69,10 +51,9 @@ UserFieldAction UserTextFieldModel::Apply(int key) {
     return UserFieldAction::kNone;
   }
   if (key == key::kF1) return UserFieldAction::kShowHelp;
-  if (IsForeignTextKey(key)) return UserFieldAction::kNone;
   if (options_.mapMode) {
     if (key == key::kLeft || key == key::kRight) {
-      EndWithCommand(user_command::kSwitchCell);
+      EndWithCommand(Command::kSwitchCell);
       return UserFieldAction::kNone;
     }
     if (key > 32) key = 'X';
@@ -85,13 +66,13 @@ UserNumberFieldModel::UserNumberFieldModel(double value, int digits, FieldEditSt
     : state_(state), model_(value, digits, 0, state) {
   // Esc leaves with an empty command, also when the field is re-opened
   // after a refused value that was left with one (the level, the calls).
-  state_.ExitCommand.clear();
+  state_.ExitCommand = Command::kNone;
 }
 
 UserFieldAction UserNumberFieldModel::Apply(int key) {
   if (WantsEnd()) return UserFieldAction::kNone;
   if (const auto command = UserCommandOf(key, false, {})) {
-    state_.ExitCommand = std::string(*command);
+    state_.ExitCommand = *command;
     commandEnd_ = true;
     return UserFieldAction::kNone;
   }
@@ -99,7 +80,7 @@ UserFieldAction UserNumberFieldModel::Apply(int key) {
                                                            : UserFieldAction::kNone;
 }
 
-int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
+FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
                       std::string& value) {
   Dos& dos = ctx.dos;
   const int width = options.width < 1 ? 1 : options.width;
@@ -130,10 +111,10 @@ int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserT
   dos.PrintAt(Padded(value, width), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
   ctx.state.TypingState = 0;
-  return model.ExitCode();
+  return model.Exit();
 }
 
-int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value) {
+FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value) {
   Dos& dos = ctx.dos;
   UserNumberFieldModel model(value, digits, ctx.state);
   auto draw = [&] {
@@ -155,7 +136,40 @@ int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digit
   dos.ShowCursor(false);
   dos.PrintAt(model.Shown(), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
-  return model.ExitCode();
+  return model.Exit();
+}
+
+FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()> place,
+                           bool mapCells) {
+  auto valueColour = [colours](const FieldRow& field) {
+    return field.kind == FieldKind::kNumber ? colours.number : colours.text;
+  };
+  FieldEditor style;
+  style.edit = [colours, valueColour, place = std::move(place), mapCells](
+                   EditContext& ctx, const FieldRow& field, FieldValue& value) {
+    const UserFieldPlace at{field.row, field.column, colours.edit, valueColour(field)};
+    if (field.kind == FieldKind::kNumber) {
+      return EditUserNumberField(ctx, at, field.digits, value.number);
+    }
+    const UserTextOptions options{field.width, field.upperCase, mapCells,
+                                  place ? place() : RecordPlace{}};
+    return EditUserTextField(ctx, at, options, value.text);
+  };
+  style.draw = [valueColour](EditContext& ctx, const FieldRow& field) {
+    std::string text;
+    if (field.show) {
+      text = field.show();
+    } else if (field.kind == FieldKind::kNumber) {
+      text = FormatNumberPicture(field.digits, 0, field.load().number);
+    } else {
+      text = field.load().text;
+    }
+    if (field.kind != FieldKind::kNumber) {
+      text = Padded(text.substr(0, static_cast<std::size_t>(field.width)), field.width);
+    }
+    ctx.dos.PrintAt(text, field.row, field.column, valueColour(field));
+  };
+  return style;
 }
 
 }  // namespace lumora

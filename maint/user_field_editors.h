@@ -5,42 +5,30 @@
 // same key models do the work: Home, End, Left, Right, Ins, Del, Ctrl-Left,
 // Ctrl-Right, Ctrl-End, Backspace, upper-casing, Alt-C, Alt-R, calculator
 // typing), but their command keys move through the user file instead of the
-// configuration screens, and they have no clock, no key status line and no
-// file, list or copy functions. F1 shows the help topic of the field.
+// configuration screens, and they have no clock and no key status line. The
+// function keys other than F1 do nothing. F1 shows the help topic of the field.
 //
-// Every editor ends with exit code 0 (next field), 1 (previous field) or 2
-// (leave the field; FieldEditState::ExitCommand holds the command, empty
-// for Esc). The edited value stays whatever the exit.
+// Every editor ends with FieldExit::kNext, kPrevious or kLeave (leave the
+// field; FieldEditState::ExitCommand holds the command, kNone for Esc). The
+// edited value stays whatever the exit. The commands: PgDn kPageDown, PgUp
+// kPageUp, Ctrl-PgDn kForward20, Ctrl-PgUp kBack20, Alt-T kTop, Alt-B
+// kBottom, Alt-L kRepeat, Alt-D kDelete, Alt-A kAdd, Alt-S kSearch, Alt-M
+// kMap; Left or Right in a registration map cell kSwitchCell.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "ui/edit_context.h"
+#include "ui/field_chain.h"
 #include "ui/number_field_editor.h"
 #include "ui/text_field_editor.h"
 
 namespace lumora {
 
-// The commands the user editor acts on.
-namespace user_command {
-inline constexpr std::string_view kNext = "N";
-inline constexpr std::string_view kPrevious = "P";
-inline constexpr std::string_view kForward20 = "CPD";
-inline constexpr std::string_view kBack20 = "CPU";
-inline constexpr std::string_view kTop = "T";
-inline constexpr std::string_view kBottom = "B";
-inline constexpr std::string_view kRepeat = "R";
-inline constexpr std::string_view kDelete = "D";
-inline constexpr std::string_view kAdd = "A";
-inline constexpr std::string_view kSearch = "S";
-inline constexpr std::string_view kMap = "M";
-// Left or Right in a cell of the registration map: go to the other cell.
-inline constexpr std::string_view kSwitchCell = "LR";
-}  // namespace user_command
-
 // Where the record on screen lies in the file: the text editor's PgDn on the
-// last record says "T" and its PgUp on record 1 says "B".
+// last record says kTop and its PgUp on record 1 says kBottom.
 struct RecordPlace {
   bool first = false;
   bool last = false;
@@ -49,7 +37,7 @@ struct RecordPlace {
 // The command a key gives in a field, or nullopt when the key is no command
 // key. `textEditor` selects the text editor's PgDn/PgUp at the ends of the
 // file.
-std::optional<std::string_view> UserCommandOf(int key, bool textEditor, RecordPlace place);
+std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place);
 
 struct UserTextOptions {
   int width = 1;
@@ -68,7 +56,7 @@ class UserTextFieldModel {
 
   UserFieldAction Apply(int key);
   bool WantsEnd() const { return commandEnd_ || model_.WantsEnd(); }
-  int ExitCode() const { return commandEnd_ ? 2 : model_.ExitCode(); }
+  FieldExit Exit() const { return commandEnd_ ? FieldExit::kLeave : model_.Exit(); }
   // The text typed so far, without trailing blanks; backslashes stay as
   // typed (no path rules here).
   std::string Text() const { return model_.TrimmedText(); }
@@ -77,7 +65,7 @@ class UserTextFieldModel {
   bool InsertMode() const { return model_.InsertMode(); }
 
  private:
-  void EndWithCommand(std::string_view command);
+  void EndWithCommand(Command command);
 
   UserTextOptions options_;
   FieldEditState& state_;
@@ -92,7 +80,7 @@ class UserNumberFieldModel {
   void BeginPass() { model_.BeginPass(); }
   UserFieldAction Apply(int key);
   bool WantsEnd() const { return commandEnd_ || model_.WantsEnd(); }
-  int ExitCode() const { return commandEnd_ ? 2 : model_.ExitCode(); }
+  FieldExit Exit() const { return commandEnd_ ? FieldExit::kLeave : model_.Exit(); }
   double Finish() { return model_.Finish(); }
   const std::string& Shown() const { return model_.Shown(); }
   int Cursor() const { return model_.Cursor(); }
@@ -112,13 +100,29 @@ struct UserFieldPlace {
   std::uint8_t valueColour = 0x1b;
 };
 
-// Edits a text at the place; returns the exit code. The value comes back
+// Edits a text at the place; returns how it was left. The value comes back
 // without trailing blanks.
-int EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
+FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const UserTextOptions& options,
                       std::string& value);
 
-// Edits a whole number in `digits` positions; returns the exit code. Range
+// Edits a whole number in `digits` positions; returns how it was left. Range
 // checks are the caller's.
-int EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value);
+FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int digits, double& value);
+
+// The colours of the maintenance utility's fields: edited in `edit`, drawn
+// in `text` (text fields) or `number` (number fields).
+struct UserFieldColours {
+  std::uint8_t edit = 0x4f;
+  std::uint8_t text = 0x1b;
+  std::uint8_t number = 0x1a;
+};
+
+// How a field chain edits and draws the maintenance utility's fields: text
+// rows with EditUserTextField (as registration map cells when `mapCells`),
+// number rows with EditUserNumberField in their digits; values drawn padded
+// to the width (texts) or as a number picture, show() when a row has one.
+// `place` tells the text editor where the record on screen lies.
+FieldEditor UserFieldStyle(UserFieldColours colours, std::function<RecordPlace()> place = {},
+                           bool mapCells = false);
 
 }  // namespace lumora

@@ -38,4 +38,20 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
   app.WaitKey();
 }
 
+JobLockGuard::JobLockGuard(LmrasmApp& app) : app_(app) {
+  LmrasmState& state = app.State();
+  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, "lmrasm")) {
+    ShowRewriteFailure(app, {state.jobLock.Message(), "Nothing was changed."});
+    return;
+  }
+  ++state.jobLockDepth;
+  held_ = true;
+}
+
+JobLockGuard::~JobLockGuard() {
+  if (!held_) return;
+  LmrasmState& state = app_.State();
+  if (--state.jobLockDepth == 0) state.jobLock.Release();
+}
+
 }  // namespace lumora

@@ -22,4 +22,21 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 // key, so the sysop reads them before the menu comes back.
 void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
 
+// The lock of the user files for a job started from the menu, held until
+// the guard goes. Jobs that run inside another (the index rebuild after a
+// pack) share the lock already held. When another program holds it, the
+// guard shows which (as a failure, with a key) and Held() is false.
+class JobLockGuard {
+ public:
+  explicit JobLockGuard(LmrasmApp& app);
+  ~JobLockGuard();
+  JobLockGuard(const JobLockGuard&) = delete;
+  JobLockGuard& operator=(const JobLockGuard&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  LmrasmApp& app_;
+  bool held_ = false;
+};
+
 }  // namespace lumora

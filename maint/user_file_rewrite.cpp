@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/mapped_file.h"
 #include "common/replace_file.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
@@ -21,17 +22,18 @@ std::string CopyTempBeside(std::string_view target) {
   return (last == ':' || last == '\\' || last == '/') ? dir + "lmcopy.$$$" : dir + "\\lmcopy.$$$";
 }
 
-// Reads `count` records at record `first`; what the file does not hold
-// reads as zero bytes. False on a read error.
-bool ReadRecordsPadded(DosFile& file, std::int64_t fileSize, std::int64_t first, std::size_t length,
-                       std::span<std::uint8_t> area) {
-  std::ranges::fill(area, std::uint8_t{0});
-  if (length == 0 || !file.IsOpen()) return true;
-  const std::int64_t offset = first * static_cast<std::int64_t>(length);
-  if (fileSize <= offset) return true;
-  const std::size_t expected =
-      static_cast<std::size_t>(std::min<std::int64_t>(fileSize - offset, static_cast<std::int64_t>(area.size())));
-  return file.ReadAt(offset, area) >= expected;
+// `count` records of `length` bytes from record `first` of a mapped file:
+// where they lie, or, where the file ends before them, a copy in `padded`
+// with zero bytes for what the file does not hold.
+std::span<const std::uint8_t> RecordsPadded(const MappedFile& file, std::int64_t first, std::size_t count,
+                                            std::size_t length, std::vector<std::uint8_t>& padded) {
+  const std::span<const std::uint8_t> bytes = file.Bytes();
+  const std::size_t offset = static_cast<std::size_t>(first) * length;
+  const std::size_t size = count * length;
+  if (offset + size <= bytes.size()) return bytes.subspan(offset, size);
+  padded.assign(size, 0);
+  if (offset < bytes.size()) std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end(), padded.begin());
+  return padded;
 }
 
 }  // namespace
@@ -145,34 +147,36 @@ bool UserFileRewriter::Open() {
   return true;
 }
 
-bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& observe) {
+bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone) {
   const std::size_t coLength = files_.coSysop.recordLength;
   const std::size_t extLength = files_.extended ? files_.extended->recordLength : 0;
-  const std::int64_t coSize = coSysop_.Size();
-  const std::int64_t extSize = files_.extended ? extended_.Size() : 0;
+  // The sources are read where they lie, mapped, rather than copied into
+  // buffers first; the pages of each block are let go once it is written.
+  MappedFile usersMap, coMap, extMap;
+  if (!usersMap.Open(dos_, files_.users.live)) return Fail(RewriteStage::kCopy, files_.users.live);
+  if (!coMap.Open(dos_, files_.coSysop.live)) return Fail(RewriteStage::kCopy, files_.coSysop.live);
+  if (files_.extended && !extMap.Open(dos_, files_.extended->live)) {
+    return Fail(RewriteStage::kCopy, files_.extended->live);
+  }
+  if (usersMap.Bytes().size() < static_cast<std::size_t>(userCount_) * kUserRecordLength) {
+    return Fail(RewriteStage::kCopy, files_.users.live);
+  }
   const auto perBlock = static_cast<std::size_t>(kBlockUsers);
-  std::vector<std::uint8_t> usersIn(perBlock * kUserRecordLength), coIn(perBlock * coLength),
-      extIn(perBlock * extLength);
+  // Where a co-sysop or extended file ends before USERS: zero bytes.
+  std::vector<std::uint8_t> coPadded, extPadded;
   std::vector<std::uint8_t> usersOut, coOut, extOut;
-  usersOut.reserve(usersIn.size());
-  coOut.reserve(coIn.size());
-  extOut.reserve(extIn.size());
+  usersOut.reserve(perBlock * kUserRecordLength);
+  coOut.reserve(perBlock * coLength);
+  extOut.reserve(perBlock * extLength);
   std::int64_t usersAt = 0, coAt = 0, extAt = 0;  // write offsets in the temporaries
   written_ = 0;
 
   for (std::int64_t start = 0; start < userCount_; start += kBlockUsers) {
     const auto count = static_cast<std::size_t>(std::min(kBlockUsers, userCount_ - start));
-    const std::span<std::uint8_t> usersArea(usersIn.data(), count * kUserRecordLength);
-    if (users_.ReadAt(start * static_cast<std::int64_t>(kUserRecordLength), usersArea) != usersArea.size()) {
-      return Fail(RewriteStage::kCopy, files_.users.live);
-    }
-    if (!ReadRecordsPadded(coSysop_, coSize, start, coLength, std::span(coIn.data(), count * coLength))) {
-      return Fail(RewriteStage::kCopy, files_.coSysop.live);
-    }
-    if (files_.extended &&
-        !ReadRecordsPadded(extended_, extSize, start, extLength, std::span(extIn.data(), count * extLength))) {
-      return Fail(RewriteStage::kCopy, files_.extended->live);
-    }
+    const std::span<const std::uint8_t> usersIn =
+        usersMap.Bytes().subspan(static_cast<std::size_t>(start) * kUserRecordLength, count * kUserRecordLength);
+    const std::span<const std::uint8_t> coIn = RecordsPadded(coMap, start, count, coLength, coPadded);
+    const std::span<const std::uint8_t> extIn = RecordsPadded(extMap, start, count, extLength, extPadded);
     usersOut.clear();
     coOut.clear();
     extOut.clear();
@@ -196,10 +200,18 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
     if (files_.extended && !extendedTemp_.WriteAt(extAt, extOut)) {
       return Fail(RewriteStage::kCopy, files_.extended->temp);
     }
+    // The disk starts on each block while the next ones are read, so the
+    // flush before the swap has little left to wait for.
+    usersTemp_.StartWriteBack(usersAt, static_cast<std::int64_t>(usersOut.size()));
+    coSysopTemp_.StartWriteBack(coAt, static_cast<std::int64_t>(coOut.size()));
+    if (files_.extended) extendedTemp_.StartWriteBack(extAt, static_cast<std::int64_t>(extOut.size()));
     usersAt += static_cast<std::int64_t>(usersOut.size());
     coAt += static_cast<std::int64_t>(coOut.size());
     extAt += static_cast<std::int64_t>(extOut.size());
-    dos_.GetConsole().Present();
+    usersMap.Release(static_cast<std::size_t>(start) * kUserRecordLength, count * kUserRecordLength);
+    coMap.Release(static_cast<std::size_t>(start) * coLength, count * coLength);
+    extMap.Release(static_cast<std::size_t>(start) * extLength, count * extLength);
+    if (blockDone) blockDone(start + static_cast<std::int64_t>(count));
   }
   CloseAll();
   return true;

@@ -53,8 +53,12 @@ enum class RewriteStage {
 };
 
 // Called for every user record read: whether it was kept, and the number
-// of records written so far.
+// of records written so far. Called for every record, so it only takes
+// note; drawing belongs in the BlockObserver.
 using RecordObserver = std::function<void(const UserRecord& record, bool kept, std::int64_t written)>;
+// Called after every block of records (a few thousand), with the number
+// of records read so far: where progress is drawn, paced by the clock.
+using BlockObserver = std::function<void(std::int64_t read)>;
 using RecordFilter = std::function<bool(const UserRecord& record)>;
 // Renames a complete new file over a live one in one step (ReplaceFile);
 // replaceable so that a failing rename can be tried out.
@@ -76,7 +80,7 @@ class UserFileRewriter {
   // its co-sysop and extended record; records missing at the end of the
   // co-sysop or extended file count as zero bytes. The temporaries are
   // flushed and closed.
-  bool Copy(const RecordFilter& keep, const RecordObserver& observe);
+  bool Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone = {});
   // Backups, then the renames; see the header comment.
   bool Swap();
   // Closes everything and deletes the temporaries (after a failure).

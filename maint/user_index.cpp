@@ -1,86 +1,157 @@
 #include "maint/user_index.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
+#include "common/progress_pace.h"
 #include "common/settings.h"
 #include "common/user_records.h"
 #include "maint/lmrasm_app.h"
+#include "maint/user_file_job.h"
+#include "maint/user_jobs.h"
 
 namespace lumora {
+namespace {
 
-std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry> entries) {
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const IndexEntry& a, const IndexEntry& b) { return a.Name < b.Name; });
-  std::array<std::vector<std::uint8_t>, 26> files;
-  for (const IndexEntry& entry : entries) {
-    const std::uint8_t first = entry.Name[0];
-    if (first < 'A' || first > 'Z') continue;
-    std::vector<std::uint8_t>& file = files[static_cast<std::size_t>(first - 'A')];
-    const auto number = static_cast<std::uint16_t>(entry.Record & 0xFFFF);
-    file.push_back(static_cast<std::uint8_t>(number & 0xFF));
-    file.push_back(static_cast<std::uint8_t>(number >> 8));
-    file.insert(file.end(), entry.Name.begin(), entry.Name.end());
+// USERS is walked in blocks of this many records (about 1.6 MB).
+constexpr std::int64_t kReadBlockUsers = 4096;
+
+int LetterOf(const NameRecordEntry& e) { return e.bytes[0] - 'A'; }
+
+}  // namespace
+
+NameRecordEntry NameRecordEntry::Of(std::int32_t record, std::span<const std::uint8_t> name25) {
+  NameRecordEntry e;
+  std::copy_n(name25.begin(), kIndexNameLength, e.bytes.begin());
+  const auto number = static_cast<std::uint32_t>(record);
+  e.bytes[25] = static_cast<std::uint8_t>(number >> 24);
+  e.bytes[26] = static_cast<std::uint8_t>(number >> 16);
+  e.bytes[27] = static_cast<std::uint8_t>(number >> 8);
+  e.bytes[28] = static_cast<std::uint8_t>(number);
+  return e;
+}
+
+std::int32_t NameRecordEntry::Record() const {
+  return static_cast<std::int32_t>((std::uint32_t{bytes[25]} << 24) | (std::uint32_t{bytes[26]} << 16) |
+                                   (std::uint32_t{bytes[27]} << 8) | bytes[28]);
+}
+
+void UserIndexTable::Add(std::int32_t record, std::span<const std::uint8_t> name25) {
+  ++users_;
+  const std::uint8_t first = name25[0];
+  if (first < 'A' || first > 'Z') return;
+  entries_.push_back(NameRecordEntry::Of(record, name25));
+  ++perLetter_[static_cast<std::size_t>(first - 'A')];
+}
+
+std::array<std::span<const std::uint8_t>, 26> UserIndexTable::MakeFiles() {
+  NameRecordEntry* const table = entries_.data();
+  std::array<std::size_t, 27> start{};
+  for (std::size_t l = 0; l < 26; ++l) start[l + 1] = start[l] + perLetter_[l];
+
+  // Each entry to its letter's part of the table, in place.
+  std::array<std::size_t, 26> next{};
+  std::copy_n(start.begin(), 26, next.begin());
+  for (std::size_t l = 0; l < 26; ++l) {
+    while (next[l] < start[l + 1]) {
+      NameRecordEntry& e = table[next[l]];
+      const auto home = static_cast<std::size_t>(LetterOf(e));
+      if (home == l) {
+        ++next[l];
+      } else {
+        std::swap(e, table[next[home]++]);
+      }
+    }
+  }
+
+  // Then each letter on its own, and its file written over the front of the
+  // table: a 27-byte record never reaches the 29-byte entries not yet read.
+  std::array<std::span<const std::uint8_t>, 26> files;
+  // The table's storage seen as bytes, which any object may be.
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(entries_.data());
+  for (std::size_t l = 0; l < 26; ++l) {
+    std::sort(table + start[l], table + start[l + 1]);
+    std::uint8_t* const fileStart = out;
+    for (std::size_t i = start[l]; i < start[l + 1]; ++i) {
+      const NameRecordEntry e = table[i];
+      out[0] = e.bytes[28];
+      out[1] = e.bytes[27];
+      std::memcpy(out + 2, e.bytes.data(), kIndexNameLength);
+      out += kIndexRecordLength;
+    }
+    files[l] = std::span<const std::uint8_t>(fileStart, static_cast<std::size_t>(out - fileStart));
   }
   return files;
 }
 
-void RebuildUserIndex(LmrasmApp& app) {
+std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<IndexEntry>& entries) {
+  UserIndexTable table;
+  table.Reserve(entries.size());
+  for (const IndexEntry& e : entries) table.Add(e.Record, e.Name);
+  std::array<std::vector<std::uint8_t>, 26> files;
+  const auto made = table.MakeFiles();
+  for (std::size_t l = 0; l < 26; ++l) files[l].assign(made[l].begin(), made[l].end());
+  return files;
+}
+
+void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
   Dos& dos = app.GetDos();
+  Console& console = dos.GetConsole();
   LmrasmState& state = app.State();
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return;
   state.IndexNeeded = false;
   if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
   state.users.Close();
 
   app.ShowFrame("Make User Index Files");
   dos.ShowCursor(true);
-  DosFile users;
-  users.Open(dos, state.users.UsersName(), OpenMode::kRead);
-  const std::int32_t count =
-      users.IsOpen() ? static_cast<std::int32_t>(users.Size() / static_cast<std::int64_t>(kUserRecordLength)) : 0;
-  dos.Locate(10, 30);
-  dos.Print("Reading" + FormatPrintNumber(count) + "Users >>>");
-  const int counterCol = dos.CursorCol();
-  dos.ShowCursor(false);
-
-  std::vector<IndexEntry> entries;
-  entries.reserve(static_cast<std::size_t>(count));
-  std::array<std::uint8_t, kUserRecordLength> record{};
-  for (std::int32_t r = 1; r <= count; ++r) {
-    record.fill(0);
-    users.ReadAt(std::int64_t{r - 1} * static_cast<std::int64_t>(kUserRecordLength), record);
-    IndexEntry entry;
-    entry.Record = r;
-    std::copy_n(record.begin(), kIndexNameLength, entry.Name.begin());
-    entries.push_back(entry);
+  int counterCol = 0;
+  IndexJobHooks hooks;
+  std::int32_t total = 0;
+  hooks.counted = [&](std::int32_t count) {
+    total = count;
+    dos.Locate(10, 30);
+    dos.Print("Reading" + FormatPrintNumber(count) + "Users >>>");
+    counterCol = dos.CursorCol();
+    dos.ShowCursor(false);
+    console.Present();
+  };
+  // The counter shows the last record read, redrawn by the clock rather
+  // than for every block.
+  ProgressPace pace(dos.GetClock());
+  std::int32_t shown = -1;
+  const auto showCounter = [&](std::int32_t r) {
     dos.Locate(10, counterCol);
     dos.Print(FormatPrintNumber(r));
-  }
-  users.Close();
-
-  app.ShowFrame("Make User Index Files");
-  dos.Locate(10, 30);
-  dos.Print("Sorting Users ...");
-  app.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
-  const std::array<std::vector<std::uint8_t>, 26> files = BuildIndexFiles(std::move(entries));
-
-  dos.Locate(8, 10);
-  dos.Print("Writing Index files ...");
-  app.ShowFrame("Writing User Index Files", /*keepContents=*/true);
-  dos.Locate(10, 10);
-  dos.Print("Indexing: ");
-  for (int letter = 0; letter < 26; ++letter) {
-    const char name = static_cast<char>('A' + letter);
-    dos.Print(std::string(1, name) + " ");
-    const std::string fileName = app.IndexFileName(name);
-    dos.KillFile(fileName);
-    DosFile index;
-    if (index.Open(dos, fileName, OpenMode::kCreate)) {
-      index.WriteAt(0, files[static_cast<std::size_t>(letter)]);
-      index.Close();
+    console.Present();
+    shown = r;
+  };
+  hooks.read = [&](std::int32_t r) {
+    if (pace.Due() || r == total) showCounter(r);
+  };
+  hooks.sorting = [&] {
+    if (total > 0 && shown != total) showCounter(total);
+    app.ShowFrame("Make User Index Files");
+    dos.Locate(10, 30);
+    dos.Print("Sorting Users ...");
+    app.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
+    console.Present();
+  };
+  hooks.writing = [&](char letter) {
+    if (letter == 'A') {
+      dos.Locate(8, 10);
+      dos.Print("Writing Index files ...");
+      app.ShowFrame("Writing User Index Files", /*keepContents=*/true);
+      dos.Locate(10, 10);
+      dos.Print("Indexing: ");
     }
-    dos.ClearError();
-  }
+    dos.Print(std::string(1, letter) + " ");
+    console.Present();
+  };
+  RunIndexJob(dos, state.users.UsersName(), state.UserIndexDir, hooks, gathered);
 
   dos.ShowCursor(true);
   dos.Locate(12, 31);

@@ -5,13 +5,17 @@
 // stored), one file per initial letter, in ascending name order. Names whose
 // first byte is not an upper-case letter are in no file.
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora {
 
+class Dos;
 class LmrasmApp;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
@@ -23,16 +27,85 @@ struct IndexEntry {
   std::array<std::uint8_t, kIndexNameLength> Name{};
 };
 
-// The contents of the 26 files (A first) for the users given in record
-// order: sorted by name bytes as unsigned values; users with equal names
-// keep their record order.
-std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(std::vector<IndexEntry> entries);
+// A user as the index sorts them: the 25 name bytes, then the full record
+// number big-endian, so that comparing whole entries byte by byte orders
+// by name and, among equal names, by record number. 29 bytes, no padding.
+struct NameRecordEntry {
+  std::array<std::uint8_t, kIndexNameLength + 4> bytes;
+
+  static NameRecordEntry Of(std::int32_t record, std::span<const std::uint8_t> name25);
+  std::int32_t Record() const;
+  std::string_view Name() const {
+    return {reinterpret_cast<const char*>(bytes.data()), kIndexNameLength};
+  }
+  // Byte order of the 29 bytes, as three 8-byte words and the last five
+  // bytes (the 25th name byte and the number); inline, as sorts call it
+  // millions of times.
+  bool operator<(const NameRecordEntry& other) const {
+    const std::uint8_t* a = bytes.data();
+    const std::uint8_t* b = other.bytes.data();
+    for (int i = 0; i < 3; ++i, a += 8, b += 8) {
+      const std::uint64_t wa = Word(a), wb = Word(b);
+      if (wa != wb) return wa < wb;
+    }
+    return Tail(a) < Tail(b);
+  }
+
+ private:
+  // Eight bytes as one number whose order is their byte order.
+  static std::uint64_t Word(const std::uint8_t* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w;
+  }
+  static std::uint64_t Tail(const std::uint8_t* at) {
+    return (std::uint64_t{at[0]} << 32) | (std::uint64_t{at[1]} << 24) | (std::uint64_t{at[2]} << 16) |
+           (std::uint64_t{at[3]} << 8) | at[4];
+  }
+};
+static_assert(sizeof(NameRecordEntry) == kIndexNameLength + 4);
+
+// The users of the index, gathered in record order and then turned into
+// the contents of the 26 files: sorted by name bytes as unsigned values,
+// users with equal names in record order. Each user costs 29 bytes (the
+// name and the full record number, which keeps equal names in record
+// order); the files are made in the same memory, letter by letter, so
+// nothing else grows with the number of users.
+class UserIndexTable {
+ public:
+  // Room for this many users, taken at once so the table never grows by
+  // doubling.
+  void Reserve(std::size_t users) { entries_.reserve(users); }
+  // A user whose name does not start with A..Z is in no file and is not
+  // kept.
+  void Add(std::int32_t record, std::span<const std::uint8_t> name25);
+  std::size_t Size() const { return entries_.size(); }
+  // Every user added, those in no file included.
+  std::int64_t Users() const { return users_; }
+  // Sorts, letter by letter, and turns the table into the 26 files' bytes
+  // (A first). The spans point into the table; Add must not follow.
+  std::array<std::span<const std::uint8_t>, 26> MakeFiles();
+
+ private:
+  std::vector<NameRecordEntry> entries_;
+  std::array<std::size_t, 26> perLetter_{};
+  std::int64_t users_ = 0;
+};
+
+// The contents of the 26 files for the users given in record order (the
+// table above, for callers that have the entries at hand).
+std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<IndexEntry>& entries);
 
 // Menu item 2, and what the menu entry runs when IndexNeeded is set: reads
 // every USERS record (deleted users included), writes the 26 files afresh
 // with progress on screen, waits for a key and re-opens the user files.
 // Clears IndexNeeded and AddedInitials. When the user files cannot be
 // re-opened the failure screen is shown and app.End() says so.
-void RebuildUserIndex(LmrasmApp& app);
+//
+// The pack and the purge gather the table while they write the new USERS
+// (every user they keep, numbered as in the new file) and hand it over, so
+// the user file is not read a second time; the screens are the same.
+void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered = nullptr);
 
 }  // namespace lumora

@@ -1,16 +1,83 @@
 #include "maint/user_lookup.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
 #include "common/record_layout.h"
 #include "common/user_records.h"
 #include "maint/user_field_editors.h"
-#include "maint/user_index.h"
 
 namespace lumora {
 
-std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
+namespace {
+
+constexpr std::size_t kIndexEntry = kIndexRecordLength;
+constexpr std::size_t kRecord = kUserRecordLength;
+// Users per read of a walk through USERS (about 1.6 MB).
+constexpr std::int64_t kBlockUsers = 4096;
+
+std::string_view Chars(const std::uint8_t* bytes, std::size_t length) {
+  return {reinterpret_cast<const char*>(bytes), length};
+}
+
+std::uint16_t LowBitsAt(std::span<const std::uint8_t> index, std::size_t position) {
+  const std::size_t at = (position - 1) * kIndexEntry;
+  return static_cast<std::uint16_t>(index[at] | (index[at + 1] << 8));
+}
+
+}  // namespace
+
+IndexResolver::IndexResolver(std::span<const std::uint8_t> users, std::span<const std::uint8_t> index)
+    : users_(users), index_(index), userCount_(static_cast<std::int64_t>(users.size() / kRecord)) {}
+
+std::string_view IndexResolver::NameAt(std::size_t position) const {
+  return Chars(index_.data() + (position - 1) * kIndexEntry + 2, kIndexNameLength);
+}
+
+bool IndexResolver::NameIs(std::int64_t record, std::string_view name) const {
+  return Chars(users_.data() + static_cast<std::size_t>(record - 1) * kRecord, kIndexNameLength) == name;
+}
+
+std::int32_t IndexResolver::RecordOf(std::size_t position) {
+  if (position < 1 || position > Entries()) return 0;
+  const std::string_view name = NameAt(position);
+  const std::uint16_t low = LowBitsAt(index_, position);
+  // Equal names stand next to each other in an index file, in record order.
+  std::size_t sameName = 0, sameBits = 0;
+  for (std::size_t p = position - 1; p >= 1 && NameAt(p) == name; --p) {
+    ++sameName;
+    if (LowBitsAt(index_, p) == low) ++sameBits;
+  }
+  std::size_t skip = sameBits;
+  for (std::int64_t record = low == 0 ? 65536 : low; record <= userCount_; record += 65536) {
+    if (NameIs(record, name) && skip-- == 0) return static_cast<std::int32_t>(record);
+  }
+  return FromUserFile(name, sameName);
+}
+
+std::int32_t IndexResolver::FromUserFile(std::string_view name, std::size_t rank) {
+  if (!byNameBuilt_) {
+    byNameBuilt_ = true;
+    const auto letter = static_cast<std::uint8_t>(name[0]);
+    for (std::int64_t r = 0; r < userCount_; ++r) {
+      const auto user = users_.subspan(static_cast<std::size_t>(r) * kRecord, kIndexNameLength);
+      if (user[0] == letter) byName_.push_back(NameRecordEntry::Of(static_cast<std::int32_t>(r + 1), user));
+    }
+    std::sort(byName_.begin(), byName_.end());
+  }
+  const auto first = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                      [](const NameRecordEntry& e, std::string_view n) { return e.Name() < n; });
+  const auto at = first + static_cast<std::ptrdiff_t>(std::min<std::size_t>(
+                              rank, static_cast<std::size_t>(byName_.end() - first)));
+  if (at >= byName_.end() || at->Name() != name) return 0;
+  return at->Record();
+}
+
+std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, std::string_view usersFile,
                                       std::string_view text, int afterPosition) {
   if (text.empty() || text[0] < 'A' || text[0] > 'Z') return std::nullopt;
   if (text.find("  ") != std::string_view::npos) return std::nullopt;
@@ -20,20 +87,68 @@ std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
     dos.ClearError();
     return std::nullopt;
   }
-  constexpr auto kLength = static_cast<std::int64_t>(kIndexRecordLength);
-  const std::int64_t entries = index.Size() / kLength;
-  std::array<std::uint8_t, kIndexRecordLength> bytes{};
-  for (std::int64_t position = afterPosition + 1; position <= entries; ++position) {
-    if (index.ReadAt((position - 1) * kLength, bytes) != bytes.size()) break;
-    // The record number as a signed int16: records above 32767 read
-    // negative and are passed over, as the board does.
-    const std::int16_t record = ReadInt16LE(bytes, 0);
-    const std::string_view name(reinterpret_cast<const char*>(bytes.data() + 2), kIndexNameLength);
-    if (record > 0 && name.find(wanted) != std::string_view::npos) {
+  std::vector<std::uint8_t> entries(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())) / kIndexEntry *
+                                    kIndexEntry);
+  entries.resize(std::min(entries.size(), index.ReadAt(0, entries)) / kIndexEntry * kIndexEntry);
+  index.Close();
+  MappedFile users;
+  if (!users.Open(dos, usersFile)) {
+    dos.ClearError();
+    return std::nullopt;
+  }
+  IndexResolver resolver(users.Bytes(), entries);
+  for (std::size_t position = static_cast<std::size_t>(std::max(afterPosition, 0)) + 1;
+       position <= resolver.Entries(); ++position) {
+    if (resolver.NameAt(position).find(wanted) == std::string_view::npos) continue;
+    if (const std::int32_t record = resolver.RecordOf(position); record > 0) {
       return NameHit{record, static_cast<int>(position)};
     }
   }
   return std::nullopt;
+}
+
+std::int32_t SearchUserFile(Dos& dos, std::string_view usersFile, const UserSearch& search, std::int32_t first,
+                            std::int32_t last, const std::function<void(std::int32_t record)>& progress) {
+  if (search.kind == UserSearch::Kind::kText && search.text.empty()) return 0;
+  DosFile users;
+  if (!users.Open(dos, usersFile, OpenMode::kRead)) {
+    dos.ClearError();
+    return 0;
+  }
+  last = static_cast<std::int32_t>(
+      std::min<std::int64_t>(last, std::max<std::int64_t>(0, users.Size()) / static_cast<std::int64_t>(kRecord)));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(kBlockUsers) * kRecord);
+  const std::string_view target = search.text;
+  for (std::int64_t start = std::max(first, 1); start <= last; start += kBlockUsers) {
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(kBlockUsers, last - start + 1));
+    const std::span<std::uint8_t> area(block.data(), n * kRecord);
+    const std::size_t got = users.ReadAt((start - 1) * static_cast<std::int64_t>(kRecord), area);
+    const std::size_t whole = std::min(got, area.size()) / kRecord;
+    if (search.kind == UserSearch::Kind::kLevel) {
+      for (std::size_t r = 0; r < whole; ++r) {
+        if (area[r * kRecord + user_field::kSecurityLevel.offset] == search.level) {
+          return static_cast<std::int32_t>(start + static_cast<std::int64_t>(r));
+        }
+      }
+    } else {
+      // One search through the whole block; a hit that runs over the end of
+      // a record into the next is none.
+      const std::uint8_t* const begin = area.data();
+      const std::uint8_t* const end = begin + whole * kRecord;
+      for (const std::uint8_t* from = begin; from < end;) {
+        const void* hit = ::memmem(from, static_cast<std::size_t>(end - from), target.data(), target.size());
+        if (hit == nullptr) break;
+        const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - begin);
+        if (at % kRecord + target.size() <= kRecord) {
+          return static_cast<std::int32_t>(start + static_cast<std::int64_t>(at / kRecord));
+        }
+        from = begin + at + 1;
+      }
+    }
+    if (whole < n) break;
+    if (progress) progress(static_cast<std::int32_t>(start + static_cast<std::int64_t>(n) - 1));
+  }
+  return 0;
 }
 
 bool UserMatches(const UserSearch& search, std::span<const std::uint8_t> record) {
@@ -55,15 +170,15 @@ std::string SearchTextOf(std::string_view typed) {
   return text;
 }
 
-int StepRecord(int current, int count, std::string_view command) {
+int StepRecord(int current, int count, Command command) {
   if (count < 1) return 0;
   int next = current;
-  if (command == user_command::kNext) next = current + 1;
-  else if (command == user_command::kPrevious) next = current - 1;
-  else if (command == user_command::kForward20) next = current + 20;
-  else if (command == user_command::kBack20) next = current - 20;
-  else if (command == user_command::kTop) return 1;
-  else if (command == user_command::kBottom) return count;
+  if (command == Command::kPageDown) next = current + 1;
+  else if (command == Command::kPageUp) next = current - 1;
+  else if (command == Command::kForward20) next = current + 20;
+  else if (command == Command::kBack20) next = current - 20;
+  else if (command == Command::kTop) return 1;
+  else if (command == Command::kBottom) return count;
   if (next > count) return 1;
   if (next < 1) return count;
   return next;

@@ -9,8 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/services.h"
+#include "maint/user_index.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
 
@@ -22,12 +25,44 @@ struct NameHit {
   int position = 0;  // the entry's position in its index file, from 1
 };
 
+// The record an entry of an index file stands for. The index keeps only the
+// low 16 bits of a record number, so on a board of more than 65,535 users
+// several records share them (and above 32,767 they read negative as a
+// signed number): the entry stands for the record among those that holds
+// exactly the entry's name, the n-th of them for the n-th entry of that name
+// and those bits. When none of them holds it (an index older than the user
+// file), the user file itself is searched for the name, the n-th entry of a
+// name standing for its n-th record. 0 when no record holds the name, so an
+// entry never leads to somebody else's record.
+class IndexResolver {
+ public:
+  // users: the whole of USERS; index: the whole index file.
+  IndexResolver(std::span<const std::uint8_t> users, std::span<const std::uint8_t> index);
+  std::size_t Entries() const { return index_.size() / 27; }
+  // The 25 name bytes of entry `position` (from 1).
+  std::string_view NameAt(std::size_t position) const;
+  std::int32_t RecordOf(std::size_t position);
+
+ private:
+  bool NameIs(std::int64_t record, std::string_view name) const;
+  std::int32_t FromUserFile(std::string_view name, std::size_t rank);
+
+  std::span<const std::uint8_t> users_;
+  std::span<const std::uint8_t> index_;
+  std::int64_t userCount_ = 0;
+  // Filled at the first entry that needs it: every record whose name starts
+  // with the letter of that entry, by name then record number.
+  std::vector<NameRecordEntry> byName_;
+  bool byNameBuilt_ = false;
+};
+
 // The first entry after `afterPosition` in the index file of the text's
-// first letter whose record number is positive and whose name contains the
-// text (trailing blanks dropped). A text that does not start with A..Z, or
-// that holds two blanks in a row, is never found; so is one whose index file
-// is missing.
-std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf,
+// first letter whose name contains the text (trailing blanks dropped) and
+// that stands for a record of `usersFile` holding that name (above). The
+// index file is read at once and searched in memory. A text that does not
+// start with A..Z, or that holds two blanks in a row, is never found; so is
+// one whose index file or user file is missing.
+std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, std::string_view usersFile,
                                       std::string_view text, int afterPosition);
 
 struct UserSearch {
@@ -42,16 +77,24 @@ struct UserSearch {
 // nothing.
 bool UserMatches(const UserSearch& search, std::span<const std::uint8_t> record);
 
+// The first record from `first` to `last` (from 1) of the user file that
+// the search matches, 0 when none does. The file is read in large blocks;
+// `progress` is told the last record of every block done.
+std::int32_t SearchUserFile(Dos& dos, std::string_view usersFile, const UserSearch& search, std::int32_t first,
+                            std::int32_t last, const std::function<void(std::int32_t record)>& progress);
+
 // The search text as typed: up to its first double blank or NUL.
 std::string SearchTextOf(std::string_view typed);
 
 // The record a navigation command leads to from `current` in a file of
-// `count` records: "N"/"P" one step, "CPD"/"CPU" twenty, "T"/"B" the ends;
+// `count` records: kPageDown/kPageUp one step, kForward20/kBack20 twenty,
+// kTop/kBottom the ends;
 // stepping off either end wraps as the editor does (one past the end gives
 // record 1, one before record 1 gives the last).
-int StepRecord(int current, int count, std::string_view command);
+int StepRecord(int current, int count, Command command);
 
 // "YYMMDD" as "MM/DD/YY", and back (characters 7-8, 1-2 and 4-5).
+inline constexpr int kScreenDateWidth = 8;
 std::string ScreenDateOf(std::string_view yymmdd);
 std::string StoredDateOf(std::string_view mmddyy);
 

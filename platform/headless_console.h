@@ -47,7 +47,14 @@ class HeadlessConsole final : public Console {
   const CellScreen& Screen() const { return screen_; }
   FakeClock& Time() { return clock_; }
   Clock& GetClock() override { return clock_; }
-  void Present() override { ++presents_; }
+  void Present() override {
+    ++presents_;
+    if (onPresent_) onPresent_();
+  }
+  // How often the screen was brought to the "terminal", and an action run
+  // each time (to see what the sysop would have seen).
+  int PresentCount() const { return presents_; }
+  void OnPresent(std::function<void()> action) { onPresent_ = std::move(action); }
   int ReadKey(SteadyTime deadline) override;
   LockStates Locks() override { return locks_; }
   void SetLocks(LockStates locks) { locks_ = locks; }
@@ -94,6 +101,7 @@ class HeadlessConsole final : public Console {
   int releases_ = 0;
   int reclaims_ = 0;
   std::function<void()> onRelease_;
+  std::function<void()> onPresent_;
 };
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
@@ -87,6 +88,20 @@ constexpr BuiltInSequence kBuiltInSequences[] = {
     {"\x1b[32~", kShiftF1 - 5},  // Linux console: Shift-F6
     {"\x1b[33~", kShiftF1 - 6},  // Linux console: Shift-F7
     {"\x1b[34~", kShiftF1 - 7},  // Linux console: Shift-F8
+    {"\x1b[23$", kShiftF11},  // rxvt: Shift-F11 (its 23~ may mean Shift-F1, see terminfo)
+    {"\x1b[24$", kShiftF12},  // rxvt: Shift-F12
+    {"\x1b[23^", kCtrlF11},   // rxvt: Ctrl-F11 (and Ctrl-Shift-F1)
+    {"\x1b[24^", kCtrlF12},   // rxvt: Ctrl-F12 (and Ctrl-Shift-F2)
+    {"\x1b[25^", kCtrlF1 - 2},  // rxvt: Ctrl-Shift-F3; DOS: Ctrl wins
+    {"\x1b[26^", kCtrlF1 - 3},  // rxvt: Ctrl-Shift-F4
+    {"\x1b[28^", kCtrlF1 - 4},  // rxvt: Ctrl-Shift-F5
+    {"\x1b[29^", kCtrlF1 - 5},  // rxvt: Ctrl-Shift-F6
+    {"\x1b[31^", kCtrlF1 - 6},  // rxvt: Ctrl-Shift-F7
+    {"\x1b[32^", kCtrlF1 - 7},  // rxvt: Ctrl-Shift-F8
+    {"\x1b[33^", kCtrlF1 - 8},  // rxvt: Ctrl-Shift-F9
+    {"\x1b[34^", kCtrlF1 - 9},  // rxvt: Ctrl-Shift-F10
+    {"\x1b[23@", kCtrlF11},   // rxvt: Ctrl-Shift-F11
+    {"\x1b[24@", kCtrlF12},   // rxvt: Ctrl-Shift-F12
     {"\x1b[Z", kShiftTab},    // xterm, VTE, tmux, screen, rxvt, Linux console
     {"\x1bOM", kEnter},       // xterm, VTE, rxvt: keypad Enter in application keypad mode
     {"\x1bOj", '*'},          // xterm, VTE, rxvt: application keypad
@@ -136,22 +151,6 @@ constexpr ModifiedKey kModifiedKeys[] = {
     {kIns, kIns, kCtrlIns, kAltIns},
     {kDel, kDel, kCtrlDel, kAltDel},
 };
-
-// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta). DOS has
-// one code per key and modifier, so Ctrl wins over Alt, and Alt over Shift.
-// Returns 0 for a parameter that is no modifier.
-int WithModifier(int code, int modifier) {
-  if (modifier < 1 || modifier > 16) return 0;
-  const int bits = modifier - 1;
-  for (const ModifiedKey& key : kModifiedKeys) {
-    if (key.plain != code) continue;
-    if (bits & 4) return key.ctrl;
-    if (bits & (2 | 8)) return key.alt;
-    if (bits & 1) return key.shift;
-    return key.plain;
-  }
-  return code;
-}
 
 constexpr int kAltModifier = 3;
 
@@ -237,7 +236,41 @@ bool ParseParameters(std::string_view text, std::vector<int>& out) {
   }
 }
 
+// A whole DECRPM answer, ESC [ ? mode ; value $ y: its length, or 0.
+std::size_t ModeReportLength(std::string_view bytes, int& mode, int& value) {
+  if (bytes.size() < 8 || bytes.substr(0, 3) != "\x1b[?") return 0;
+  const std::size_t end = bytes.find("$y");
+  if (end == std::string_view::npos || end > 16) return 0;
+  const std::string_view body = bytes.substr(3, end - 3);
+  const std::size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos) return 0;
+  auto number = [](std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 5) return false;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+  };
+  if (!number(body.substr(0, semicolon), mode) || !number(body.substr(semicolon + 1), value)) {
+    return 0;
+  }
+  return end + 2;
+}
+
 }  // namespace
+
+int KeyWithModifier(int code, int modifier) {
+  if (modifier < 1 || modifier > 16) return 0;
+  int bits = modifier - 1;
+  for (const ModifiedKey& key : kModifiedKeys) {
+    const bool shifted = key.plain != code && key.shift == code && key.shift != key.plain;
+    if (key.plain != code && !shifted) continue;
+    if (shifted) bits |= 1;
+    if (bits & 4) return key.ctrl;
+    if (bits & (2 | 8)) return key.alt;
+    if (bits & 1) return key.shift;
+    return key.plain;
+  }
+  return code;
+}
 
 KeyDecoder::KeyDecoder() : KeyDecoder(kEscapeDelay) {}
 
@@ -265,7 +298,20 @@ void KeyDecoder::SetEraseChar(unsigned char erase) {
   if (IsControlByte(erase) && erase != 0 && erase != kEsc) erase_ = erase;
 }
 
-void KeyDecoder::SetMetaBit(bool on) { meta_bit_ = on; }
+void KeyDecoder::SetMetaForm(MetaForm form) { meta_form_ = form; }
+
+void KeyDecoder::SetModeReportHandler(ModeReportHandler handler) {
+  mode_report_handler_ = std::move(handler);
+}
+
+std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
+  int mode = 0;
+  int value = 0;
+  const std::size_t length = ModeReportLength(bytes, mode, value);
+  if (length == 0) return 0;
+  if (mode_report_handler_) mode_report_handler_(ModeReport{mode, value});
+  return length;
+}
 
 void KeyDecoder::Clear() {
   pending_.clear();
@@ -319,6 +365,10 @@ void KeyDecoder::Decode(bool delay_over) {
       rest.remove_prefix(1);
       continue;
     }
+    if (const std::size_t report = TakeModeReport(rest); report > 0) {
+      rest.remove_prefix(report);
+      continue;
+    }
     const Step step = DecodeFront(rest, delay_over);
     if (!step.complete) break;
     Push(step.code);
@@ -343,16 +393,25 @@ KeyDecoder::Step KeyDecoder::DecodeFront(std::string_view bytes, bool delay_over
   }
   if (first == erase_ || first == 0x7F || first == 0x08) return {true, 1, kBackspace};
   if (first < 0x80) return {true, 1, first};  // NUL is no key and gives 0
-  if (meta_bit_) {
+  const Utf8Step utf8 = DecodeUtf8(bytes);
+  if (meta_form_ == MetaForm::kHighBitByte && utf8.kind != Utf8Step::kChar) {
+    // A typed character still arrives as UTF-8; a byte that is none (a lead
+    // byte alone at the delay, or one that nothing valid follows) is the
+    // meta bit. A meta letter is never a continuation byte, so the two
+    // cannot be mixed up.
+    if (utf8.kind == Utf8Step::kIncomplete && !delay_over) return {false, 0, 0};
     const auto low = static_cast<unsigned char>(first & 0x7F);
     return {true, 1, IsLetter(low) ? AltLetter(low) : kNone};
   }
-  const Utf8Step utf8 = DecodeUtf8(bytes);
   if (utf8.kind == Utf8Step::kIncomplete) {
     if (!delay_over) return {false, 0, 0};
     return {true, utf8.length, kNone};
   }
   if (utf8.kind == Utf8Step::kInvalid) return {true, utf8.length, kNone};
+  if (meta_form_ == MetaForm::kHighBitUtf8 && utf8.code_point >= 0x80 && utf8.code_point <= 0xFF) {
+    const auto low = static_cast<unsigned char>(utf8.code_point & 0x7F);
+    if (IsLetter(low)) return {true, utf8.length, AltLetter(low)};
+  }
   // A character whose code is a control code (a glyph like ☺ for 0x01)
   // would act as that control key; it is dropped like any other that is no
   // typed character.
@@ -399,7 +458,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, bool delay_ove
     const Step inner = DecodeEscape(bytes.substr(1), delay_over, false);
     if (!inner.complete) return inner;
     if (inner.length >= 3) {
-      const int code = inner.code ? WithModifier(inner.code, kAltModifier) : kNone;
+      const int code = inner.code ? KeyWithModifier(inner.code, kAltModifier) : kNone;
       return {true, 1 + inner.length, code, inner.skip_rest};
     }
     return {true, 1, kEscape};
@@ -444,7 +503,7 @@ int KeyDecoder::DecodeControlSequence(std::string_view sequence) const {
     modifier = params[1];
   }
   if (base == kNone) return kNone;
-  return WithModifier(base, modifier);
+  return KeyWithModifier(base, modifier);
 }
 
 KeyDecoder::TableMatch KeyDecoder::MatchTable(std::string_view bytes) const {

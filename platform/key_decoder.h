@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,10 +57,36 @@ class KeyDecoder {
   // besides 0x7F and 0x08. Only control bytes are taken.
   void SetEraseChar(unsigned char erase);
 
-  // With the meta bit on, a byte 0x80|letter is Alt with that letter and
-  // other bytes from 0x80 up are dropped; with it off (the default) they are
-  // UTF-8.
-  void SetMetaBit(bool on);
+  // How the terminal sends Alt (Meta) with a letter. ESC before the key is
+  // Alt with it in every form.
+  enum class MetaForm {
+    // Only the ESC prefix; every character from U+0080 up is typed text
+    // (the default).
+    kEscPrefix,
+    // The character with its high bit set, sent as UTF-8 (xterm's
+    // eightBitInput, and tmux or screen passing it on): U+00C1-U+00DA and
+    // U+00E1-U+00FA are Alt with the letter below them (Alt-c arrives as
+    // "\xc3\xa3", U+00E3), every other character is typed text.
+    kHighBitUtf8,
+    // The byte with its high bit set (the Linux console's Meta-bit mode): a
+    // byte 0x80|letter that is no part of a UTF-8 character is Alt with that
+    // letter, other such bytes are dropped; whole UTF-8 characters are typed
+    // text.
+    kHighBitByte,
+  };
+  void SetMetaForm(MetaForm form);
+  MetaForm GetMetaForm() const { return meta_form_; }
+
+  // A terminal's answer to a DEC private mode question (DECRPM,
+  // ESC [ ? mode ; value $ y). It is no key: it goes to the handler as soon
+  // as it is complete, so that a handler changing the meta form changes it
+  // for the bytes after the answer.
+  struct ModeReport {
+    int mode;
+    int value;  // 0 unknown mode, 1 set, 2 reset, 3 always set, 4 always reset
+  };
+  using ModeReportHandler = std::function<void(const ModeReport&)>;
+  void SetModeReportHandler(ModeReportHandler handler);
 
   // Forgets every open sequence and every key not yet taken.
   void Clear();
@@ -92,17 +119,27 @@ class KeyDecoder {
   TableMatch MatchTable(std::string_view bytes) const;
   int Lookup(std::string_view bytes) const;
   void Push(int code);
+  std::size_t TakeModeReport(std::string_view bytes);
 
   std::chrono::milliseconds escape_delay_;
   std::vector<Sequence> sequences_;
   std::array<bool, 256> starts_sequence_{};
   unsigned char erase_ = 0x7F;
-  bool meta_bit_ = false;
+  MetaForm meta_form_ = MetaForm::kEscPrefix;
+  ModeReportHandler mode_report_handler_;
 
   std::string pending_;
   bool skipping_sequence_ = false;  // inside an over-long control sequence
   TimePoint last_input_{};
   std::deque<int> keys_;
 };
+
+// A DOS key with xterm's modifier parameter (1 + 1 Shift, 2 Alt, 4 Ctrl,
+// 8 Meta): DOS has one code per key and modifier, so Ctrl wins over Alt and
+// Alt over Shift; Shift with a cursor key is the key itself. `code` may be
+// a plain key or a shifted function key (Shift-F3 with Ctrl is Ctrl-F3). A
+// key without a modified form stays as it is; 0 for a parameter that is no
+// modifier.
+int KeyWithModifier(int code, int modifier);
 
 }  // namespace lumora

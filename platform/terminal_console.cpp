@@ -47,6 +47,7 @@ struct TerminalRestore {
   std::size_t length = 0;
   int resizeWakeFd = -1;  // write end of the resize self-pipe
   volatile sig_atomic_t resizePending = 0;
+  volatile sig_atomic_t resumePending = 0;  // continued after a stop that gave the terminal back
   std::terminate_handler previousTerminate = nullptr;
   bool consoleOpen = false;
   bool atExitRegistered = false;
@@ -77,12 +78,44 @@ extern "C" void OnEndingSignal(int sig) {
   errno = savedErrno;
 }
 
-extern "C" void OnResizeSignal(int) {
-  const int savedErrno = errno;
-  gRestore.resizePending = 1;
+void WakeMainLoop() {
   if (gRestore.resizeWakeFd >= 0) {
     const char byte = 'r';
     [[maybe_unused]] const ssize_t n = write(gRestore.resizeWakeFd, &byte, 1);
+  }
+}
+
+extern "C" void OnResizeSignal(int) {
+  const int savedErrno = errno;
+  gRestore.resizePending = 1;
+  WakeMainLoop();
+  errno = savedErrno;
+}
+
+// A stop (SIGTSTP from outside: the keyboard sends none in raw mode) gives
+// the terminal back as an ending signal does, stops the process, and once it
+// is continued leaves the taking back to the main loop, which the self-pipe
+// wakes: the screen, modes and Alt switch come back with a full repaint.
+extern "C" void OnStopSignal(int sig) {
+  const int savedErrno = errno;
+  const bool held = gRestore.armed != 0;
+  RestoreTerminalNow();
+  struct sigaction stop{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours{};
+  sigaction(sig, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);  // pending while this handler runs; the unblock stops the process
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  sigaction(sig, &ours, nullptr);
+  if (held) {
+    gRestore.resumePending = 1;
+    gRestore.resizePending = 1;  // the size may have changed meanwhile
+    WakeMainLoop();
   }
   errno = savedErrno;
 }
@@ -169,6 +202,9 @@ TerminalOptions TerminalOptions::FromEnvironment() {
                                                : std::nullopt);
   options.quiet = EnvValue("LUMORA_QUIET").value_or("") == "1";
   options.vteVersion = EnvValue("VTE_VERSION");
+  options.insideMultiplexer =
+      !EnvValue("TMUX").value_or("").empty() || !EnvValue("STY").value_or("").empty();
+  options.altForm = EnvValue("LUMORA_ALT");
   return options;
 }
 
@@ -192,6 +228,10 @@ struct TerminalConsole::Impl {
   std::string cursorResetSequence;
 
   KeyDecoder decoder;
+  AltSetup alt;
+  std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
+  std::string altOff;  // gives the terminal its own setting back
+  bool altAnswerPending = false;  // asked about the switch, no answer read yet
   InputObserver observer;
   bool inputLost = false;
   bool ledsReadable = true;
@@ -219,6 +259,10 @@ struct TerminalConsole::Impl {
   void SetUpGlyphs();
   void SetUpCursorControl();
   void SetUpKeys();
+  void SetUpAlt();
+  void TakeModeReport(const KeyDecoder::ModeReport& report);
+  void AwaitAltAnswer();
+  bool TakeResume();
   void BuildRestoreSequence();
   void SaveDispositions();
   void InstallHandlers();
@@ -265,6 +309,7 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
   SetUpGlyphs();
   SetUpCursorControl();
   SetUpKeys();
+  SetUpAlt();
   QuerySize();
 
   int pipeFds[2];
@@ -273,13 +318,20 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
     resizeWrite = pipeFds[1];
   }
   InstallHandlers();
+  WriteRaw(altOn);
+  if (alt.switchTerminal) {
+    WriteRaw(AltQuerySequence());
+    altAnswerPending = true;
+  }
   ArmRestore();
 }
 
 TerminalConsole::Impl::~Impl() {
   if (!released) {
+    AwaitAltAnswer();
     ResetCursorShape();
     endwin();
+    WriteRaw(altOff);
   }
   DisarmRestore();
   delscreen(curses);
@@ -370,11 +422,66 @@ void TerminalConsole::Impl::SetUpCursorControl() {
 }
 
 void TerminalConsole::Impl::SetUpKeys() {
-  for (const TerminfoKey& key : TerminfoKeys()) {
-    if (const char* bytes = TerminfoString(key.capability)) decoder.AddSequence(bytes, key.code);
+  // The terminal's own key strings replace the built-in meaning of the
+  // same bytes (rxvt's ESC[23~ is Shift-F1 where xterm's is F11).
+  for (const TerminfoKey& key : TerminfoKeys(options.term)) {
+    if (const char* bytes = TerminfoString(key.capability.c_str())) {
+      decoder.AddSequence(bytes, key.code);
+    }
   }
   const cc_t erase = shellModes.c_cc[VERASE];
   if (erase != _POSIX_VDISABLE) decoder.SetEraseChar(static_cast<unsigned char>(erase));
+}
+
+void TerminalConsole::Impl::SetUpAlt() {
+  std::optional<bool> consoleEscPrefix;
+#ifdef __linux__
+  int meta = 0;
+  if (ioctl(ttyFd, KDGKBMETA, &meta) == 0) consoleEscPrefix = meta == K_ESCPREFIX;
+#endif
+  std::optional<std::string_view> chosen;
+  if (options.altForm) chosen = *options.altForm;
+  alt = ChooseAltSetup(options.term, options.insideMultiplexer, consoleEscPrefix, chosen);
+  decoder.SetMetaForm(alt.form);
+  decoder.SetModeReportHandler([this](const KeyDecoder::ModeReport& report) { TakeModeReport(report); });
+  if (alt.switchTerminal) {
+    altOn = AltSwitchOnSequence();
+    altOff = AltSwitchOffSequence();
+  }
+}
+
+// The terminal's answer to the question whether Alt now sends the ESC
+// prefix: a terminal that kept the high-bit form has its Alt keys read so.
+void TerminalConsole::Impl::TakeModeReport(const KeyDecoder::ModeReport& report) {
+  // Only an answer to the question this console asked counts.
+  if (report.mode != kMetaSendsEscapeMode || !alt.switchTerminal) return;
+  altAnswerPending = false;
+  if (alt.chosenBySysop) return;
+  alt.form = AltFormAfterReport(alt.form, report.value);
+  decoder.SetMetaForm(alt.form);
+}
+
+// The answer to the question about the Alt switch comes back as input. A
+// program that gives the terminal away soon after it started (an early
+// error, a child program) waits a moment for it, so that it is not left for
+// the shell or the child to read as typed text. Only once, and briefly: a
+// terminal that does not answer costs that moment once.
+void TerminalConsole::Impl::AwaitAltAnswer() {
+  constexpr auto kWait = std::chrono::milliseconds(100);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (altAnswerPending) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    pollfd fd{ttyFd, POLLIN, 0};
+    const int ready = poll(&fd, 1, PollTimeout(now, deadline));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(ttyFd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), now);
+  }
+  altAnswerPending = false;
 }
 
 void TerminalConsole::Impl::BuildRestoreSequence() {
@@ -384,6 +491,7 @@ void TerminalConsole::Impl::BuildRestoreSequence() {
   bytes += cursorResetSequence;
   if (const char* s = TerminfoString("cnorm")) bytes += s;
   if (const char* s = TerminfoString("rmkx")) bytes += s;
+  bytes += altOff;
   if (const char* s = TerminfoString("rmcup")) {
     bytes += s;
   } else if (const char* cup = TerminfoString("cup")) {
@@ -438,6 +546,11 @@ void TerminalConsole::Impl::InstallHandlers() {
   for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
 
   gRestore.resizeWakeFd = resizeWrite;
+  if (original(SIGTSTP).sa_handler != SIG_IGN) {
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+  }
   action.sa_handler = OnResizeSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
@@ -530,8 +643,23 @@ void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
   }
 }
 
+// After a stop and continue (see OnStopSignal): the terminal was given back,
+// so it is taken again as after a child program.
+bool TerminalConsole::Impl::TakeResume() {
+  if (!gRestore.resumePending) return false;
+  gRestore.resumePending = 0;
+  endwin();  // ncurses' side of what the stop did; the next update undoes it
+  decoder.Clear();
+  WriteRaw(altOn);
+  ArmRestore();
+  shownBlock.reset();
+  fullRepaint = true;
+  return true;
+}
+
 void TerminalConsole::Impl::Present(const CellScreen& screen) {
   if (released) return;
+  const bool resumed = TakeResume();
   TakeResize();
   if (!fullRepaint && screen.Generation() == presentedGeneration) return;
   const bool fits = TerminalFitsScreen(cols, rows);
@@ -562,6 +690,10 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
   fullRepaint = false;
   wnoutrefresh(stdscr);
   doupdate();
+  if (resumed) {
+    keypad(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+  }
 
   // The cursor shape follows the update, so it lands on the finished screen.
   if (fits && shownVisible == true) {
@@ -700,8 +832,10 @@ void TerminalConsole::Tone(int /*number*/) {
 void TerminalConsole::ReleaseTerminal() {
   Impl& impl = *impl_;
   if (impl.released) return;
+  impl.AwaitAltAnswer();
   impl.ResetCursorShape();
   endwin();
+  impl.WriteRaw(impl.altOff);
   impl.DisarmRestore();
   struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
@@ -726,6 +860,7 @@ void TerminalConsole::ReclaimTerminal() {
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
+  impl.WriteRaw(impl.altOn);
   impl.ArmRestore();
   // doupdate() puts the program's modes and the alternate screen back.
   impl.Present(screen_);
@@ -749,5 +884,6 @@ int TerminalConsole::TerminalColumns() const { return impl_->cols; }
 int TerminalConsole::TerminalRows() const { return impl_->rows; }
 const std::string& TerminalConsole::TerminalType() const { return impl_->options.term; }
 ColourDepth TerminalConsole::Colours() const { return impl_->palette.depth; }
+AltForm TerminalConsole::AltKeyForm() const { return impl_->alt.form; }
 
 }  // namespace lumora

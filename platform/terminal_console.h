@@ -7,7 +7,10 @@
 // is key 3) and decoded by the KeyDecoder, whose built-in table is merged
 // with the terminal's terminfo key strings. The terminal is given back on
 // every way out: the destructor, exit(), SIGINT, SIGTERM, SIGHUP, a fatal
-// signal and std::terminate.
+// signal and std::terminate; a stop (SIGTSTP) gives it back too and takes
+// it again when the process is continued. Where the terminal has xterm's
+// switch, Alt is made to send an ESC prefix while the console holds the
+// terminal, and the terminal's own setting is put back with the rest.
 //
 // Only one TerminalConsole can be open at a time in a process: the signal
 // handlers that restore the terminal serve the one that is open.
@@ -35,8 +38,11 @@ struct TerminalOptions {
   DisplayRequest display = DisplayRequest::kAuto;
   bool quiet = false;  // no bell for tones
   std::optional<std::string> vteVersion;
+  bool insideMultiplexer = false;      // TMUX or STY is set
+  std::optional<std::string> altForm;  // LUMORA_ALT: "esc" or "8bit"
 
-  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET and VTE_VERSION.
+  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET, VTE_VERSION, TMUX, STY and
+  // LUMORA_ALT.
   static TerminalOptions FromEnvironment();
 };
 
@@ -82,6 +88,8 @@ class TerminalConsole final : public Console {
   int TerminalRows() const;
   const std::string& TerminalType() const;
   ColourDepth Colours() const;
+  // How Alt with a letter is read (after the terminal's answer, if any).
+  AltForm AltKeyForm() const;
 
  private:
   struct Impl;

@@ -177,21 +177,104 @@ bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours) {
   return !terminalHasColours;
 }
 
-std::span<const TerminfoKey> TerminfoKeys() {
-  static constexpr TerminfoKey kKeys[] = {
-      {"kf1", key::kF1},         {"kf2", key::kF2},          {"kf3", key::kF3},
-      {"kf4", key::kF4},         {"kf5", key::kF5},          {"kf6", key::kF6},
-      {"kf7", key::kF7},         {"kf8", key::kF8},          {"kf9", key::kF9},
-      {"kf10", key::kF10},       {"kf11", key::kF11},        {"kf12", key::kF12},
-      {"khome", key::kHome},     {"kend", key::kEnd},        {"kpp", key::kPgUp},
-      {"knp", key::kPgDn},       {"kich1", key::kIns},       {"kdch1", key::kDel},
-      {"kcuu1", key::kUp},       {"kcud1", key::kDown},      {"kcub1", key::kLeft},
-      {"kcuf1", key::kRight},    {"kcbt", key::kShiftTab},   {"kLFT5", key::kCtrlLeft},
-      {"kRIT5", key::kCtrlRight}, {"kHOM5", key::kCtrlHome}, {"kEND5", key::kCtrlEnd},
-      {"kPRV5", key::kCtrlPgUp}, {"kNXT5", key::kCtrlPgDn},  {"kUP5", key::kCtrlUp},
-      {"kDN5", key::kCtrlDown},
-  };
-  return kKeys;
+FunctionKeyNumbering FunctionKeyNumberingFor(std::string_view term) {
+  return StartsWith(term, "rxvt") ? FunctionKeyNumbering::kRxvt
+                                  : FunctionKeyNumbering::kTwelvePerModifier;
 }
+
+int FunctionKeyCode(int number, FunctionKeyNumbering numbering) {
+  // F1..F12 by index 0..11.
+  auto plain = [](int index) { return index < 10 ? key::kF1 - index : key::kF11 - (index - 10); };
+  // xterm's modifier parameters: 2 Shift, 3 Alt, 4 Alt-Shift, 5 Ctrl, 6 Ctrl-Shift.
+  auto with = [&](int index, int modifier) { return KeyWithModifier(plain(index), modifier); };
+  if (number < 1 || number > 63) return key::kNone;
+  const int n = number - 1;
+  if (numbering == FunctionKeyNumbering::kRxvt) {
+    if (n < 10) return plain(n);
+    if (n < 22) return with(n - 10, 2);
+    if (n < 34) return with(n - 22, 5);
+    if (n < 44) return with(n - 34 + 2, 6);
+    return key::kNone;
+  }
+  static constexpr int kGroupModifiers[] = {1, 2, 5, 6, 3, 4};
+  return with(n % 12, kGroupModifiers[n / 12]);
+}
+
+std::vector<TerminfoKey> TerminfoKeys(std::string_view term) {
+  std::vector<TerminfoKey> keys = {
+      {"khome", key::kHome}, {"kend", key::kEnd},   {"kpp", key::kPgUp},    {"knp", key::kPgDn},
+      {"kich1", key::kIns},  {"kdch1", key::kDel},  {"kcuu1", key::kUp},    {"kcud1", key::kDown},
+      {"kcub1", key::kLeft}, {"kcuf1", key::kRight}, {"kcbt", key::kShiftTab},
+      {"kri", key::kUp},     {"kind", key::kDown},  // Shift-Up, Shift-Down
+  };
+  const FunctionKeyNumbering numbering = FunctionKeyNumberingFor(term);
+  for (int number = 1; number <= 63; ++number) {
+    if (const int code = FunctionKeyCode(number, numbering)) {
+      keys.push_back({"kf" + std::to_string(number), code});
+    }
+  }
+  // ncurses' names of the keys with modifiers: kLFT is Shift-Left, kLFT3
+  // Alt, kLFT4 Alt-Shift, kLFT5 Ctrl, kLFT6 Ctrl-Shift, kLFT7 Ctrl-Alt; the
+  // suffix is xterm's modifier parameter.
+  static constexpr struct {
+    const char* name;
+    int code;
+  } kCursorKeys[] = {
+      {"kLFT", key::kLeft}, {"kRIT", key::kRight}, {"kUP", key::kUp},    {"kDN", key::kDown},
+      {"kHOM", key::kHome}, {"kEND", key::kEnd},   {"kNXT", key::kPgDn}, {"kPRV", key::kPgUp},
+      {"kIC", key::kIns},   {"kDC", key::kDel},
+  };
+  for (const auto& cursor : kCursorKeys) {
+    for (int modifier = 2; modifier <= 7; ++modifier) {
+      std::string name = cursor.name;
+      if (modifier > 2) name += std::to_string(modifier);
+      keys.push_back({name, KeyWithModifier(cursor.code, modifier)});
+    }
+  }
+  return keys;
+}
+
+AltSetup ChooseAltSetup(std::string_view term, bool insideMultiplexer,
+                        std::optional<bool> linuxConsoleEscPrefix,
+                        std::optional<std::string_view> override) {
+  AltSetup setup;
+  if (linuxConsoleEscPrefix) {
+    // The console says which it does; it has no mode to switch.
+    setup.form = *linuxConsoleEscPrefix ? AltForm::kEscPrefix : AltForm::kHighBitByte;
+  } else if (term == "linux" || StartsWith(term, "linux-")) {
+    setup.form = AltForm::kEscPrefix;  // the console's default
+  } else if (insideMultiplexer || StartsWith(term, "screen") || StartsWith(term, "tmux")) {
+    // tmux and screen pass on what the outer terminal sends and answer no
+    // question about it. Stock xterm sends Alt-c as "ã": the high-bit form
+    // reads as Alt, so the keys work in the most common terminal.
+    setup.form = AltForm::kHighBitUtf8;
+  } else {
+    // Switched to the ESC prefix, so that the high-bit characters are typed
+    // text; a terminal without the mode sends the ESC prefix already (VTE,
+    // rxvt-unicode, konsole, PuTTY).
+    setup.form = AltForm::kEscPrefix;
+    setup.switchTerminal = true;
+  }
+  if (override) {
+    if (EqualsIgnoringCase(*override, "esc")) {
+      setup.form = AltForm::kEscPrefix;
+      setup.chosenBySysop = true;
+    } else if (EqualsIgnoringCase(*override, "8bit")) {
+      if (setup.form != AltForm::kHighBitByte) setup.form = AltForm::kHighBitUtf8;
+      setup.chosenBySysop = true;
+    }
+  }
+  return setup;
+}
+
+AltForm AltFormAfterReport(AltForm current, int value) {
+  if (value == 1 || value == 3) return AltForm::kEscPrefix;
+  if (value == 2 || value == 4) return AltForm::kHighBitUtf8;
+  return current;
+}
+
+std::string AltSwitchOnSequence() { return "\x1b[?1036;1039s\x1b[?1036;1039h"; }
+std::string AltQuerySequence() { return "\x1b[?1036$p"; }
+std::string AltSwitchOffSequence() { return "\x1b[?1036;1039r"; }
 
 }  // namespace lumora

@@ -8,6 +8,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/key_decoder.h"
 
 namespace lumora {
 
@@ -94,9 +97,51 @@ bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours);
 
 // Terminfo key capabilities merged into the key decoder, with their keys.
 struct TerminfoKey {
-  const char* capability;
+  std::string capability;
   int code;
 };
-std::span<const TerminfoKey> TerminfoKeys();
+
+// How a terminal numbers its function keys beyond F12 in terminfo.
+enum class FunctionKeyNumbering {
+  // kf13-kf24 Shift-F1..F12, kf25-kf36 Ctrl, kf37-kf48 Ctrl-Shift,
+  // kf49-kf60 Alt, kf61-kf63 Alt-Shift (xterm, VTE, tmux, the Linux console
+  // with Debian's keymaps).
+  kTwelvePerModifier,
+  // rxvt: kf11-kf20 Shift-F1..F10 (the F11 and F12 keys send the same as
+  // Shift-F1 and Shift-F2), kf21-kf22 Shift-F11/F12, kf23-kf34 Ctrl-F1..F12,
+  // kf35-kf44 Ctrl-Shift-F3..F12.
+  kRxvt,
+};
+FunctionKeyNumbering FunctionKeyNumberingFor(std::string_view term);
+// The DOS key of terminfo's kfN (1-63), 0 for a number with none.
+int FunctionKeyCode(int number, FunctionKeyNumbering numbering);
+
+// Every key capability the decoder takes from terminfo for `term`: kf1-kf63,
+// the cursor and editing keys, Shift-Tab, and those keys with Shift, Alt and
+// Ctrl (kLFT, kLFT3 ... kLFT7 and the like, kri and kind).
+std::vector<TerminfoKey> TerminfoKeys(std::string_view term);
+
+// How Alt with a letter reaches the program, and whether the program asks
+// the terminal to send it as an ESC prefix (xterm's metaSendsEscape, mode
+// 1036, and altSendsEscape, 1039, saved before and restored after).
+using AltForm = KeyDecoder::MetaForm;
+struct AltSetup {
+  AltForm form = AltForm::kEscPrefix;
+  bool switchTerminal = false;  // send AltSwitchOnSequence and AltQuerySequence
+  bool chosenBySysop = false;   // LUMORA_ALT decided: the terminal's answer changes nothing
+};
+// term: $TERM. insideMultiplexer: TMUX or STY is set. linuxConsoleEscPrefix:
+// the Linux console's Meta mode (KDGKBMETA) where the terminal is one.
+// override: LUMORA_ALT ("esc" or "8bit"), when set.
+AltSetup ChooseAltSetup(std::string_view term, bool insideMultiplexer,
+                        std::optional<bool> linuxConsoleEscPrefix,
+                        std::optional<std::string_view> override);
+// The form after the terminal answered the question for mode 1036 with
+// `value` (DECRPM: 1 or 3 set, 2 or 4 reset, 0 unknown).
+AltForm AltFormAfterReport(AltForm current, int value);
+constexpr int kMetaSendsEscapeMode = 1036;
+std::string AltSwitchOnSequence();
+std::string AltQuerySequence();
+std::string AltSwitchOffSequence();
 
 }  // namespace lumora

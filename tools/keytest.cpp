@@ -1,9 +1,11 @@
 // keytest: shows, for each key pressed, the bytes the terminal sent, the
 // DOS key code and name they decode to, and the Caps Lock, Num Lock and
 // Insert states, so a sysop can check that a terminal delivers every key
-// the programs use. Esc twice in a row leaves.
+// the programs use. Esc twice in a row leaves. With --log FILE each key is
+// also written to FILE as a line of its own, for scripts and tests.
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -72,10 +74,51 @@ const char* ColourName(ColourDepth depth) {
   return "no colours";
 }
 
+// The bytes without the terminal's answers about its modes (ESC [ ? n ; n
+// $ y, the answer about the Alt switch): they are no part of a key.
+std::string WithoutModeReports(const std::string& bytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (bytes.compare(i, 3, "\x1b[?") == 0) {
+      std::size_t j = i + 3;
+      auto digits = [&] {
+        const std::size_t start = j;
+        while (j < bytes.size() && bytes[j] >= '0' && bytes[j] <= '9') ++j;
+        return j > start;
+      };
+      if (digits() && j < bytes.size() && bytes[j] == ';' && (++j, digits()) &&
+          bytes.compare(j, 2, "$y") == 0) {
+        i = j + 2;
+        continue;
+      }
+    }
+    out += bytes[i++];
+  }
+  return out;
+}
+
+const char* AltFormName(AltForm form) {
+  switch (form) {
+    case AltForm::kHighBitUtf8:
+      return "8-bit (UTF-8)";
+    case AltForm::kHighBitByte:
+      return "8-bit";
+    case AltForm::kEscPrefix:
+      break;
+  }
+  return "Esc prefix";
+}
+
 class KeyTester {
  public:
-  KeyTester(TerminalConsole& console, Dos& dos) : console_(console), dos_(dos) {
+  KeyTester(TerminalConsole& console, Dos& dos, std::ostream* log)
+      : console_(console), dos_(dos), log_(log) {
     console_.SetInputObserver([this](std::string_view bytes) { unclaimed_ += bytes; });
+    if (log_) {
+      *log_ << "keytest TERM " << console_.TerminalType() << "\n";
+      log_->flush();
+    }
   }
 
   void Run() {
@@ -111,7 +154,8 @@ class KeyTester {
     const bool insert = dos_.InsertToggle();
     const std::string status = std::string(" Caps Lock: ") + (locks.capsLock ? "on " : "off") +
                                "   Num Lock: " + (locks.numLock ? "on " : "off") +
-                               "   Insert: " + (insert ? "on " : "off");
+                               "   Insert: " + (insert ? "on " : "off") + "   Alt: " +
+                               Padded(AltFormName(console_.AltKeyForm()), 13);
     dos_.PrintAt(status, kStatusRow, 1, kTextColour);
     const std::tm now = dos_.TimeOfDay();
     char clock[16];
@@ -135,7 +179,14 @@ class KeyTester {
     flags += dos_.InsertToggle() ? 'I' : '.';
     // The bytes read since the previous key; a key decoded from the same
     // read as the one before it has none of its own to show.
+    unclaimed_ = WithoutModeReports(unclaimed_);
     const std::string bytes = unclaimed_.empty() ? "(same read)" : Hex(unclaimed_, 34);
+    if (log_) {
+      *log_ << count_ + 1 << '\t' << code << '\t' << KeyName(code) << '\t'
+            << (unclaimed_.empty() ? "-" : Hex(unclaimed_, 200)) << '\t'
+            << AltFormName(console_.AltKeyForm()) << "\n";
+      log_->flush();
+    }
     unclaimed_.clear();
     ++count_;
     const std::string line = RightAligned(std::to_string(count_), 5) + ".  " +
@@ -153,16 +204,19 @@ class KeyTester {
 
   TerminalConsole& console_;
   Dos& dos_;
+  std::ostream* log_;
   std::string unclaimed_;
   std::deque<std::string> history_;
   int count_ = 0;
 };
 
 constexpr const char* kUsage =
-    "Usage: keytest [--help | --version]\n"
+    "Usage: keytest [--log FILE] | --help | --version\n"
     "Shows, for each key pressed, the bytes the terminal sent, the DOS key code\n"
-    "and name they decode to, and the Caps Lock, Num Lock and Insert states.\n"
-    "Press Esc twice in a row to leave.\n";
+    "and name they decode to, the Caps Lock, Num Lock and Insert states, and\n"
+    "how Alt with a letter is read. Press Esc twice in a row to leave.\n"
+    "  --log FILE  also write each key to FILE: number, code, name, bytes (hex)\n"
+    "              and Alt form, separated by tabs, one key a line\n";
 
 }  // namespace
 }  // namespace lumora
@@ -170,7 +224,14 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const lumora::ProgramInfo info{"keytest", "Lumora Key Tester", lumora::kVersion, lumora::kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
-  if (argc > 1) {
+  std::ofstream log;
+  if (argc == 3 && std::string_view(argv[1]) == "--log") {
+    log.open(argv[2], std::ios::out | std::ios::trunc);
+    if (!log) {
+      std::cerr << "keytest: cannot write \"" << argv[2] << "\"\n";
+      return 1;
+    }
+  } else if (argc > 1) {
     std::cerr << "keytest: unknown argument \"" << argv[1] << "\"\n" << lumora::kUsage;
     return 2;
   }
@@ -178,7 +239,7 @@ int main(int argc, char** argv) {
     lumora::TerminalConsole console;
     lumora::Drives drives;
     lumora::Dos dos(console, drives);
-    lumora::KeyTester(console, dos).Run();
+    lumora::KeyTester(console, dos, log.is_open() ? &log : nullptr).Run();
   } catch (const lumora::TerminalError& error) {
     std::cerr << "keytest: " << error.what() << "\n";
     return 1;

@@ -1,8 +1,7 @@
 #pragma once
-// What the field editors, the screens and the help viewer of the
-// configuration utility share for a whole run: the screen colours, the field
-// edit state, and the hooks through which the editors reach the help viewer,
-// the external editors and the list-file editors.
+// What the field editors, the screens and the help viewer share for a whole
+// run: the screen colours, the field edit state, the help hook, and the
+// program's own keys over the editing keys of a text field.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -55,67 +54,97 @@ struct ScreenColours {
 };
 
 // Shared by both field editors, the screens, the help viewer and the list
-// editors. The one-shot members are set by a caller just before one edit and
-// cleared by the text field editor when that edit returns.
+// editors for a whole run. What applies to one edit only is passed with that
+// edit (TextFieldOptions), never left here for the next one.
+// How a field was left.
+enum class FieldExit {
+  kNext,      // Enter, Tab, Down, typing past the end: on to the next field
+  kPrevious,  // Up, Shift-Tab, Left in the first column: back to the previous one
+  kLeave,     // Esc or a command key: leave the screen; FieldEditState::ExitCommand
+              // says where to
+};
+
+// The command a field was left with (FieldExit::kLeave). Each program acts on
+// the ones it knows; the others leave its screen like Esc.
+enum class Command {
+  kNone,        // Esc, and the keys that leave without a command
+  kPageDown,    // PgDn: the next screen, conference or user
+  kPageUp,      // PgUp: the previous one
+  kTop,         // Alt-T
+  kBottom,      // Alt-B
+  kRepeat,      // Alt-L: repeat the last search
+  kDelete,      // Alt-D
+  kAdd,         // Alt-A
+  kSearch,      // Alt-S
+  kForward20,   // Ctrl-PgDn in the user editor: twenty records on
+  kBack20,      // Ctrl-PgUp in the user editor: twenty records back
+  kMap,         // Alt-M: the conference registration map
+  kSwitchCell,  // Left or Right in a cell of the registration map
+};
+
+struct FieldEditState;
+
+// How one field edit ends: the exit, and whether the field asks to end.
+struct FieldEnding {
+  FieldExit exit = FieldExit::kNext;
+  bool wanted = false;
+  void End(FieldExit how) {
+    exit = how;
+    wanted = true;
+  }
+  // Leaves with a command in FieldEditState::ExitCommand.
+  void Leave(FieldEditState& state, Command command);
+};
+
 struct FieldEditState {
   int HelpTopic = 0;
-  std::string ExitCommand;
+  Command ExitCommand = Command::kNone;
   int LastKey = 0;
-  bool FileField = false;       // one-shot: F2/F3 start the external editor
-  bool NoGraphicsEdit = false;  // F3 is ignored
-  bool BaseNameCheck = false;   // one-shot: display-file base name rule
-  bool DirectoryField = false;  // the value ends in exactly one backslash
-  bool ListMode = false;        // editing a cell of a list-file editor
-  int ListKind = 0;             // 1 dir list, 2 download paths, 3 bulletins, 4 doors
-  bool DirListActive = false;
-  bool ListEditorActive = false;
-  std::string ListFileName;
-  // The directory list editor's view, kept for the whole run: off shows the
-  // subdirectories and levels, on the categories.
-  bool DirListView = false;
-  std::array<std::string, 12> CopySlots;
   int TypingState = 0;
   // The indicator states last written on row 25 (Caps, Insert, Num); 100
   // matches no state and forces a redraw.
   std::array<int, 3> KeyStatusShown{100, 100, 100};
 };
 
-// The keys that leave a field with exit code 2 and hand the screen a
+inline void FieldEnding::Leave(FieldEditState& state, Command command) {
+  state.ExitCommand = command;
+  End(FieldExit::kLeave);
+}
+
+// The keys that leave a field with FieldExit::kLeave and hand the screen a
 // command in ExitCommand: the screen moves and the Alt keys of the list and
-// conference screens. Empty for every other key.
-inline std::string_view ScreenCommandOf(int code) {
+// conference screens. kNone for every other key.
+inline Command ScreenCommandOf(int code) {
   switch (code) {
-    case lumora::key::kPgDn: return "dn";
-    case lumora::key::kPgUp: return "up";
-    case lumora::key::kAltT: return "T";
-    case lumora::key::kAltB: return "B";
-    case lumora::key::kAltL: return "R";
-    case lumora::key::kAltD: return "D";
-    case lumora::key::kAltA: return "A";
-    case lumora::key::kAltS: return "S";
-    default: return {};
+    case lumora::key::kPgDn: return Command::kPageDown;
+    case lumora::key::kPgUp: return Command::kPageUp;
+    case lumora::key::kAltT: return Command::kTop;
+    case lumora::key::kAltB: return Command::kBottom;
+    case lumora::key::kAltL: return Command::kRepeat;
+    case lumora::key::kAltD: return Command::kDelete;
+    case lumora::key::kAltA: return Command::kAdd;
+    case lumora::key::kAltS: return Command::kSearch;
+    default: return Command::kNone;
   }
 }
 
 // The editors call out through these; the program plugs in the real help
-// viewer, external editor launch and list-file editors.
+// viewer.
 struct EditorHooks {
   // Shows the help topic in FieldEditState::HelpTopic.
   std::function<void()> showHelp;
-  // F2 (text) or F3 (graphics) on a file field, with the file name.
-  std::function<void(int key, const std::string& file)> editWithExternalEditor;
-  // F2 on a list field: the list-file editor of the kind, on the file.
-  std::function<void(int kind, const std::string& file)> editListFile;
 };
+
+class TextFieldKeys;
 
 struct EditContext {
   Dos& dos;
   ScreenColours& colours;
   FieldEditState& state;
   EditorHooks hooks;
-  // The editor definitions (first two lines of LMRASM.CFG).
-  std::string textEditorCommand;
-  std::string graphicsEditorCommand;
+  // The program's own keys for every text field edited in this context that
+  // brings no keys of its own (see TextFieldKeys); none: editing keys only.
+  TextFieldKeys* keys = nullptr;
 };
 
 }  // namespace lumora

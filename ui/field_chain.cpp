@@ -168,11 +168,15 @@ void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
   chain.Run();
 }
 
-FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields)
-    : ctx_(ctx), fields_(std::move(fields)) {}
+FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields, FieldEditor editor)
+    : ctx_(ctx), fields_(std::move(fields)), editor_(std::move(editor)) {}
 
 void FieldChain::DrawValue(int index) {
   const FieldRow& field = Field(index);
+  if (editor_.draw) {
+    editor_.draw(ctx_, field);
+    return;
+  }
   std::string text;
   if (field.show) {
     text = field.show();
@@ -238,49 +242,61 @@ bool FieldChain::FitsItemLineRule(const FieldRow& field, FieldValue& value) {
   return FitsItemLine(value.text);
 }
 
-int FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
+FieldExit FieldChain::EditOnce(const FieldRow& field, FieldValue& value) {
   for (;;) {
-    const int exitCode = Edit(field, value);
-    if (FitsItemLineRule(field, value)) return exitCode;
+    const FieldExit exit = Edit(field, value);
+    if (FitsItemLineRule(field, value)) return exit;
     ctx_.dos.PlayTone(2);
   }
 }
 
-int FieldChain::Edit(const FieldRow& field, FieldValue& value) {
+FieldExit FieldChain::Edit(const FieldRow& field, FieldValue& value) {
   Dos& dos = ctx_.dos;
   FieldEditState& state = ctx_.state;
   state.HelpTopic = field.helpTopic;
   dos.Locate(field.row, field.column);
-  int exitCode = 0;
+  if (editor_.edit) return editor_.edit(ctx_, field, value);
+  FieldExit exit = FieldExit::kNext;
   switch (field.kind) {
     case FieldKind::kText:
     case FieldKind::kYesNo: {
       const bool yesNo = field.kind == FieldKind::kYesNo;
       const int width = TextWidth(field);
       const bool tooLong = field.cutToWidth && static_cast<int>(value.text.size()) > width;
+      const std::unique_ptr<TextFieldKeys> keys = field.keys ? field.keys(ctx_) : nullptr;
+      TextFieldKeys* const layer = keys ? keys.get() : ctx_.keys;
       // The notice covers row 24 while the field is edited: a file prompt
-      // there is blanked by the editor when the field ends, anything else
-      // (a field of the screen) comes back as it was.
-      const bool filePrompt = state.FileField;
+      // there is blanked by the field's keys when the field ends, anything
+      // else (a field of the screen) comes back as it was.
+      const bool filePrompt = layer != nullptr && layer->ClearsRow24();
       ScreenArea noticeRow;
       if (tooLong) {
         dos.SaveScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
         ShowTooLongNotice(ctx_, width);
         value.text.resize(static_cast<std::size_t>(width));
       }
-      state.DirectoryField = field.directory;
-      EditTextField(ctx_, value.text, field.column, width, field.digitsOnly && !yesNo, yesNo,
-                    yesNo || field.upperCase, exitCode, ctx_.colours.editColour);
-      state.DirectoryField = false;
+      exit = EditTextField(ctx_, value.text,
+                           {.width = width,
+                            .digitsOnly = field.digitsOnly && !yesNo,
+                            .yesNoOnly = yesNo,
+                            .upperCase = yesNo || field.upperCase,
+                            .directory = field.directory,
+                            .cursorBehindText = field.cursorBehindText,
+                            .column = field.column,
+                            .colour = ctx_.colours.editColour,
+                            .keys = layer});
       if (tooLong && !filePrompt) dos.RestoreScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
       break;
     }
     case FieldKind::kNumber:
-      EditNumberField(ctx_, value.number, field.column, field.digits, field.decimals, exitCode,
-                      ctx_.colours.editColour);
+      exit = EditNumberField(ctx_, value.number,
+                             {.digits = field.digits,
+                              .decimals = field.decimals,
+                              .column = field.column,
+                              .colour = ctx_.colours.editColour});
       break;
   }
-  return exitCode;
+  return exit;
 }
 
 void FieldChain::Run(int first) {
@@ -290,30 +306,33 @@ void FieldChain::Run(int first) {
   for (;;) {
     const FieldRow& field = Field(index);
     FieldStep step{*this, ctx_, index};
-    int exitCode = 0;
+    FieldExit exit = FieldExit::kNext;
     std::optional<FieldValue> refused;  // edited again instead of the setting
     for (;;) {
       if (field.before) field.before(step);
       FieldValue value = refused ? *refused : field.load ? field.load() : FieldValue{};
       refused.reset();
-      exitCode = Edit(field, value);
-      step.exitCode = exitCode;
+      exit = Edit(field, value);
+      step.exit = exit;
       const Verdict verdict = !FitsItemLineRule(field, value) ? Verdict::RefuseAndRepeat(2)
                               : field.after                   ? field.after(value, step)
                                                               : Verdict::Store();
       if (verdict.tone != 0) ctx_.dos.PlayTone(verdict.tone);
-      if (verdict.store && field.store) field.store(value);
+      if (verdict.store && field.store) {
+        field.store(value);
+        if (field.redrawAfterStore) DrawValue(index);
+      }
       if (!verdict.repeat) break;
       if (verdict.keepValue) refused = value;
       // The refused edit's command key must not decide where the repeated
       // edit goes: the numeric editor does not empty ExitCommand itself, so
       // a later Esc would follow it instead of going back to the menu.
-      ctx_.state.ExitCommand.clear();
+      ctx_.state.ExitCommand = Command::kNone;
       step.repeating = true;
     }
-    if (field.ignoreExitCode) exitCode = 0;
-    if (exitCode == 2) return;
-    index = exitCode == 1 ? PreviousOf(index) : NextOf(index);
+    if (field.ignoreExitCode) exit = FieldExit::kNext;
+    if (exit == FieldExit::kLeave) return;
+    index = exit == FieldExit::kPrevious ? PreviousOf(index) : NextOf(index);
   }
 }
 

@@ -3,10 +3,10 @@
 // rows, and one FieldChain walks it. The runner owns what every screen
 // shares: placing the cursor, setting the help topic, choosing the editor,
 // storing the value, repeating a field whose rule refuses the value, the
-// circular order with its skips, and leaving the screen on exit code 2.
+// circular order with its skips, and leaving the screen on FieldExit::kLeave.
 // Whatever is special about a field lives in its row: a skip condition, a
 // prompt step before the edit, a rule after it, a jump that replaces the
-// usual previous or next field, an exit code that is ignored.
+// usual previous or next field, an exit that is ignored.
 //
 // How one field is edited (FieldChain::Run):
 //   1. before(step)                         (prompt step, may adjust the
@@ -14,22 +14,24 @@
 //                                            whether the field is edited again)
 //   2. value = load()                       (the setting, as the editor shows it)
 //   3. the editor: EditTextField (text, yes/no) or EditNumberField (number),
-//      at (row, column), HelpTopic = helpTopic, DirectoryField = directory,
-//      in the edit colour; a text is first cut to the width unless NoCut().
+//      at (row, column), HelpTopic = helpTopic, with the row's text options
+//      and keys, in the edit colour; a text is first cut to the width unless
+//      NoCut().
 //      An ItemLine() text then loses its leading blanks; when it still holds
 //      a comma or starts with a double quote it is refused: tone 2, nothing
 //      stored, after() not run, and the field is edited again (from 1)
 //      showing that text
-//   4. verdict = after(value, step)         (step.exitCode is the editor's;
+//   4. verdict = after(value, step)         (step.exit is the editor's;
 //                                            the rule may change value)
 //   5. the verdict's tone sounds; when verdict.store, store(value)
 //   6. when verdict.repeat: back to 1 (the field is edited again from what
 //      the setting now holds, or from the refused value when the verdict
-//      keeps it, before the exit code is looked at, so not even Esc leaves a
+//      keeps it, before the exit is looked at, so not even Esc leaves a
 //      refused value)
-//   7. exit code (0 when IgnoreExitCode()): 2 ends Run; 1 goes to previous(),
-//      or else the nearest active field above (wrapping); anything else to
-//      next(), or else the nearest active field below (wrapping).
+//   7. the exit (kNext when IgnoreExitCode()): kLeave ends Run; kPrevious
+//      goes to previous(), or else the nearest active field above
+//      (wrapping); kNext to next(), or else the nearest active field below
+//      (wrapping).
 // A field whose active() is false is passed over in both directions; an
 // explicit previous()/next() jump lands on the field it names (an index in
 // the table). The chain is the table order: a screen of two columns lists
@@ -39,7 +41,7 @@
 //   - Normalise the settings the drawing table changes first (defaults,
 //     zeroed dependants), draw the labels with DrawLabels, build the
 //     FieldChain, DrawValues(), then Run(). After Run, ExitCommand (set by
-//     the field that returned exit code 2) tells the menu where to go.
+//     the field that left with kLeave) tells the menu where to go.
 //   - Rows come from the builders below: TextField, YesNoField (integer
 //     setting, with YesWhen and the values stored for Y and for anything
 //     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
@@ -61,17 +63,20 @@
 //       Discard()                go on without storing
 //   - Rules that change other fields' settings redraw them with
 //     step.chain.DrawValue(index); refer to rows by named index constants.
-//   - Prompt steps go in Before(): ShowEditFilePrompt / ShowDisplayFilePrompt,
-//     a list field's prompt and ListKind (undo both in After(), which also
-//     runs before a repeat and before Esc leaves), "a stored 0 is first
-//     changed to 1". Before() runs on every edit, also when the chain comes
-//     back onto the field, so prompts reappear.
+//   - Prompt steps go in Before(): a prompt on row 24 or 23 (undo it in
+//     After(), which also runs before a repeat and before Esc leaves, or in
+//     the keys' Ended()), "a stored 0 is first changed to 1". Before() runs
+//     on every edit, also when the chain comes back onto the field, so
+//     prompts reappear.
+//   - Keys of the program's own that only this field has (a file it edits,
+//     a copy slot) come with Keys(): a layer made afresh for each edit, so
+//     nothing of one field is left behind for the next.
 //   - Extra fields that appear for some values only and are not part of the
 //     circle (the IRQ and address of ports 3 and 4) are edited from inside
 //     After() with step.chain.EditOnce(field, value), which edits a field row once
-//     and returns its exit code; the chain then goes on from the exit code
-//     of the field itself (step.exitCode), so those extra fields' own exit
-//     codes are ignored.
+//     and returns its exit; the chain then goes on from the exit
+//     of the field itself (step.exit), so those extra fields' own exits
+//     are ignored.
 //
 // A typical table row, from the General Information #1 screen:
 //
@@ -82,12 +87,14 @@
 //       }),
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/edit_context.h"
+#include "ui/text_field_editor.h"
 
 namespace lumora {
 
@@ -107,7 +114,7 @@ struct FieldValue {
 // What happens after an edit.
 struct Verdict {
   bool store = true;   // store the value into the setting
-  bool repeat = false; // edit the field again before looking at the exit code
+  bool repeat = false; // edit the field again before looking at the exit
   int tone = 0;        // PlayTone number sounded first; 0 for none
   bool keepValue = false;  // a repeat edits this value, not the setting's
 
@@ -132,7 +139,7 @@ struct FieldStep {
   FieldChain& chain;
   EditContext& ctx;
   int index;           // of the field in the table
-  int exitCode = 0;    // the editor's exit code (in after())
+  FieldExit exit = FieldExit::kNext;  // how the editor was left (in after())
   bool repeating = false;  // the field is being edited again (in before())
 };
 
@@ -146,7 +153,8 @@ struct FieldRow {
   int width = 1;
   bool upperCase = false;
   bool digitsOnly = false;
-  bool directory = false;  // DirectoryField is set around the edit
+  bool directory = false;  // TextFieldOptions::directory
+  bool cursorBehindText = false;  // TextFieldOptions::cursorBehindText
   bool cutToWidth = true;
   // The setting is stored on an item line of SRCONFIG, whose reader would
   // drop leading blanks and end the value at a comma or take a leading
@@ -173,13 +181,24 @@ struct FieldRow {
   std::function<void(FieldStep&)> before;
   // Rule after each edit; absent: store and go on.
   std::function<Verdict(FieldValue&, FieldStep&)> after;
-  // The editor's exit code is taken as 0 (next field).
+  // The editor's exit is taken as kNext (next field).
   bool ignoreExitCode = false;
+  // The field is drawn again (DrawValue) once its value is stored, so it
+  // shows what the setting now holds (a value the rule changed).
+  bool redrawAfterStore = false;
+  // The program's keys for this text field (made for each edit); absent:
+  // EditContext::keys.
+  std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> keys;
 
   // Builders for table rows.
   FieldRow& Upper() { upperCase = true; return *this; }
   FieldRow& Digits() { digitsOnly = true; return *this; }
   FieldRow& Directory() { directory = true; return *this; }
+  FieldRow& CursorBehindText() { cursorBehindText = true; return *this; }
+  FieldRow& Keys(std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> layer) {
+    keys = std::move(layer);
+    return *this;
+  }
   FieldRow& NoCut() { cutToWidth = false; return *this; }
   FieldRow& ItemLine() { itemLine = true; return *this; }
   FieldRow& Decimals(int count) { decimals = count; return *this; }
@@ -197,6 +216,7 @@ struct FieldRow {
     return *this;
   }
   FieldRow& IgnoreExitCode() { ignoreExitCode = true; return *this; }
+  FieldRow& RedrawAfterStore() { redrawAfterStore = true; return *this; }
 };
 
 // ---- Rows for the usual kinds of setting ----------------------------------
@@ -253,21 +273,32 @@ void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
 
 // ---- The runner ------------------------------------------------------------
 
+// How a chain edits and draws its rows. Absent parts do what the settings
+// screens do: text and yes/no rows with EditTextField, number rows with
+// EditNumberField, in the edit colour; values drawn in the value colour
+// (show() or the loaded text, a number without a leading blank). A program
+// whose fields look and edit otherwise (the user editor) brings its own.
+// The chain sets HelpTopic and places the cursor on the row before edit().
+struct FieldEditor {
+  std::function<FieldExit(EditContext& ctx, const FieldRow& field, FieldValue& value)> edit;
+  std::function<void(EditContext& ctx, const FieldRow& field)> draw;
+};
+
 class FieldChain {
  public:
-  FieldChain(EditContext& ctx, std::vector<FieldRow> fields);
+  FieldChain(EditContext& ctx, std::vector<FieldRow> fields, FieldEditor editor = {});
 
   // Writes the values of all fields (or only of the active ones, or only
   // the one at `index`) in the value colour at their rows and columns.
   void DrawValues(bool onlyActive = false);
   void DrawValue(int index);
   // Walks the chain from `first` (or the next active field after it) until
-  // a field ends with exit code 2. The value of that field is stored first.
+  // a field ends with FieldExit::kLeave. The value of that field is stored first.
   void Run(int first = 0);
-  // Edits a field once and returns the editor's exit code; `value` holds the
-  // result. Nothing is loaded or stored and no hook runs; only an itemLine
+  // Edits a field once and returns how the editor was left; `value` holds
+  // the result. Nothing is loaded or stored and no hook runs; only an itemLine
   // text that does not fit its line is refused (tone 2) and edited again.
-  int EditOnce(const FieldRow& field, FieldValue& value);
+  FieldExit EditOnce(const FieldRow& field, FieldValue& value);
 
   // The usual neighbours (with the skips and jumps applied).
   int PreviousOf(int index) const;
@@ -280,11 +311,12 @@ class FieldChain {
  private:
   bool IsActive(int index) const;
   int Step(int index, int direction) const;
-  int Edit(const FieldRow& field, FieldValue& value);
+  FieldExit Edit(const FieldRow& field, FieldValue& value);
   static bool FitsItemLineRule(const FieldRow& field, FieldValue& value);
 
   EditContext& ctx_;
   std::vector<FieldRow> fields_;
+  FieldEditor editor_;
 };
 
 // The text of a number without a leading blank, as the screens draw values:

@@ -28,7 +28,7 @@ NumberFieldModel::NumberFieldModel(double value, int digits, int decimals, Field
 void NumberFieldModel::Restart(double value) {
   formatted_ = value;
   shown_ = FormatNumberField(digits_, decimals_, value);
-  exitCode_ = 0;
+  ending_.exit = FieldExit::kNext;
   calculator_ = true;
   p_ = digits_;
   if (std::fabs(value) >= 1) {
@@ -56,7 +56,7 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
   if (WantsEnd()) return NumberFieldAction::kNone;
   if (key::IsExtended(key)) {
     if (state_.TypingState == kTyping) state_.TypingState = kAfterExtended;
-    if (const std::string_view command = ScreenCommandOf(key); !command.empty()) {
+    if (const Command command = ScreenCommandOf(key); command != Command::kNone) {
       EndWithCommand(command);
       return NumberFieldAction::kNone;
     }
@@ -66,7 +66,7 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
         break;
       case key::kUp:
       case key::kShiftTab:
-        End(1);
+        End(FieldExit::kPrevious);
         break;
       case key::kLeft:
         Left();
@@ -76,7 +76,7 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
         ++p_;
         break;
       case key::kDown:
-        End(exitCode_);
+        End(ending_.exit);
         break;
       case key::kDel:
         Delete();
@@ -109,10 +109,10 @@ NumberFieldAction NumberFieldModel::Apply(int key) {
       break;
     case key::kTab:
     case key::kEnter:
-      End(exitCode_);
+      End(ending_.exit);
       break;
     case key::kEscape:
-      End(2);
+      End(FieldExit::kLeave);
       break;
     default:
       break;
@@ -185,14 +185,14 @@ double NumberFieldModel::Finish() {
   return value;
 }
 
-void EditNumberField(EditContext& ctx, double& value, int column, int digits, int decimals,
-                     int& exitCode, std::uint8_t fieldColour) {
+FieldExit EditNumberField(EditContext& ctx, double& value, const NumberFieldOptions& options) {
   Dos& dos = ctx.dos;
   const int row = dos.CursorRow();
-  NumberFieldModel model(value, digits, decimals, ctx.state);
+  const int column = options.column;
+  NumberFieldModel model(value, options.digits, options.decimals, ctx.state);
 
   auto draw = [&] {
-    dos.PrintAt(model.Shown(), row, column, fieldColour);
+    dos.PrintAt(model.Shown(), row, column, options.colour);
     dos.Locate(row, column + model.Cursor() - 1);
   };
   draw();
@@ -216,7 +216,7 @@ void EditNumberField(EditContext& ctx, double& value, int column, int digits, in
   dos.ShowCursor(false);
   dos.Locate(row, column);
   dos.PrintAtCursor(model.Shown(), ctx.colours.valueColour);
-  exitCode = model.ExitCode();
+  return model.Exit();
 }
 
 }  // namespace lumora

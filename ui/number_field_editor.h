@@ -32,7 +32,7 @@ class NumberFieldModel {
   void BeginPass();
   void SkipDecimalPoint();
   NumberFieldAction Apply(int key);
-  bool WantsEnd() const { return wantsEnd_ || p_ > Width(); }
+  bool WantsEnd() const { return ending_.wanted || p_ > Width(); }
   // Ends the field: the number of the shown text (a zero shows as "0" at
   // the left of the field). Returns the value.
   double Finish();
@@ -40,19 +40,13 @@ class NumberFieldModel {
   const std::string& Shown() const { return shown_; }
   int Cursor() const { return p_; }
   bool Calculator() const { return calculator_; }
-  int ExitCode() const { return exitCode_; }
+  FieldExit Exit() const { return ending_.exit; }
   int Width() const { return static_cast<int>(shown_.size()); }
 
  private:
   void Restart(double value);
-  void End(int exitCode) {
-    exitCode_ = exitCode;
-    wantsEnd_ = true;
-  }
-  void EndWithCommand(std::string_view command) {
-    state_.ExitCommand = std::string(command);
-    End(2);
-  }
+  void End(FieldExit exit) { ending_.End(exit); }
+  void EndWithCommand(Command command) { ending_.Leave(state_, command); }
   void Printable(char c);
   void Accept(char c);
   void Left();
@@ -68,15 +62,20 @@ class NumberFieldModel {
   std::string shown_;
   int p_ = 1;
   bool calculator_ = false;
-  int exitCode_ = 0;
-  bool wantsEnd_ = false;
+  FieldEnding ending_;
 };
 
-// Edits a number at (cursor row, column) in a picture of `digits` integer
-// positions (0 counts as 1) and `decimals` decimal positions. Exit codes as
-// for EditTextField; the command keys set FieldEditState::ExitCommand, which
-// is not emptied on entry. Range checks are the caller's.
-void EditNumberField(EditContext& ctx, double& value, int column, int digits, int decimals,
-                     int& exitCode, std::uint8_t fieldColour);
+struct NumberFieldOptions {
+  int digits = 1;    // integer positions (0 counts as 1)
+  int decimals = 0;  // decimal positions
+  int column = 1;    // at the cursor row
+  std::uint8_t colour = 0x4f;  // while the field is edited
+};
+
+// Edits a number at (cursor row, options.column) in the options' picture.
+// Returns how the field was left, as EditTextField does; the command keys
+// set FieldEditState::ExitCommand, which is not emptied on entry. Range
+// checks are the caller's.
+FieldExit EditNumberField(EditContext& ctx, double& value, const NumberFieldOptions& options);
 
 }  // namespace lumora

@@ -8,22 +8,10 @@
 
 namespace lumora {
 
-int CopySlotOf(int helpTopic) {
-  for (int i = 0; i < 12; ++i) {
-    if (kCopySlotTopics[i] == helpTopic) return i;
-  }
-  return -1;
-}
-
 namespace {
 
-// The message base path field starts with the cursor behind its text.
-constexpr int kMessagePathTopic = 101;
-constexpr int kExtendedNine = -9;
 // Yellow on black: a finished cell of a list-file editor.
 constexpr std::uint8_t kListCellColour = 0x0e;
-// Black on light grey: the file prompts on row 24.
-constexpr std::uint8_t kPromptColour = 0x70;
 
 std::string Padded(std::string_view text, int width) {
   std::string out(text);
@@ -40,19 +28,19 @@ TextFieldModel::TextFieldModel(std::string_view entry, TextFieldOptions options,
 }
 
 void TextFieldModel::Restart() {
-  state_.ExitCommand.clear();
+  state_.ExitCommand = Command::kNone;
   state_.TypingState = 0;
   Reinitialise(TrimRight(entry_));
-  // The message path starts with the cursor behind its text; a path that
-  // fills the field starts on its last character instead, since a cursor
-  // past the last column would end the field before it could be edited (and
-  // a refused path would come back to its refusal without end).
-  if (state_.HelpTopic == kMessagePathTopic) p_ = std::min(n_ + 1, options_.width);
+  // A cursor asked behind the text of a text that fills the field starts on
+  // its last character instead, since
+  // a cursor past the last column would end the field before it could be
+  // edited (and a refused text would come back to its refusal without end).
+  if (options_.cursorBehindText) p_ = std::min(n_ + 1, options_.width);
 }
 
 void TextFieldModel::Reinitialise(std::string_view working) {
-  exitCode_ = 0;
-  wantsEnd_ = false;
+  ending_.exit = FieldExit::kNext;
+  ending_.wanted = false;
   insert_ = false;
   p_ = 1;
   n_ = static_cast<int>(working.size());
@@ -61,10 +49,13 @@ void TextFieldModel::Reinitialise(std::string_view working) {
 
 std::string TextFieldModel::TrimmedText() const { return TrimRight(text_.substr(0, static_cast<std::size_t>(n_))); }
 
-std::string TextFieldModel::ExternalFileName(int key) const {
-  std::string name = TrimRight(text_);
-  if (key == key::kF3) name += "G.";
-  return name;
+std::string TextFieldModel::EntryText() const { return TrimRight(entry_); }
+
+void TextFieldModel::ReplaceText(std::string_view text) {
+  const std::string_view kept = text.substr(0, static_cast<std::size_t>(options_.width));
+  text_ = Padded(kept, options_.width);
+  n_ = static_cast<int>(kept.size());
+  if (n_ < p_) insert_ = false;
 }
 
 TextFieldAction TextFieldModel::Apply(int key) {
@@ -84,10 +75,10 @@ TextFieldAction TextFieldModel::Apply(int key) {
         break;
       case key::kTab:
       case key::kEnter:
-        End(exitCode_);
+        End(ending_.exit);
         break;
       case key::kEscape:
-        End(2);
+        End(FieldExit::kLeave);
         break;
       default:
         break;  // other control codes are ignored
@@ -109,12 +100,12 @@ TextFieldAction TextFieldModel::Printable(int code) {
   if (!insert_) {
     SetAt(at, c);
     if (at > n_) n_ = at;
-    if (n_ == width && n_ < p_) End(exitCode_);
+    if (n_ == width && n_ < p_) End(ending_.exit);
   } else {
     ++n_;
     text_.insert(static_cast<std::size_t>(at - 1), 1, c);
     text_.resize(static_cast<std::size_t>(width));
-    if (n_ == width) End(exitCode_);
+    if (n_ == width) End(ending_.exit);
   }
   return TextFieldAction::kNone;
 }
@@ -126,30 +117,17 @@ void TextFieldModel::Delete() {
   --n_;
 }
 
-void TextFieldModel::CopySlotToField() {
-  const int slot = CopySlotOf(state_.HelpTopic);
-  if (slot < 0) return;
-  std::string copied = state_.CopySlots[static_cast<std::size_t>(slot)];
-  // An empty slot leaves the field as it is: taking it would empty the value
-  // while the screen still shows the old text.
-  if (copied.empty()) return;
-  if (static_cast<int>(copied.size()) > options_.width) copied.resize(static_cast<std::size_t>(options_.width));
-  text_ = Padded(copied, options_.width);
-  n_ = static_cast<int>(copied.size());
-  End(0);
-}
-
 TextFieldAction TextFieldModel::Extended(int key) {
-  const bool listMode = state_.ListMode;
-  if (const std::string_view command = ScreenCommandOf(key); !command.empty()) {
+  const bool listMode = options_.listCell;
+  if (const Command command = ScreenCommandOf(key); command != Command::kNone) {
     // A list editor reads Alt-L from LastKey itself.
-    EndWithCommand(listMode && key == key::kAltL ? std::string_view() : command);
+    EndWithCommand(listMode && key == key::kAltL ? Command::kNone : command);
     return TextFieldAction::kNone;
   }
   switch (key) {
     case key::kShiftTab:
     case key::kUp:
-      End(1);
+      End(FieldExit::kPrevious);
       break;
     case key::kAltC:
       if (!listMode) Reinitialise("");
@@ -158,7 +136,7 @@ TextFieldAction TextFieldModel::Extended(int key) {
       p_ = 1;
       break;
     case key::kLeft:
-      if (p_ == 1) End(1); else --p_;
+      if (p_ == 1) End(FieldExit::kPrevious); else --p_;
       break;
     case key::kRight:
       ++p_;
@@ -167,7 +145,7 @@ TextFieldAction TextFieldModel::Extended(int key) {
       p_ = n_ + 1;
       break;
     case key::kDown:
-      End(exitCode_);
+      End(ending_.exit);
       break;
     case key::kIns:
       if (insert_) {
@@ -197,89 +175,37 @@ TextFieldAction TextFieldModel::Extended(int key) {
     }
     case key::kCtrlEnd:
       if (listMode) {
-        End(2);
+        End(FieldExit::kLeave);
       } else if (p_ <= n_) {
         for (int i = p_; i <= n_; ++i) SetAt(i, ' ');
         n_ = p_ - 1;
       }
       break;
     case key::kAltR:
-      if (listMode) End(exitCode_); else Restart();
-      break;
-    case key::kCtrlPgDn:
-    case key::kCtrlPgUp:
-    case key::kAltI:
-    case key::kCtrlHome:
-    case kExtendedNine:
-      EndWithCommand("");
-      break;
-    case key::kF7: {
-      const int slot = CopySlotOf(state_.HelpTopic);
-      if (slot >= 0) {
-        state_.CopySlots[static_cast<std::size_t>(slot)] = TrimRight(entry_);
-        CopySlotToField();
-      }
-      break;
-    }
-    case key::kF8:
-      CopySlotToField();
+      if (listMode) End(ending_.exit); else Restart();
       break;
     case key::kF1:
       return TextFieldAction::kShowHelp;
-    case key::kF2:
-    case key::kF3:
-      return FunctionKey23(key);
     default:
       // The list editors read LastKey for their own keys.
-      if (listMode) End(exitCode_);
+      if (listMode) End(ending_.exit);
       break;
   }
   return TextFieldAction::kNone;
 }
 
-TextFieldAction TextFieldModel::FunctionKey23(int key) {
-  if (key == key::kF3 && state_.NoGraphicsEdit) return TextFieldAction::kNone;
-  if (state_.FileField) return TextFieldAction::kExternalEdit;
-  if (key == key::kF2) {
-    if (state_.ListEditorActive) return TextFieldAction::kNone;
-    if (state_.DirListActive) {
-      // The directory-list editor moves between its columns with F2.
-      End(0);
-      return TextFieldAction::kNone;
-    }
-    const std::string name = TrimRight(text_);
-    if (state_.ListKind >= 1 && state_.ListKind <= 4 && !name.empty()) {
-      state_.ListFileName = name;
-      exitCode_ = 0;
-      if (state_.ListMode) End(exitCode_);
-      return TextFieldAction::kListEdit;
-    }
-  }
-  if (state_.ListMode) End(exitCode_);
-  return TextFieldAction::kNone;
-}
-
-int TextFieldModel::BaseNameRefusal() const {
-  if (!state_.BaseNameCheck) return 0;
-  const std::string text = TrimRight(text_);
-  if (text.find('.') != std::string::npos) return kBaseNameHelpTopic;
-  const std::size_t slash = text.rfind('\\');
-  const std::size_t nameLength = slash == std::string::npos ? text.size() : text.size() - slash - 1;
-  return nameLength > 8 ? state_.HelpTopic : 0;
-}
-
 void TextFieldModel::StayInField() {
-  wantsEnd_ = false;
-  exitCode_ = 0;
-  state_.ExitCommand.clear();
+  ending_.wanted = false;
+  ending_.exit = FieldExit::kNext;
+  state_.ExitCommand = Command::kNone;
   if (p_ > options_.width) p_ = options_.width;
 }
 
 std::string TextFieldModel::Finish() {
   insert_ = false;
   std::string text = TrimRight(text_.substr(0, static_cast<std::size_t>(n_)));
-  if (!state_.ListMode) {
-    if (state_.DirectoryField) {
+  if (!options_.listCell) {
+    if (options_.directory) {
       if (!text.empty()) {
         while (!text.empty() && text.back() == '\\') text.pop_back();
         text.push_back('\\');
@@ -309,34 +235,6 @@ void SetInsertCursor(EditContext& ctx) {
 
 namespace {
 
-// Ends the file prompt of ShowEditFilePrompt / ShowDisplayFilePrompt.
-void ClearFilePrompt(EditContext& ctx) {
-  if (!ctx.state.FileField) return;
-  ctx.state.FileField = false;
-  ctx.state.BaseNameCheck = false;
-  ctx.dos.ClearBox(24, 4, 24, 77, ctx.colours.screenColour);
-}
-
-void RunListEditor(EditContext& ctx) {
-  Dos& dos = ctx.dos;
-  FieldEditState& state = ctx.state;
-  const CursorState cursor = dos.GetCursor();
-  ScreenArea saved;
-  dos.SaveScreenArea(1, 1, 25, 80, saved);
-  const int kind = state.ListKind;
-  // The list editor sets the help topic of each of its cells; the field goes
-  // on afterwards with its own (for F1 and its copy slot).
-  const int helpTopic = state.HelpTopic;
-  bool& active = kind == 1 ? state.DirListActive : state.ListEditorActive;
-  active = true;
-  if (ctx.hooks.editListFile) ctx.hooks.editListFile(kind, state.ListFileName);
-  active = false;
-  state.HelpTopic = helpTopic;
-  dos.RestoreScreenArea(1, 1, 25, 80, saved);
-  dos.SetCursor(cursor);
-  dos.DiscardKeys();
-}
-
 void ShowHelpTopic(EditContext& ctx, int topic) {
   const int own = ctx.state.HelpTopic;
   ctx.state.HelpTopic = topic;
@@ -346,20 +244,21 @@ void ShowHelpTopic(EditContext& ctx, int topic) {
 
 }  // namespace
 
-void EditTextField(EditContext& ctx, std::string& value, int column, int width, bool digitsOnly,
-                   bool yesNoOnly, bool upperCase, int& exitCode, std::uint8_t fieldColour) {
+FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOptions& options) {
   Dos& dos = ctx.dos;
   FieldEditState& state = ctx.state;
-  exitCode = 0;
+  TextFieldKeys* keys = options.keys != nullptr ? options.keys : ctx.keys;
+  const int width = options.width;
+  const int column = options.column;
   if (width < 1 || static_cast<int>(value.size()) > width) {
-    ClearFilePrompt(ctx);
-    return;
+    if (keys != nullptr) keys->Ended(ctx);
+    return FieldExit::kNext;
   }
   const int row = dos.CursorRow();
-  TextFieldModel model(value, TextFieldOptions{width, digitsOnly, yesNoOnly, upperCase}, state);
+  TextFieldModel model(value, options, state);
 
   auto draw = [&] {
-    dos.PrintAt(model.PaddedText(), row, column, fieldColour);
+    dos.PrintAt(model.PaddedText(), row, column, options.colour);
     dos.Locate(row, column + model.Cursor() - 1);
     if (model.InsertMode()) SetInsertCursor(ctx); else SetOverwriteCursor(ctx);
     dos.ShowCursor(true);
@@ -368,7 +267,7 @@ void EditTextField(EditContext& ctx, std::string& value, int column, int width, 
 
   for (;;) {
     if (model.WantsEnd()) {
-      const int refusal = model.BaseNameRefusal();
+      const int refusal = keys != nullptr ? keys->Refusal(ctx, model) : 0;
       if (refusal == 0) break;
       dos.PlayTone(5);
       ShowHelpTopic(ctx, refusal);
@@ -381,22 +280,17 @@ void EditTextField(EditContext& ctx, std::string& value, int column, int width, 
     const int key = dos.ReadKeyNoWait();
     if (key == 0) continue;
     state.LastKey = key;
-    switch (model.Apply(key)) {
-      case TextFieldAction::kNone:
-        break;
-      case TextFieldAction::kRefuse:
-        dos.PlayTone(2);
-        break;
-      case TextFieldAction::kShowHelp:
-        if (ctx.hooks.showHelp) ctx.hooks.showHelp();
-        break;
-      case TextFieldAction::kExternalEdit:
-        if (ctx.hooks.editWithExternalEditor)
-          ctx.hooks.editWithExternalEditor(key, model.ExternalFileName(key));
-        break;
-      case TextFieldAction::kListEdit:
-        RunListEditor(ctx);
-        break;
+    if (keys == nullptr || !keys->Take(ctx, model, key)) {
+      switch (model.Apply(key)) {
+        case TextFieldAction::kNone:
+          break;
+        case TextFieldAction::kRefuse:
+          dos.PlayTone(2);
+          break;
+        case TextFieldAction::kShowHelp:
+          if (ctx.hooks.showHelp) ctx.hooks.showHelp();
+          break;
+      }
     }
     draw();
   }
@@ -405,27 +299,10 @@ void EditTextField(EditContext& ctx, std::string& value, int column, int width, 
   SetOverwriteCursor(ctx);
   dos.ShowCursor(false);
   dos.Locate(row, column);
-  dos.PrintAtCursor(Padded(text, width), state.ListMode ? kListCellColour : ctx.colours.valueColour);
-  ClearFilePrompt(ctx);
+  dos.PrintAtCursor(Padded(text, width), options.listCell ? kListCellColour : ctx.colours.valueColour);
+  if (keys != nullptr) keys->Ended(ctx);
   value = TrimRight(text);
-  exitCode = model.ExitCode();
-}
-
-void ShowEditFilePrompt(EditContext& ctx, std::string path) {
-  ctx.state.FileField = true;
-  ctx.state.NoGraphicsEdit = true;
-  const std::size_t slash = path.rfind('\\');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prompt = " F2 to Edit " + name + " File ";
-  const int column = (80 - static_cast<int>(prompt.size())) / 2;
-  ctx.dos.PrintAt(prompt, 24, column < 1 ? 1 : column, kPromptColour);
-}
-
-void ShowDisplayFilePrompt(EditContext& ctx) {
-  ctx.state.FileField = true;
-  ctx.state.BaseNameCheck = true;
-  ctx.state.NoGraphicsEdit = false;
-  ctx.dos.PrintAt(" F2 to Edit Ascii text File or F3 to Edit Graphics File ", 24, 12, kPromptColour);
+  return model.Exit();
 }
 
 }  // namespace lumora

@@ -127,6 +127,18 @@ TEST_F(ScreenServicesTest, DiscardEmptiesTypeAheadAndTerminal) {
   EXPECT_EQ(dos.ReadKeyNoWait(), 'z') << "keys typed later are not discarded";
 }
 
+TEST_F(ScreenServicesTest, PollingBetweenRecordsNeverWaitsButIdlePollingDoes) {
+  console.SetIdleLimit(1000);
+  const SteadyTime start = console.Time().Now();
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(dos.PollKey(), 0);
+  EXPECT_EQ(console.Time().Now(), start) << "a job's key check between records costs no wait";
+  dos.StuffKeys("k");
+  EXPECT_EQ(dos.PollKey(), 'k') << "the type-ahead first";
+  dos.ReadKeyNoWait();
+  dos.ReadKeyNoWait();
+  EXPECT_GE(console.Time().Now() - start, Millis(100)) << "the second empty idle poll in a row waits";
+}
+
 TEST_F(ScreenServicesTest, InsertToggleFlipsOnEveryIns) {
   console.Keys({key::kIns, 'a', key::kIns});
   EXPECT_FALSE(dos.InsertToggle());

@@ -10,8 +10,8 @@
 namespace lumora {
 namespace {
 
-constexpr int kDownloadPaths = 2;
-constexpr int kBulletins = 3;
+constexpr ListKind kDownloadPaths = ListKind::kDownloadPaths;
+constexpr ListKind kBulletins = ListKind::kBulletins;
 
 class RecordListTest : public testing::ListEditorTest {
  protected:
@@ -135,8 +135,8 @@ TEST_F(RecordListTest, DownloadUpIsPreviousCell) {
 }
 
 TEST_F(RecordListTest, BlankFirstLineDeletesTheFile) {
-  for (int kind : {kBulletins, kDownloadPaths}) {
-    SCOPED_TRACE(kind);
+  for (ListKind kind : {kBulletins, kDownloadPaths}) {
+    SCOPED_TRACE(kind == kBulletins ? "bulletins" : "download paths");
     const std::string host = kind == kBulletins ? "BBS/BLT.LST" : "BBS/DLPATH.LST";
     root.WriteFile(host, kind == kBulletins ? PathRecords({"C:\\X", "C:\\Y"})
                                             : DownloadRecord("C:\\X\\", 1) + DownloadRecord("C:\\Y\\", 2));

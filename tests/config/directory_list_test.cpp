@@ -14,7 +14,7 @@
 #include "ui/text_field_editor.h"
 #include "config/record_list_file.h"
 #include "platform/keys.h"
-#include "tests/support/edit_fixture.h"
+#include "tests/support/config_edit_fixture.h"
 
 namespace lumora {
 namespace {
@@ -45,18 +45,18 @@ std::vector<DirListRecord> Areas(int count) {
   return out;
 }
 
-class DirectoryListTest : public testing::EditTest {
+class DirectoryListTest : public testing::ConfigEditTest {
  protected:
   DirectoryListTest() { std::filesystem::create_directories(root.Path() / "BBS"); }
 
   void WriteList(const std::string& bytes) { root.WriteFile(kHostFile, bytes); }
+  ListEditing lists;
   std::string ListBytes() const { return root.ReadFile(kHostFile); }
 
   // One session of the editor on kListFile with the keys scripted so far.
   void Edit() {
-    state.ListFileName = kListFile;
     try {
-      EditDirectoryList(ctx);
+      EditDirectoryList(ctx, lists, kListFile);
     } catch (const HeadlessKeysExhausted&) {
       ADD_FAILURE() << "the editor waited for more keys\n" << console.Dump();
     }
@@ -199,7 +199,7 @@ TEST_F(DirectoryListTest, F2OnLineFiveSwitchesViewsOnTheSameLine) {
   console.Then([this] { EXPECT_EQ(console.Text(14, 9, 67), DirListLineText(Area(8), false)); });
   CloseWith('N');
   Edit();
-  EXPECT_FALSE(state.DirListView);
+  EXPECT_FALSE(lists.categoryView);
   EXPECT_EQ(ListBytes(), Bytes(Areas(8)));
 }
 
@@ -208,7 +208,7 @@ TEST_F(DirectoryListTest, TheViewLastUsedIsKeptForTheNextList) {
   Script({key::kF2});
   CloseWith('N');
   Edit();
-  EXPECT_TRUE(state.DirListView);
+  EXPECT_TRUE(lists.categoryView);
   ExpectHeading(kCategoryHeading, "reopened in the category view");
   console.Then([this] {
     EXPECT_EQ(console.Text(6, 9, 69), DirListUnderline(true));
@@ -318,18 +318,17 @@ TEST_F(DirectoryListTest, F1ShowsTheHelpOfTheCell) {
 
 
 // F2 on a conference's directory list field, through the program's list
-// editor dispatch: the directory editor runs with DirListActive set, so F2
+// editor dispatch: in the directory editor's cells F2 ends the cell, so F2
 // inside it switches the view instead of opening another editor.
 TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
-  ctx.hooks.editListFile = [this](int kind, const std::string& file) { EditListFile(ctx, kind, file); };
+  run.hooks.editListFile = [this](ListKind kind, const std::string& file) {
+    EditListFile(ctx, lists, kind, file);
+  };
   WriteList(Bytes(Areas(2)));
-  state.ListKind = 1;
   state.HelpTopic = 102;
   dos.Locate(17, 49);
   console.Key(key::kF2);
   console.Then([this] {
-    EXPECT_TRUE(state.DirListActive);
-    EXPECT_FALSE(state.ListEditorActive);
     EXPECT_EQ(console.Text(2, 27, 28), "File Directory Configuration");
   });
   Script({key::kF2});
@@ -339,13 +338,16 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
   // Keys after the editor: the field goes on (pending keys are discarded).
   console.Pause(Millis(1)).Key(key::kEnter);
   std::string value = kListFile;
-  int exitCode = -1;
-  EditTextField(ctx, value, 49, 28, false, false, true, exitCode, colours.editColour);
+  const std::unique_ptr<TextFieldKeys> fieldKeys = KeysFor(ctx, {.list = ListKind::kDirectories});
+  const FieldExit exitCode = EditTextField(ctx, value,
+                                     {.width = 28,
+                                      .upperCase = true,
+                                      .column = 49,
+                                      .colour = colours.editColour,
+                                      .keys = fieldKeys.get()});
   EXPECT_TRUE(console.ScriptDone()) << console.Dump();
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, FieldExit::kNext);
   EXPECT_EQ(value, kListFile);
-  EXPECT_FALSE(state.DirListActive);
-  EXPECT_FALSE(state.ListMode);
   EXPECT_EQ(state.HelpTopic, 102);
   DirListRecord changed = Area(1);
   changed.Category = "New category";
@@ -357,9 +359,8 @@ TEST_F(DirectoryListTest, F2OnTheDirectoryListFieldOpensThisEditor) {
 TEST_F(DirectoryListTest, SavingCreatesTheDirectoryOfTheListFile) {
   Script({"C:\\BBS\\DIR1"});
   CloseWith('Y');
-  state.ListFileName = "C:\\NEW\\CONF\\DIR.LST";
   try {
-    EditDirectoryList(ctx);
+    EditDirectoryList(ctx, lists, "C:\\NEW\\CONF\\DIR.LST");
   } catch (const HeadlessKeysExhausted&) {
     ADD_FAILURE() << console.Dump();
   }

@@ -10,7 +10,7 @@
 namespace lumora {
 namespace {
 
-constexpr int kDoors = 4;
+constexpr ListKind kDoors = ListKind::kDoors;
 const std::string kGameLine = "name,password,20,,-1,C:\\DOORS\\GAME\\,0,N\r\n";
 
 class DoorsListTest : public testing::ListEditorTest {

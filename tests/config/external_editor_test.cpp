@@ -3,6 +3,7 @@
 // real process start (a small script stands in for the editor), with the
 // screen, the cursor and the keyboard as they were afterwards.
 #include "config/external_editor.h"
+#include "config/field_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,8 @@ class ExternalEditorTest : public BoardTest {
 
   ScreenColours colours;
   FieldEditState state;
-  EditContext ctx{dos, colours, state, {}, {}, {}};
+  EditContext ctx{dos, colours, state, {}};
+  EditorCommands editors;
 };
 
 TEST_F(ExternalEditorTest, ArgumentVectorFromTheCommandAndTheFile) {
@@ -88,9 +90,9 @@ TEST_F(ExternalEditorTest, ArgumentVectorFromTheCommandAndTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    ctx.textEditorCommand = c.key == key::kF2 ? c.command : "";
-    ctx.graphicsEditorCommand = c.key == key::kF3 ? c.command : "";
-    const EditorLaunch launch = EditWithExternalEditor(ctx, c.key, c.file);
+    editors.text = c.key == key::kF2 ? c.command : "";
+    editors.graphics = c.key == key::kF3 ? c.command : "";
+    const EditorLaunch launch = EditWithExternalEditor(ctx, editors, c.key, c.file);
     EXPECT_EQ(launch.fault, EditorLaunchFault::kNone);
     EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), c.args));
   }
@@ -99,8 +101,8 @@ TEST_F(ExternalEditorTest, ArgumentVectorFromTheCommandAndTheFile) {
 
 TEST_F(ExternalEditorTest, ABareNameIsLookedForInTheCurrentDirectoryFirst) {
   dos.ChangeDir("C:\\TOOLS");
-  ctx.textEditorCommand = "ED.EXE";
-  EditWithExternalEditor(ctx, key::kF2, "C:\\BBS\\WELCOME");
+  editors.text = "ED.EXE";
+  EditWithExternalEditor(ctx, editors, key::kF2, "C:\\BBS\\WELCOME");
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/WELCOME")}));
 }
 
@@ -118,8 +120,8 @@ TEST_F(ExternalEditorTest, ScreenCursorAndKeyboardAreAsBeforeTheRun) {
     dos.ShowCursor(false);
     console.TypedAhead({'x', key::kF2});
   });
-  ctx.textEditorCommand = "C:\\TOOLS\\ED";
-  EditWithExternalEditor(ctx, key::kF2, "C:\\BBS\\WELCOME");
+  editors.text = "C:\\TOOLS\\ED";
+  EditWithExternalEditor(ctx, editors, key::kF2, "C:\\BBS\\WELCOME");
 
   EXPECT_TRUE(releasedDuringRun);
   EXPECT_EQ(console.ReleaseCount(), 1);
@@ -132,22 +134,25 @@ TEST_F(ExternalEditorTest, ScreenCursorAndKeyboardAreAsBeforeTheRun) {
 }
 
 TEST_F(ExternalEditorTest, TheFieldGoesOnUnchangedAfterTheEditor) {
-  ctx.textEditorCommand = "C:\\TOOLS\\ED";
-  ctx.graphicsEditorCommand = "C:\\TOOLS\\ED";
-  ctx.hooks.editWithExternalEditor = [this](int k, const std::string& file) {
-    EditWithExternalEditor(ctx, k, file);
+  editors.text = "C:\\TOOLS\\ED";
+  editors.graphics = "C:\\TOOLS\\ED";
+  FieldKeyRun run;
+  run.hooks.editWithExternalEditor = [this](int k, const std::string& file) {
+    EditWithExternalEditor(ctx, editors, k, file);
   };
+  ConfigFieldKeys keys(run, {.fileEdit = FileEdit::kDisplayFile, .baseNameRule = true});
   console.OnRelease([this] { console.TypedAhead({'Z', key::kEnter}); });
   console.Keys({key::kF3, 'X', key::kEnter});
   ShowDisplayFilePrompt(ctx);
   dos.Locate(10, 20);
   std::string value = "C:\\BBS\\WELCOME";
-  int exitCode = 0;
-  EditTextField(ctx, value, 20, 30, false, false, true, exitCode, colours.editColour);
+  const FieldExit exitCode = EditTextField(
+      ctx, value,
+      {.width = 30, .upperCase = true, .column = 20, .colour = colours.editColour, .keys = &keys});
 
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/WELCOMEG")}));
   EXPECT_EQ(value, "X:\\BBS\\WELCOME") << "only the key typed after the editor reaches the field";
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(exitCode, FieldExit::kNext);
 }
 
 TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {
@@ -181,7 +186,8 @@ TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {
     SCOPED_TRACE(c.command);
     HeadlessConsole fresh;
     Dos freshDos(fresh, drives);
-    EditContext freshCtx{freshDos, colours, state, {}, c.command, c.command};
+    EditContext freshCtx{freshDos, colours, state, {}};
+    const EditorCommands freshEditors{c.command, c.command};
     freshDos.PrintAt(std::string(80, '#'), 24, 1, 0x1e);
     const CellScreen before = fresh.Screen();
     std::string shown;
@@ -193,7 +199,7 @@ TEST_F(ExternalEditorTest, AnEditorThatCannotRunIsNamedOnRow24) {
     });
     fresh.Keys({key::kEscape, 'b'});
 
-    const EditorLaunch launch = EditWithExternalEditor(freshCtx, c.key, "C:\\BBS\\WELCOME");
+    const EditorLaunch launch = EditWithExternalEditor(freshCtx, freshEditors, c.key, "C:\\BBS\\WELCOME");
     EXPECT_EQ(launch.fault, c.fault);
     const std::size_t at = (74 - c.message.size()) / 2 + 3;
     EXPECT_EQ(shown, "###" + std::string(at - 3, ' ') + c.message +
@@ -215,12 +221,13 @@ TEST_F(ExternalEditorTest, AFileNameWithNoHostPathStartsNoEditor) {
     SCOPED_TRACE(name);
     HeadlessConsole fresh;
     Dos freshDos(fresh, drives);
-    EditContext freshCtx{freshDos, colours, state, {}, "C:\\TOOLS\\ED", "C:\\TOOLS\\ED"};
+    EditContext freshCtx{freshDos, colours, state, {}};
+    const EditorCommands freshEditors{"C:\\TOOLS\\ED", "C:\\TOOLS\\ED"};
     freshDos.ChangeDir("C:\\BBS");
     std::string shown;
     fresh.Then([&] { shown = fresh.Row(24); });
     fresh.Keys({key::kEscape});
-    const EditorLaunch launch = EditWithExternalEditor(freshCtx, key::kF2, name);
+    const EditorLaunch launch = EditWithExternalEditor(freshCtx, freshEditors, key::kF2, name);
     EXPECT_EQ(launch.fault, EditorLaunchFault::kBadFile);
     EXPECT_EQ(fresh.ReleaseCount(), 0);
     EXPECT_NE(shown.find("No such drive or path: " + name), std::string::npos) << shown;
@@ -230,9 +237,9 @@ TEST_F(ExternalEditorTest, AFileNameWithNoHostPathStartsNoEditor) {
 
 TEST_F(ExternalEditorTest, TheProgramStartsTheEditorFromItsFileFields) {
   LmcfgApp app(dos);
-  app.Context().textEditorCommand = "C:\\TOOLS\\ED";
-  ASSERT_TRUE(app.Context().hooks.editWithExternalEditor);
-  app.Context().hooks.editWithExternalEditor(key::kF2, "C:\\BBS\\NEWUSER");
+  app.State().editors.text = "C:\\TOOLS\\ED";
+  ASSERT_TRUE(app.State().fieldKeys.hooks.editWithExternalEditor);
+  app.State().fieldKeys.hooks.editWithExternalEditor(key::kF2, "C:\\BBS\\NEWUSER");
   EXPECT_EQ(Recorded(), Expected(Host("TOOLS/ed"), {Host("BBS/NEWUSER")}));
   EXPECT_EQ(console.ReclaimCount(), 1);
 }

@@ -114,7 +114,7 @@ TEST(ScrollThumbTest, RowForLine) {
 
 // ---- Sessions ---------------------------------------------------------------
 
-constexpr int kBulletins = 3;
+constexpr ListKind kBulletins = ListKind::kBulletins;
 const std::string kFile = "C:\\BBS\\BLT.LST";
 const std::string kHostFile = "BBS/BLT.LST";
 
@@ -169,8 +169,6 @@ TEST_F(LineListSessionTest, FrameWindowAndColours) {
     EXPECT_EQ(console.Screen().Cursor().row, 7);
     EXPECT_EQ(console.Screen().Cursor().col, 9);
     EXPECT_EQ(state.HelpTopic, 129);
-    EXPECT_TRUE(state.ListMode);
-    EXPECT_TRUE(state.ListEditorActive);
   });
   console.Key(key::kEscape);
   Check([this] {
@@ -182,8 +180,6 @@ TEST_F(LineListSessionTest, FrameWindowAndColours) {
   console.Key('N');
   state.HelpTopic = 126;
   Run();
-  EXPECT_FALSE(state.ListMode);
-  EXPECT_FALSE(state.ListEditorActive);
   EXPECT_EQ(state.HelpTopic, 126) << "the name field's topic comes back";
 }
 

@@ -12,11 +12,10 @@ namespace lumora {
 namespace {
 
 TEST(ListFileEditorsTest, OneEditorPerKind) {
-  EXPECT_EQ(ListFileEditorFor(2), &EditDownloadPaths);
-  EXPECT_EQ(ListFileEditorFor(3), &EditBulletinList);
-  EXPECT_EQ(ListFileEditorFor(4), &EditDoorsList);
-  EXPECT_EQ(ListFileEditorFor(0), nullptr);
-  EXPECT_EQ(ListFileEditorFor(5), nullptr);
+  EXPECT_EQ(ListFileEditorFor(ListKind::kDownloadPaths), &EditDownloadPaths);
+  EXPECT_EQ(ListFileEditorFor(ListKind::kBulletins), &EditBulletinList);
+  EXPECT_EQ(ListFileEditorFor(ListKind::kDoors), &EditDoorsList);
+  EXPECT_EQ(ListFileEditorFor(ListKind::kNone), nullptr);
 }
 
 class EditListFileTest : public testing::ListEditorTest {};
@@ -24,8 +23,7 @@ class EditListFileTest : public testing::ListEditorTest {};
 TEST_F(EditListFileTest, RunsTheKindsEditorOnTheFile) {
   console.Then([this] { EXPECT_EQ(console.Text(2, 33, 15), "Edit DOORS File"); });
   console.Type("game").Keys({key::kEscape, 'Y'});
-  EditListFile(ctx, 4, "C:\\BBS\\DOORS.LST");
-  EXPECT_EQ(state.ListFileName, "C:\\BBS\\DOORS.LST");
+  EditListFile(ctx, lists, ListKind::kDoors, "C:\\BBS\\DOORS.LST");
   EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "GAME,,0,,0,,0,N\r\n");
 }
 

@@ -183,11 +183,11 @@ TEST_F(LmcfgAppTest, WorkDirWithoutDriveLeadsBackToScreenC) {
   app.SetScreenProcedure('C', [&] {
     visits.push_back('C');
     // Twice back to the menu, then on with the next-screen moves.
-    if (++screenCVisits == 3) app.State().edit.ExitCommand = "dn";
+    if (++screenCVisits == 3) app.State().edit.ExitCommand = Command::kPageDown;
   });
   app.SetScreenProcedure('D', [&] {
     visits.push_back('D');
-    app.State().edit.ExitCommand = "dn";
+    app.State().edit.ExitCommand = Command::kPageDown;
   });
   app.SetScreenProcedure('E', [&] {
     visits.push_back('E');
@@ -261,7 +261,7 @@ TEST_F(LmcfgAppTest, ScreenFramesAndTitles) {
       EXPECT_EQ(console.Text(25, 60, 5), "caps:");
       EXPECT_EQ(console.Text(25, 71, 4), "num:");
       EXPECT_EQ(app.State().LastScreen, c.lastScreen);
-      EXPECT_EQ(app.State().edit.ExitCommand, "");
+      EXPECT_EQ(app.State().edit.ExitCommand, Command::kNone);
     });
     console.Key(c.item);
     QuitWithoutSaving();
@@ -276,20 +276,21 @@ enum class Found { kFullFrame, kBlankedInside, kFileLocationsFrame };
 TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
   struct Case {
     char from;
-    const char* command;
+    Command command;
     char to;
     Found found;
   };
   const Case cases[] = {
-      {'B', "dn", 'C', Found::kFullFrame},        {'C', "up", 'B', Found::kFullFrame},
-      {'C', "dn", 'D', Found::kBlankedInside},    {'D', "up", 'C', Found::kBlankedInside},
-      {'D', "dn", 'E', Found::kBlankedInside},    {'E', "up", 'D', Found::kBlankedInside},
-      {'E', "dn", 'F', Found::kFileLocationsFrame}, {'F', "up", 'E', Found::kBlankedInside},
-      {'F', "dn", 'G', Found::kBlankedInside},    {'G', "up", 'F', Found::kFileLocationsFrame},
-      {'G', "dn", 'H', Found::kBlankedInside},    {'H', "up", 'G', Found::kBlankedInside},
+      {'B', Command::kPageDown, 'C', Found::kFullFrame},        {'C', Command::kPageUp, 'B', Found::kFullFrame},
+      {'C', Command::kPageDown, 'D', Found::kBlankedInside},    {'D', Command::kPageUp, 'C', Found::kBlankedInside},
+      {'D', Command::kPageDown, 'E', Found::kBlankedInside},    {'E', Command::kPageUp, 'D', Found::kBlankedInside},
+      {'E', Command::kPageDown, 'F', Found::kFileLocationsFrame}, {'F', Command::kPageUp, 'E', Found::kBlankedInside},
+      {'F', Command::kPageDown, 'G', Found::kBlankedInside},    {'G', Command::kPageUp, 'F', Found::kFileLocationsFrame},
+      {'G', Command::kPageDown, 'H', Found::kBlankedInside},    {'H', Command::kPageUp, 'G', Found::kBlankedInside},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.from) + " " + c.command + " -> " + c.to);
+    SCOPED_TRACE(std::string(1, c.from) + (c.command == Command::kPageUp ? " up" : " dn") + " -> " +
+                 c.to);
     LmcfgApp app(dos);
     std::string visits;
     RecordVisits(app, visits);
@@ -335,7 +336,7 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
           EXPECT_EQ(console.Text(2, 1, 1), "\xb3");
           break;
       }
-      app.State().edit.ExitCommand.clear();
+      app.State().edit.ExitCommand = Command::kNone;
     });
     console.Key(c.from);
     QuitWithoutSaving();
@@ -347,10 +348,10 @@ TEST_F(LmcfgAppTest, MovesBetweenNeighbours) {
 TEST_F(LmcfgAppTest, NoPreviousScreenBeforeBAndNoNextAfterH) {
   struct Case {
     char item;
-    const char* command;
+    Command command;
     int highlighted;
   };
-  for (const Case& c : {Case{'b', "up", 2}, Case{'h', "dn", 1}}) {
+  for (const Case& c : {Case{'b', Command::kPageUp, 2}, Case{'h', Command::kPageDown, 1}}) {
     LmcfgApp app(dos);
     std::string visits;
     app.SetScreenProcedure(c.item, [&] {
@@ -665,7 +666,7 @@ TEST_F(LmcfgAppTest, StartUpLoadsDefaultsAndTheEditorDefinitions) {
   EXPECT_EQ(settings.NodeCount, 1);
   EXPECT_EQ(settings.TextEditorCommand, "C:\\UTIL\\EDIT.EXE");
   EXPECT_EQ(settings.GraphicsEditorCommand, "C:\\UTIL\\PAINT.EXE");
-  EXPECT_EQ(app.Context().textEditorCommand, "C:\\UTIL\\EDIT.EXE");
+  EXPECT_EQ(app.State().editors.text, "C:\\UTIL\\EDIT.EXE");
   EXPECT_EQ(app.State().ProgramDir, "C:\\LMCFG\\");
   EXPECT_EQ(app.State().LastScreen, 0);
   EXPECT_FALSE(app.State().colours.monochrome);

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
-#include "tests/support/edit_fixture.h"
+#include "tests/support/config_edit_fixture.h"
 
 namespace lumora {
 namespace {
 
-using testing::EditTest;
+using testing::ConfigEditTest;
 
 // Field positions of the chain (0-based), as the table lists them.
 constexpr int kMsgBaseField = 1;
@@ -22,7 +22,7 @@ constexpr int kBltListField = 12;
 constexpr int kDoorMenuField = 13;
 constexpr int kDirIndexField = 18;
 
-class ConferenceScreenTest : public EditTest {
+class ConferenceScreenTest : public ConfigEditTest {
  protected:
   ConferenceScreenTest() {
     record.ConfName = "MAIN BOARD";
@@ -197,12 +197,10 @@ TEST_F(ConferenceScreenTest, BulletinListF2WithoutANameDoesNothing) {
   console.Then([this] {
     EXPECT_EQ(console.Text(23, 28, 24), "F2 to Edit BLT List File");
     EXPECT_EQ(console.Attr(23, 28), colours.editColour);
-    EXPECT_EQ(state.ListKind, 3);
   });
   console.Keys({key::kF2, key::kEscape});
   Edit();
   EXPECT_TRUE(listEdits.empty());
-  EXPECT_EQ(state.ListKind, 0);
   EXPECT_EQ(console.Text(23, 28, 24), std::string(24, ' ')) << "the prompt is removed";
   EXPECT_EQ(console.Attr(23, 28), colours.screenColour);
 }
@@ -211,7 +209,6 @@ TEST_F(ConferenceScreenTest, BulletinListF2OpensTheListEditorAndTheScreenComesBa
   record.BltListFile = "C:\\BBS\\BLT.LST";
   std::string before;
   onListEdit = [this] {
-    EXPECT_EQ(state.ListKind, 3);
     dos.ClearBox(1, 1, 25, 80, 0x07);  // the list editor draws its own screen
   };
   TabTo(kBltListField);
@@ -223,7 +220,7 @@ TEST_F(ConferenceScreenTest, BulletinListF2OpensTheListEditorAndTheScreenComesBa
   console.Key(key::kEscape);
   Edit();
   ASSERT_EQ(listEdits.size(), 1u);
-  EXPECT_EQ(listEdits[0], (std::pair<int, std::string>{3, "C:\\BBS\\BLT.LST"}));
+  EXPECT_EQ(listEdits[0], (std::pair<ListKind, std::string>{ListKind::kBulletins, "C:\\BBS\\BLT.LST"}));
   EXPECT_EQ(record.BltListFile, "C:\\BBS\\BLT.LST");
 }
 
@@ -251,8 +248,10 @@ TEST_F(ConferenceScreenTest, ListKindsOfTheFourListFields) {
   }
   console.Key(key::kEscape);
   Edit();
-  const std::vector<std::pair<int, std::string>> expected = {
-      {3, "B"}, {4, "D"}, {1, "R"}, {2, "P"}};
+  const std::vector<std::pair<ListKind, std::string>> expected = {{ListKind::kBulletins, "B"},
+                                                                   {ListKind::kDoors, "D"},
+                                                                   {ListKind::kDirectories, "R"},
+                                                                   {ListKind::kDownloadPaths, "P"}};
   EXPECT_EQ(listEdits, expected);
 }
 
@@ -329,7 +328,7 @@ TEST_F(ConferenceScreenTest, PagingRestoresTheLabelsAndRedrawsOnlyTheValues) {
   record.DlPathFile = "C:\\BBS\\DLPATH.LST";
   console.Key(key::kPgDn);
   Edit(0);
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 
   ConferenceRecord next;
   next.ConfName = "AB";

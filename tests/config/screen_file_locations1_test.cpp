@@ -197,8 +197,6 @@ TEST_P(SingleFileTest, OffersItsFileAndCannotBeLeftEmpty) {
   EXPECT_EQ(settings.*c.setting, "C:\\NEW");
   ASSERT_EQ(externalEdits.size(), 1u) << "F2 edits the file, F3 does nothing";
   EXPECT_EQ(externalEdits[0], std::make_pair(key::kF2, named));
-  EXPECT_FALSE(state.NoGraphicsEdit);
-  EXPECT_FALSE(state.FileField);
   EXPECT_EQ(From(24, 2), "") << "the prompt is gone";
 }
 

@@ -124,7 +124,6 @@ TEST_F(FileLocations2Test, MainMenuLosesASecondTrailingBackslash) {
   Script({key::kAltC, "c:\\menus\\\\\\", key::kEscape});
   Run();
   EXPECT_EQ(settings.MainMenuFile, "C:\\MENUS\\") << "one by the field, one by the screen";
-  EXPECT_FALSE(state.FileField);
 }
 
 TEST_F(FileLocations2Test, CommaIsRefusedAndThePromptComesBack) {
@@ -134,7 +133,11 @@ TEST_F(FileLocations2Test, CommaIsRefusedAndThePromptComesBack) {
     EXPECT_EQ(console.Tones(), std::vector<int>{2});
     EXPECT_EQ(Text(12, 40, 8), "NEW,USER");
     EXPECT_EQ(Prompt(), kDisplayPrompt);
-    EXPECT_TRUE(state.BaseNameCheck) << "the base-name rule still applies";
+  });
+  Script({key::kAltC, "new.usr", key::kEnter});
+  Check([&] {
+    EXPECT_EQ(console.Tones(), (std::vector<int>{2, 5})) << "the base-name rule still applies";
+    EXPECT_EQ(helpShown, std::vector<int>{kBaseNameHelpTopic});
   });
   Script({key::kAltC, "newuser", key::kEscape});
   Run();

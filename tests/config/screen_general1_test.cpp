@@ -73,7 +73,7 @@ TEST_F(GeneralInfo1Test, DrawsLabelsAndValues) {
   Run();
   EXPECT_EQ(s.BbsName, kDefaultBbsName) << "stored once the field is left";
   EXPECT_EQ(s.ScriptQuestCount, 0);
-  EXPECT_EQ(state.ExitCommand, "");
+  EXPECT_EQ(state.ExitCommand, Command::kNone);
 }
 
 class MonochromeGeneralInfo1Test : public GeneralInfo1Test {
@@ -240,7 +240,7 @@ TEST_F(GeneralInfo1Test, PgDnStoresTheFieldAndLeavesDown) {
   console.Key(key::kEnter).Type("new sysop").Key(key::kPgDn);
   Run();
   EXPECT_EQ(s.SysopName, "NEW SYSOP");
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 }
 
 TEST_F(GeneralInfo1Test, PgDnOnANumberStoresIt) {
@@ -248,7 +248,7 @@ TEST_F(GeneralInfo1Test, PgDnOnANumberStoresIt) {
   console.Keys({'5', key::kPgDn});
   Run();
   EXPECT_EQ(s.EventWarnMins, 5);
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 }
 
 TEST_F(GeneralInfo1Test, BoardNameIsCutToFortyCharacters) {

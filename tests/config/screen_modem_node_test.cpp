@@ -267,7 +267,7 @@ TEST_F(ModemNodeTest, ChainIsCircularAndPgDnLeavesWithItsCommand) {
   ExpectEditing(kModemInitTopic, "Enter on the last goes to the first");
   Script({key::kPgDn});
   Run();
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 }
 
 }  // namespace

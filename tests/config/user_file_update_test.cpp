@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora {

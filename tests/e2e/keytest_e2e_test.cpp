@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/x_terminal.h"
+
 extern char** environ;
 
 namespace lumora {
@@ -27,16 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
+using testing::FindOnPath;
 
 struct RunResult {
   int status = -1;
@@ -196,7 +189,10 @@ TEST(KeytestEndToEndTest, KeysArriveAsDosCodesAndTheTerminalIsGivenBack) {
   TmuxSession session(*tmux);
   // Lines on the normal screen before and after, to see that screen again
   // once keytest has ended.
-  ASSERT_TRUE(session.Start("printf 'lumora-before\\n'; '" + keytest +
+  // send-keys types "é" as a character and Alt as an ESC prefix: said so
+  // with LUMORA_ALT, since inside tmux the programs otherwise read "é" as
+  // the high-bit form of Alt-i that stock xterm sends.
+  ASSERT_TRUE(session.Start("printf 'lumora-before\\n'; LUMORA_ALT=esc '" + keytest +
                             "'; echo lumora-after $?; exec sleep 600"));
   ASSERT_TRUE(session.WaitFor([](const auto& screen) {
     return Contains(screen, "Lumora Key Tester") && Contains(screen, "Bytes (hex)");

@@ -4,6 +4,8 @@
 #include "maint/lmrasm_app.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -183,6 +185,23 @@ TEST_F(LmrasmTest, IndexFilesHoldTheUsersByInitialInNameOrder) {
   }
   EXPECT_NE(written.find(std::string(kAnsiIndexColour)), std::string::npos);
   EXPECT_NE(written.find(std::string(kAnsiPromptColour)), std::string::npos);
+}
+
+TEST_F(LmrasmTest, TheRebuildsScreensReachTheTerminalAsTheyAreDrawn) {
+  WriteUsers({MakeUser("BOB", 10), MakeUser("ALICE", 10), MakeUser("CAROL", 10)});
+  // What the sysop would have seen at each update of the terminal.
+  std::vector<std::string> seen;
+  console.OnPresent([&] { seen.push_back(console.Row(10) + "|" + console.Row(25)); });
+  console.Keys({'2', key::kEnter, '8'});
+  RunApp();
+  const auto shown = [&](const std::string& text) {
+    return std::any_of(seen.begin(), seen.end(), [&](const std::string& s) { return s.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(shown("Reading 3 Users >>>")) << "before the user file is read";
+  EXPECT_TRUE(shown("Reading 3 Users >>> 3 ")) << "the counter at its end";
+  EXPECT_TRUE(shown("Sorting User Index Files"));
+  EXPECT_TRUE(shown("Indexing: A ")) << "the letters appear one by one";
+  EXPECT_TRUE(shown("Indexing: A B C D E F G H I J K L M N O P Q R S T U V W X Y Z "));
 }
 
 TEST_F(LmrasmTest, TheMenuRebuildsTheIndexFirstWhenTheEditorAskedForIt) {

@@ -11,35 +11,18 @@
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/user_bytes.h"
 
 namespace lumora {
 namespace {
 
 using testing::BoardTest;
 
-std::string Padded(const std::string& text, std::size_t width) {
-  return (text + std::string(width, ' ')).substr(0, width);
-}
+using testing::Padded;
+using testing::User;
 
-// A user with a name of its own, bytes of its own elsewhere, and the
-// last-called date, level and deleted mark given.
-std::string User(const std::string& name, char deleted = 'N', const std::string& lastCalled = "930615",
-                 int level = 20) {
-  std::string record(400, '\0');
-  for (int j = 0; j < 400; ++j) record[j] = static_cast<char>((name.size() * 31 + j * 7 + name[0]) & 0xFF);
-  record.replace(0, 25, Padded(name, 25));
-  record.replace(87, 6, lastCalled);
-  record[107] = static_cast<char>(level);
-  record[224] = deleted;
-  return record;
-}
-
+std::string IndexEntry(int record, const std::string& name) { return testing::IndexEntryBytes(record, name); }
 std::string CoSysop(int i) { return std::string(128, static_cast<char>('a' + i)); }
-
-// An index record: the record number as int16, then the 25-byte name.
-std::string IndexEntry(int record, const std::string& name) {
-  return std::string{static_cast<char>(record & 0xFF), static_cast<char>(record >> 8)} + Padded(name, 25);
-}
 
 class PackPurgeTest : public BoardTest {
  protected:

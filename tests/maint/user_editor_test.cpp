@@ -11,6 +11,7 @@
 #include "maint/user_index.h"
 #include "platform/keys.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/edit_fixture.h"
 
 namespace lumora {
 namespace {
@@ -114,6 +115,61 @@ TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
   EXPECT_EQ(Stored(1), Stored(1));
   EXPECT_FALSE(app.State().IndexNeeded) << "the name did not change";
 }
+
+// The rules of the fields, one case per rule: the keys typed after moving
+// down to the field, what the screen shows then, what is saved.
+struct FieldRuleCase {
+  const char* name;
+  int field;  // 0 = name ... 19 = D/L today, in editing order
+  std::vector<testing::KeyItem> keys;
+  int row, column, width;
+  std::string shown;  // after the keys, before leaving
+  std::function<void(const UserRecord&, const LmrasmState&)> check;
+};
+
+class FieldRuleTest : public UserEditorTest, public ::testing::WithParamInterface<FieldRuleCase> {};
+
+TEST_P(FieldRuleTest, TheFieldStoresWhatItsRuleAllows) {
+  const FieldRuleCase& c = GetParam();
+  MakeBoard({{"ALICE ADAMS", 10}});
+  console.Type("ALICE\r");
+  for (int i = 0; i < c.field; ++i) console.Key(key::kEnter);
+  for (const testing::KeyItem& item : c.keys) {
+    for (int code : item.codes) console.Key(code);
+  }
+  console.Then([this, &c] { EXPECT_EQ(console.Text(c.row, c.column, c.width), c.shown); });
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  c.check(Stored(1), app.State());
+}
+
+const FieldRuleCase kFieldRules[] = {
+    {"LevelAbove255IsEditedAgainFromTheStoredLevel", 5, {"300", "25\r"}, 10, 19, 3, " 25",
+     [](const UserRecord& r, const LmrasmState&) { EXPECT_EQ(r.Get(user_field::kSecurityLevel), 25); }},
+    {"UploadsStopAt32000", 9, {"40000"}, 14, 19, 5, "32000",
+     [](const UserRecord& r, const LmrasmState&) { EXPECT_EQ(r.Get(user_field::kUploads), 32000); }},
+    {"TimesCalledAbove32767IsEditedAgain", 13, {"40000", "12\r"}, 5, 70, 5, "   12",
+     [](const UserRecord& r, const LmrasmState&) { EXPECT_EQ(r.Get(user_field::kTimesCalled), 12); }},
+    {"DeletedYTakesTheLevelToZero", 7, {"y"}, 10, 19, 3, "  0",
+     [](const UserRecord& r, const LmrasmState&) {
+       EXPECT_TRUE(r.IsDeleted());
+       EXPECT_EQ(r.Get(user_field::kSecurityLevel), 0);
+     }},
+    {"DeletedAnythingElseIsN", 7, {"x"}, 12, 19, 1, "N",
+     [](const UserRecord& r, const LmrasmState&) { EXPECT_FALSE(r.IsDeleted()); }},
+    {"PrivateFilesAnswerOtherThanYIsN", 17, {"x"}, 9, 70, 1, "N",
+     [](const UserRecord&, const LmrasmState&) {}},
+    {"LastCalledIsStoredAsYYMMDD", 8, {"01/02/03"}, 13, 19, 8, "01/02/03",
+     [](const UserRecord& r, const LmrasmState&) { EXPECT_EQ(r.Get(user_field::kLastCalled), "030102"); }},
+    {"AChangedNameNeedsTheIndexRebuilt", 0, {key::kAltC, "BOB\r"}, 5, 19, 25, "BOB" + std::string(22, ' '),
+     [](const UserRecord& r, const LmrasmState& s) {
+       EXPECT_EQ(r.Get(user_field::kName), "BOB");
+       EXPECT_TRUE(s.IndexNeeded);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, FieldRuleTest, ::testing::ValuesIn(kFieldRules),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(UserEditorTest, RepeatFindsTheNextUserInTheSameIndexFileThenFails) {
   MakeBoard({{"SAM SMILEY"}, {"JOHN SMITH"}, {"SMITH JOHN"}});
@@ -288,23 +344,24 @@ TEST(MapCursorTest, MovesAndPagesAsTheMapDoes) {
   struct Move {
     MapCursor from;
     int confCount;
-    int exitCode;
-    std::string_view command;
+    FieldExit exitCode;
+    Command command;
     int k;
   };
   const Move moves[] = {
-      {{1}, 30, 2, "N", 25},   // PgDn from conference 0 shows numbers 24..29
-      {{25}, 30, 2, "P", 1},   // PgUp back
-      {{5}, 30, 2, "P", 5},    // PgUp on the first page does nothing
-      {{30}, 30, 0, "", 1},    // Down on the last conference wraps
-      {{1}, 30, 1, "", 25},    // Up on conference 0 shows the last page
-      {{12}, 30, 0, "", 13},   // bottom of the left column to the top of the right
-      {{24}, 30, 0, "", 25},   // bottom of the right column: the next page
-      {{25}, 30, 1, "", 1},    // top of a later page: the previous page
+      {{1}, 30, FieldExit::kLeave, Command::kPageDown, 25},   // PgDn from conference 0 shows numbers 24..29
+      {{25}, 30, FieldExit::kLeave, Command::kPageUp, 1},   // PgUp back
+      {{5}, 30, FieldExit::kLeave, Command::kPageUp, 5},    // PgUp on the first page does nothing
+      {{30}, 30, FieldExit::kNext, Command::kNone, 1},    // Down on the last conference wraps
+      {{1}, 30, FieldExit::kPrevious, Command::kNone, 25},    // Up on conference 0 shows the last page
+      {{12}, 30, FieldExit::kNext, Command::kNone, 13},   // bottom of the left column to the top of the right
+      {{24}, 30, FieldExit::kNext, Command::kNone, 25},   // bottom of the right column: the next page
+      {{25}, 30, FieldExit::kPrevious, Command::kNone, 1},    // top of a later page: the previous page
   };
   for (const Move& m : moves) {
     EXPECT_EQ(MoveMapCursor(m.from, m.confCount, m.exitCode, m.command).k, m.k)
-        << "from " << m.from.k << " exit " << m.exitCode << " " << m.command;
+        << "from " << m.from.k << " exit " << static_cast<int>(m.exitCode) << " "
+        << static_cast<int>(m.command);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/user_records.h"
 #include "tests/support/board_fixture.h"
+#include "tools/board_generator.h"
 
 namespace lumora {
 namespace {
@@ -24,16 +25,26 @@ std::string IndexBytes(std::initializer_list<std::pair<int, std::string>> entrie
   return out;
 }
 
+// A USERS file of `count` records, names given for some of them (1-based);
+// every other record holds "NOBODY".
+std::string UsersBytes(std::size_t count, std::initializer_list<std::pair<std::size_t, std::string>> names) {
+  std::string bytes(count * kUserRecordLength, ' ');
+  for (std::size_t r = 0; r < count; ++r) bytes.replace(r * kUserRecordLength, 6, "NOBODY");
+  for (const auto& [record, name] : names) bytes.replace((record - 1) * kUserRecordLength, name.size(), name);
+  return bytes;
+}
+
 class NameLookupTest : public BoardTest {
  protected:
   NameLookupTest() {
     root.WriteFile("BBS/PCBNDX.S", IndexBytes({{4, "SAM SMILEY"}, {0, "SMITH GONE"},
                                                 {-3, "SMITH HIGH"}, {9, "SMITH JOHN"}}));
     root.WriteFile("BBS/PCBNDX.J", IndexBytes({{2, "JOHN SMITH"}}));
+    root.WriteFile("BBS/USERS", UsersBytes(9, {{2, "JOHN SMITH"}, {4, "SAM SMILEY"}, {9, "SMITH JOHN"}}));
   }
   std::optional<NameHit> Find(std::string_view text, int after = 0) {
     return FindUserByName(dos, [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; },
-                          text, after);
+                          "C:\\BBS\\USERS", text, after);
   }
 };
 
@@ -44,7 +55,7 @@ TEST_F(NameLookupTest, FindsTheFirstNameContainingTheTextInTheFirstLettersFile) 
   EXPECT_EQ(first->position, 1);
   const auto next = Find("SMI", first->position);
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->record, 9) << "entries with record 0 or a negative record are passed over";
+  EXPECT_EQ(next->record, 9) << "entries naming no record that holds their name are passed over";
   EXPECT_EQ(next->position, 4);
   EXPECT_FALSE(Find("SMI", next->position)) << "the lookup never leaves PCBNDX.S";
   ASSERT_TRUE(Find("JOHN"));
@@ -58,6 +69,122 @@ TEST_F(NameLookupTest, TextsThatAreNeverFound) {
   EXPECT_FALSE(Find("ZED")) << "no index file for Z";
   EXPECT_FALSE(dos.DosError());
   EXPECT_TRUE(Find("SMITH JOHN ")) << "a trailing blank of the typed text is dropped";
+  root.WriteFile("BBS/USERS", "");
+  EXPECT_FALSE(Find("SMITH JOHN")) << "without the user file no record can be checked, so none is opened";
+}
+
+// A board of more than 65,535 users: the index keeps the low 16 bits of the
+// record numbers, which several records share.
+class LargeBoardLookupTest : public BoardTest {
+ protected:
+  static constexpr std::size_t kUsers = 70000;
+  std::optional<NameHit> Find(std::string_view text, int after = 0) {
+    return FindUserByName(dos, [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; },
+                          "C:\\BBS\\USERS", text, after);
+  }
+};
+
+TEST_F(LargeBoardLookupTest, EveryNameOpensTheRecordThatHoldsIt) {
+  // 65540 and 4 share their low bits; 40000 reads negative as a signed
+  // number; 65536 is stored as 0. The two PAT LEEs share name and bits.
+  root.WriteFile("BBS/USERS", UsersBytes(kUsers, {{4, "PETER WOOD"},
+                                                  {65540, "PAUL WRIGHT"},
+                                                  {40000, "PIA HIGH"},
+                                                  {65536, "PAM ZERO"},
+                                                  {7, "PAT LEE"},
+                                                  {65543, "PAT LEE"}}));
+  root.WriteFile("BBS/PCBNDX.P", IndexBytes({{0, "PAM ZERO"},
+                                             {7, "PAT LEE"},
+                                             {65543 & 0xFFFF, "PAT LEE"},
+                                             {65540 & 0xFFFF, "PAUL WRIGHT"},
+                                             {4, "PETER WOOD"},
+                                             {40000 - 65536, "PIA HIGH"}}));
+  const struct {
+    const char* text;
+    int after;
+    int record;
+  } kCases[] = {
+      {"PAUL WRIGHT", 0, 65540}, {"PETER WOOD", 0, 4},  {"PIA HIGH", 0, 40000},
+      {"PAM ZERO", 0, 65536},    {"PAT LEE", 0, 7},     {"PAT LEE", 2, 65543},
+  };
+  for (const auto& c : kCases) {
+    const auto hit = Find(c.text, c.after);
+    ASSERT_TRUE(hit) << c.text;
+    EXPECT_EQ(hit->record, c.record) << c.text;
+  }
+}
+
+TEST_F(LargeBoardLookupTest, AnIndexOlderThanTheUserFileIsCheckedAgainstTheFileItself) {
+  // Since the index was made, SUE WRIGHT moved from 8176 + 65536 to
+  // 100000, and DAN GONE left the board: record 8176 now holds somebody
+  // else, who must never be opened for either name.
+  root.WriteFile("BBS/USERS", UsersBytes(kUsers + 40000, {{8176, "PETER WOOD200"}, {100000, "SUE WRIGHT996"}}));
+  root.WriteFile("BBS/PCBNDX.S", IndexBytes({{8176, "SUE WRIGHT996"}}));
+  root.WriteFile("BBS/PCBNDX.D", IndexBytes({{8176, "DAN GONE"}}));
+  const auto sue = Find("SUE WRIGHT996");
+  ASSERT_TRUE(sue);
+  EXPECT_EQ(sue->record, 100000);
+  EXPECT_FALSE(Find("DAN GONE"));
+}
+
+TEST(GeneratedLargeBoardTest, EveryUserIsFoundByNameAndOpensTheirOwnRecord) {
+  // 140,000 users: record numbers with the same low 16 bits two or three
+  // times over, and records that read negative as a signed number.
+  testing::TempDir dir;
+  BoardSpec spec;
+  spec.users = 140000;
+  spec.conferences = 6;
+  const MadeBoard board = MakeBoard(dir.Path(), spec);
+  ASSERT_TRUE(board.ok) << board.error;
+  HeadlessConsole console;
+  Drives drives;
+  drives.Map('C', board.root.string());
+  Dos dos(console, drives);
+  const IndexFileOf indexFileOf = [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; };
+  std::vector<std::int32_t> records;
+  for (std::int32_t n = 1; n <= spec.users; n += 211) records.push_back(n);
+  for (const std::int32_t n : {32767, 32768, 65535, 65536, 65537, 131072, 131073, 140000}) records.push_back(n);
+  for (const std::int32_t n : records) {
+    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(spec, n), 0);
+    ASSERT_TRUE(hit) << BoardUserName(spec, n);
+    EXPECT_EQ(hit->record, n) << BoardUserName(spec, n);
+  }
+}
+
+class SearchFileTest : public BoardTest {
+ protected:
+  // 5,000 records: more than one block of the search.
+  static constexpr std::size_t kUsers = 5000;
+  SearchFileTest() {
+    std::string bytes = UsersBytes(kUsers, {{1, "NEEDLE IN THE FIRST"}});
+    bytes[(kUsers - 1) * kUserRecordLength + 200] = 'Q';
+    bytes.replace((kUsers - 1) * kUserRecordLength + 201, 4, "ZXQW");  // "QZXQW" in the last record
+    bytes.replace(2 * kUserRecordLength - 3, 6, "SPLITS");             // over the end of record 2
+    bytes[3000 * kUserRecordLength + user_field::kSecurityLevel.offset] = 77;
+    bytes[4800 * kUserRecordLength + user_field::kSecurityLevel.offset] = 77;
+    root.WriteFile("BBS/USERS", bytes);
+  }
+  std::int32_t Search(UserSearch search, std::int32_t first, std::int32_t last = kUsers,
+                      std::vector<std::int32_t>* progress = nullptr) {
+    return SearchUserFile(dos, "C:\\BBS\\USERS", search, first, last, [&](std::int32_t r) {
+      if (progress) progress->push_back(r);
+    });
+  }
+};
+
+TEST_F(SearchFileTest, FindsTheFirstMatchingRecordFromTheStart) {
+  const UserSearch text{UserSearch::Kind::kText, 0, "QZXQW"};
+  std::vector<std::int32_t> progress;
+  EXPECT_EQ(Search(text, 1, kUsers, &progress), 5000) << "a hit in the last record";
+  EXPECT_EQ(progress, std::vector<std::int32_t>{4096}) << "progress after every block searched without a hit";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "SPLITS"}, 1), 0) << "a text over the end of a record matches none";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "NEEDLE"}, 1), 1);
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "NEEDLE"}, 2), 0) << "the search starts at `first`";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, "QZXQW"}, 1, 4999), 0) << "and ends at `last`";
+  EXPECT_EQ(Search({UserSearch::Kind::kText, 0, ""}, 1), 0) << "an empty text matches nothing";
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 1), 3001);
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 3002), 4801);
+  EXPECT_EQ(Search({UserSearch::Kind::kLevel, 77, {}}, 1, 9000), 3001) << "a count above the file's stops at its end";
 }
 
 struct MatchCase {
@@ -100,17 +227,17 @@ TEST(SearchTextTest, EndsAtTheFirstDoubleBlankOrNul) {
 TEST(StepRecordTest, WrapsAtBothEnds) {
   struct Step {
     int current, count;
-    std::string_view command;
+    Command command;
     int expected;
   };
   const Step steps[] = {
-      {100, 100, "N", 1},  {1, 100, "P", 100}, {5, 100, "CPU", 100}, {95, 100, "CPD", 1},
-      {30, 100, "CPU", 10}, {30, 100, "CPD", 50}, {30, 100, "T", 1},  {30, 100, "B", 100},
-      {1, 1, "N", 1},      {1, 1, "P", 1},
+      {100, 100, Command::kPageDown, 1},  {1, 100, Command::kPageUp, 100}, {5, 100, Command::kBack20, 100}, {95, 100, Command::kForward20, 1},
+      {30, 100, Command::kBack20, 10}, {30, 100, Command::kForward20, 50}, {30, 100, Command::kTop, 1},  {30, 100, Command::kBottom, 100},
+      {1, 1, Command::kPageDown, 1},      {1, 1, Command::kPageUp, 1},
   };
   for (const Step& s : steps) {
     EXPECT_EQ(StepRecord(s.current, s.count, s.command), s.expected)
-        << s.command << " from " << s.current << " of " << s.count;
+        << static_cast<int>(s.command) << " from " << s.current << " of " << s.count;
   }
 }
 

@@ -406,10 +406,113 @@ TEST(KeyDecoder, TypedCharactersCp437CannotHoldAreDropped) {
 TEST(KeyDecoder, MetaBitOnlyWhenSwitchedOn) {
   KeyDecoder decoder;
   EXPECT_EQ(Names(DecodeAll(decoder, "\xf2")), "");  // a UTF-8 lead byte, alone
-  decoder.SetMetaBit(true);
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitByte);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xf2\xc1\xe1\xb1" "a")), "Alt-R Alt-A Alt-A 'a'");
-  decoder.SetMetaBit(false);
+  // A whole UTF-8 character is still typed text; a lead byte alone is Alt
+  // once the delay is over.
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9" "a\xe3" "b")), "'\xc3\xa9' (130) 'a' Alt-C 'b'");
+  EXPECT_EQ(Names(DecodeAll(decoder, "\xe9")), "Alt-I");
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kEscPrefix);
   EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9")), "'é' (130)");
+}
+
+// Stock xterm sends Alt with a letter as the letter with its high bit set,
+// in UTF-8: Alt-c is U+00E3 ("ã"), Alt-Shift-c U+00C3.
+TEST(KeyDecoder, HighBitUtf8FormReadsLatinLettersAsAlt) {
+  KeyDecoder decoder;
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitUtf8);
+  struct Case {
+    std::string bytes;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"\xc3\xa3", "Alt-C"},                      // Alt-c, which CP437 cannot even show
+      {"\xc3\x83", "Alt-C"},                      // Alt-Shift-c
+      {"\xc3\xb2\xc3\xa9\xc3\xa4\xc3\xad", "Alt-R Alt-I Alt-D Alt-M"},
+      {"\xc3\xa1\xc3\xba\xc3\x81\xc3\x9a", "Alt-A Alt-Z Alt-A Alt-Z"},  // the ends of both ranges
+      {"\xc3\xbc", "'\xc3\xbc' (129)"},             // ü: 0xFC is no letter with the bit off
+      {"\xc3\xa0", "'\xc3\xa0' (133)"},             // à: 0xE0 is '`'
+      {"\xc2\xb1", "'\xc2\xb1' (241)"},             // ±: Alt-1 has no code here, stays typed
+      {"\xe2\x95\x94", "'\xe2\x95\x94' (201)"},     // box drawing is above U+00FF
+      {"\x1b" "c", "Alt-C"},                        // the ESC prefix still works
+      {"x\xc3\xa3y", "'x' Alt-C 'y'"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Names(DecodeAtOnce(decoder, c.bytes)), c.keys) << testing::PrintToString(c.bytes);
+  }
+  // With the ESC prefix form the same characters are typed text.
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kEscPrefix);
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9\xc3\xa4")), "'\xc3\xa9' (130) '\xc3\xa4' (132)");
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa3")), "");  // ã: not in CP437
+}
+
+// The terminal's answer to "does Alt send ESC now?" is taken whole, however
+// it is split, and is no key.
+TEST(KeyDecoder, ModeReportsAreTakenAndAreNoKeys) {
+  KeyDecoder decoder;
+  std::vector<KeyDecoder::ModeReport> reports;
+  decoder.SetModeReportHandler([&](const KeyDecoder::ModeReport& r) { reports.push_back(r); });
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "a\x1b[?1036;1$yb")), "'a' 'b'");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].mode, 1036);
+  EXPECT_EQ(reports[0].value, 1);
+
+  for (char byte : std::string("\x1b[?1036;2$y")) {
+    decoder.Feed(std::string_view(&byte, 1), kT0);
+  }
+  EXPECT_EQ(Names(Take(decoder, kT0 + std::chrono::seconds(1))), "");
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[1].value, 2);
+
+  // The handler's change of form holds for the bytes right after the answer.
+  decoder.SetModeReportHandler([&](const KeyDecoder::ModeReport& r) {
+    if (r.value == 2) decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitUtf8);
+  });
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\xc3\xa9\x1b[?1036;2$y\xc3\xa9")), "'\xc3\xa9' (130) Alt-I");
+  // Not an answer: dropped as an unknown sequence, no report.
+  reports.clear();
+  decoder.SetModeReportHandler([&](const KeyDecoder::ModeReport& r) { reports.push_back(r); });
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\x1b[?1036$y\x1b[?1036;$y" "z")), "'z'");
+  EXPECT_TRUE(reports.empty());
+}
+
+// rxvt's terminfo says ESC[23~ is Shift-F1 (kf11) and ESC[25~ Shift-F3
+// (kf13); its Shift, Ctrl and Ctrl-Shift forms keep their own meaning.
+TEST(KeyDecoder, RxvtFunctionKeysWithTheTerminalsOwnStrings) {
+  KeyDecoder decoder;
+  decoder.AddSequence("\x1b[23~", kShiftF1);
+  decoder.AddSequence("\x1b[24~", kShiftF1 - 1);
+  decoder.AddSequence("\x1b[25~", kShiftF1 - 2);
+  decoder.AddSequence("\x1b[34~", kShiftF1 - 9);
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\x1b[23~\x1b[24~\x1b[25~\x1b[34~")),
+            "Shift-F1 Shift-F2 Shift-F3 Shift-F10");
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\x1b[23$\x1b[24$\x1b[23^\x1b[24@")),
+            "Shift-F11 Shift-F12 Ctrl-F11 Ctrl-F12");
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\x1b[25^\x1b[34^\x1b[11^")), "Ctrl-F3 Ctrl-F10 Ctrl-F1");
+  // Alt as an ESC prefix before a shifted key: Alt wins.
+  EXPECT_EQ(Names(DecodeAtOnce(decoder, "\x1b\x1b[25~")), "Alt-F3");
+}
+
+TEST(KeyWithModifierTest, DosHasOneCodePerKeyAndModifier) {
+  struct Case {
+    int code;
+    int modifier;
+    int expected;
+  };
+  const Case cases[] = {
+      {kF1, 1, kF1},           {kF1, 2, kShiftF1},       {kF1, 5, kCtrlF1},
+      {kF1, 3, kAltF1},        {kF1, 9, kAltF1},         {kF1, 6, kCtrlF1},
+      {kF1, 7, kCtrlF1},       {kF1, 4, kAltF1},         {kF11, 2, kShiftF11},
+      {kLeft, 2, kLeft},       {kLeft, 5, kCtrlLeft},    {kPgDn, 3, kAltPgDn},
+      {kShiftF1 - 2, 5, kCtrlF1 - 2},  // Ctrl with Shift-F3
+      {kShiftF1 - 2, 3, kAltF1 - 2},   {kShiftF1 - 2, 1, kShiftF1 - 2},
+      {kCtrlF1, 3, kCtrlF1},   // already modified: as it is
+      {'a', 5, 'a'},           {kF1, 0, 0},              {kF1, 17, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KeyName(KeyWithModifier(c.code, c.modifier)), KeyName(c.expected))
+        << KeyName(c.code) << " with " << c.modifier;
+  }
 }
 
 TEST(KeyDecoder, EraseCharacterIsBackspace) {
@@ -487,7 +590,7 @@ TEST(KeyDecoderFuzz, RandomBytesAndClockStepsStayBounded) {
   std::uniform_int_distribution<std::size_t> chunk(1, 24);
   std::uniform_int_distribution<int> step_ms(0, 80);
   KeyDecoder decoder;
-  if (random() % 2) decoder.SetMetaBit(true);
+  decoder.SetMetaForm(static_cast<KeyDecoder::MetaForm>(random() % 3));
   TimePoint now = kT0;
   std::size_t keys = 0;
   std::string_view rest(bytes);

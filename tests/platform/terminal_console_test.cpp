@@ -20,7 +20,9 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -36,6 +38,9 @@ using namespace std::chrono_literals;
 
 constexpr const char* kEnterAlternate = "\x1b[?1049h";
 constexpr const char* kLeaveAlternate = "\x1b[?1049l";
+constexpr const char* kAltSwitchOn = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr const char* kAltQuestion = "\x1b[?1036$p";
+constexpr const char* kAltSwitchOff = "\x1b[?1036;1039r";
 
 // A pseudo-terminal pair; the console runs on the slave side, the test
 // plays the terminal on the master side.
@@ -329,6 +334,133 @@ TEST(TerminalConsoleKeysTest, MergesTheTerminfoKeyStrings) {
   std::filesystem::remove_all(dir);
 }
 
+// Alt with a letter: xterm is switched to the ESC prefix (and asked whether
+// it took) while the console holds the terminal, and given its own setting
+// back whenever the console lets go.
+TEST_F(TerminalConsoleTest, SwitchesAltToAnEscPrefixWhileItHoldsTheTerminal) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Present();
+    const std::string start = output.Take();
+    EXPECT_NE(start.find(kAltSwitchOn), std::string::npos) << Readable(start);
+    EXPECT_NE(start.find(kAltQuestion), std::string::npos) << Readable(start);
+    EXPECT_EQ(console.AltKeyForm(), AltForm::kEscPrefix);
+    // Switched: a high-bit letter is a typed letter.
+    pty.Type("\xc3\xa9\x1b" "c");
+    EXPECT_EQ(console.ReadKey(Soon()), 130);
+    EXPECT_EQ(console.ReadKey(Soon()), key::kAltC);
+
+    console.ReleaseTerminal();
+    const std::string released = output.Take();
+    EXPECT_NE(released.find(kAltSwitchOff), std::string::npos) << Readable(released);
+    console.ReclaimTerminal();
+    const std::string back = output.Take();
+    EXPECT_NE(back.find(kAltSwitchOn), std::string::npos) << Readable(back);
+    EXPECT_EQ(back.find(kAltQuestion), std::string::npos) << "asked once: " << Readable(back);
+  }
+  const std::string end = output.Take();
+  EXPECT_NE(end.find(kAltSwitchOff), std::string::npos) << Readable(end);
+}
+
+// The answer to the question about the Alt switch, when it comes just as
+// the program ends, is read by the program and not left for the shell.
+TEST_F(TerminalConsoleTest, LateAnswerIsNotLeftForTheShell) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Present();
+    std::thread answer([&] {
+      std::this_thread::sleep_for(20ms);
+      pty.Type("\x1b[?1036;1$y");
+    });
+    answer.join();
+  }
+  // Non-canonical, so that input without a newline counts as waiting.
+  termios modes = pty.SlaveModes();
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  tcsetattr(pty.Slave(), TCSANOW, &modes);
+  pollfd fd{pty.Slave(), POLLIN, 0};
+  EXPECT_EQ(poll(&fd, 1, 50), 0) << "the answer was left on the terminal";
+}
+
+TEST_F(TerminalConsoleTest, TerminalThatKeptTheHighBitFormHasItsAltKeysReadSo) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  // The answer: mode 1036 is reset. It is no key.
+  pty.Type("\x1b[?1036;2$y\xc3\xa9\xc3\xa3");
+  EXPECT_EQ(console.ReadKey(Soon()), key::kAltI);
+  EXPECT_EQ(console.ReadKey(Soon()), key::kAltC);
+  EXPECT_EQ(console.AltKeyForm(), AltForm::kHighBitUtf8);
+}
+
+TEST(TerminalConsoleAltTest, InsideTmuxTheHighBitFormIsAltAndNothingIsSwitched) {
+  struct Case {
+    std::string term;
+    bool multiplexer;
+    std::optional<std::string> sysop;
+    int accented;  // what "\xc3\xa9" reads as
+  };
+  for (const Case& c : {Case{"tmux-256color", false, std::nullopt, key::kAltI},
+                        Case{"xterm-256color", true, std::nullopt, key::kAltI},
+                        Case{"tmux-256color", false, "esc", 130},
+                        Case{"xterm-256color", false, "8bit", key::kAltI}}) {
+    Pty pty;
+    OutputCollector output(pty);
+    TerminalOptions options = XtermOptions(c.term);
+    options.insideMultiplexer = c.multiplexer;
+    options.altForm = c.sysop;
+    std::string written;
+    {
+      TerminalConsole console(pty.Slave(), options);
+      console.Present();
+      // The sysop's choice stands against the terminal's answer too.
+      pty.Type("\x1b[?1036;1$y\xc3\xa9");
+      EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 5s), c.accented) << c.term;
+      written = output.Take();
+    }
+    written += output.Take();
+    const bool switches = !c.multiplexer && c.term.rfind("tmux", 0) != 0;
+    EXPECT_EQ(written.find("1036") != std::string::npos, switches) << c.term << Readable(written);
+  }
+}
+
+// rxvt-unicode numbers Shift-F1..F10 as kf11-kf20 (ESC[23~ .. ESC[34~),
+// which the built-in table reads as xterm's F11/F12 and the Linux console's
+// Shift-F1..F8: the terminal's own strings win.
+TEST(TerminalConsoleKeysTest, FunctionKeysAsTheTerminalNumbersThem) {
+  struct Case {
+    const char* term;
+    const char* bytes;
+    int code;
+  };
+  for (const Case& c : {
+           Case{"rxvt-unicode", "\x1b[23~", key::kShiftF1},
+           Case{"rxvt-unicode", "\x1b[24~", key::kShiftF1 - 1},
+           Case{"rxvt-unicode", "\x1b[25~", key::kShiftF1 - 2},
+           Case{"rxvt-unicode", "\x1b[34~", key::kShiftF1 - 9},
+           Case{"rxvt-unicode", "\x1b[23$", key::kShiftF11},
+           Case{"rxvt-unicode", "\x1b[11~", key::kF1},
+           Case{"rxvt-unicode", "\x1b[7^", key::kCtrlHome},
+           Case{"xterm-256color", "\x1b[23~", key::kF11},
+           Case{"xterm-256color", "\x1b[1;2P", key::kShiftF1},
+           Case{"linux", "\x1b[[A", key::kF1},
+           Case{"linux", "\x1b[23~", key::kF11},
+           Case{"linux", "\x1b[25~", key::kShiftF1},
+           Case{"linux", "\x1b[34~", key::kShiftF1 - 7},
+           Case{"linux", "\x1b[1~", key::kHome},
+           Case{"linux", "\x1b\t", key::kShiftTab},  // the console's kcbt
+       }) {
+    Pty pty;
+    OutputCollector output(pty);
+    try {
+      TerminalConsole console(pty.Slave(), XtermOptions(c.term));
+      pty.Type(c.bytes);
+      EXPECT_EQ(console.ReadKey(std::chrono::steady_clock::now() + 5s), c.code)
+          << c.term << " " << Readable(c.bytes);
+    } catch (const TerminalError&) {
+      GTEST_SKIP() << "no terminfo entry for " << c.term;
+    }
+  }
+}
+
 TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   TerminalConsole console(pty.Slave(), XtermOptions());
   console.Screen().Set(1, 1, Cell{'L', 0x07});
@@ -430,6 +562,87 @@ TEST(Cp437GlyphTest, EveryGlyphTakesOneColumn) {
   }
 }
 
+// A child process that takes the terminal, shows `mark` at the top-left and
+// then does `then` (it never returns from the child). The parent gets the
+// child's pid once it holds the terminal, with what it wrote so far in
+// `out`; -1 when it never got that far.
+pid_t ForkHoldingTheTerminal(const Pty& pty, char mark,
+                             const std::function<void(TerminalConsole&)>& then,
+                             std::string& out) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(ready[0]);
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
+    console.Present();
+    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
+    then(console);
+    std::_Exit(0);
+  }
+  close(ready[1]);
+  // Read the child's output while waiting, so it never blocks on it.
+  bool isReady = false;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!isReady && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    pty.DrainInto(out);
+    isReady = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
+  }
+  close(ready[0]);
+  return isReady ? child : -1;
+}
+
+// A stop from outside (SIGTSTP) gives the terminal back while the program
+// is stopped, and the program takes it again, repainted, when continued.
+TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  Pty pty;
+  const termios shell = pty.SlaveModes();
+  std::string out;
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'S',
+      [](TerminalConsole& console) {
+        int code = 0;
+        while (code == 0) code = console.ReadKey(std::chrono::steady_clock::now() + 20s);
+        std::_Exit(code == 'q' ? 0 : 1);
+      },
+      out);
+  ASSERT_GT(child, 0);
+  // Reads the child's output until `done` holds or 20 s pass.
+  auto collect = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      pollfd fd{pty.Master(), POLLIN, 0};
+      poll(&fd, 1, 20);
+      pty.DrainInto(out);
+    }
+    return done();
+  };
+
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  pty.DrainInto(out);
+  EXPECT_GT(out.rfind(kLeaveAlternate), out.rfind(kEnterAlternate)) << Readable(out);
+  EXPECT_GT(out.rfind(kAltSwitchOff), out.rfind(kAltSwitchOn)) << Readable(out);
+  EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag) << "the shell's modes while stopped";
+
+  out.clear();
+  kill(child, SIGCONT);
+  EXPECT_TRUE(collect([&] {
+    return out.find(kEnterAlternate) != std::string::npos &&
+           out.find(kAltSwitchOn) != std::string::npos && out.find('S') != std::string::npos;
+  })) << Readable(out);
+  EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
+  pty.Type("q");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys still read after the stop";
+}
+
 // Each way out of a program that holds the terminal gives it back: the
 // child takes the terminal, then ends as the case says.
 enum class Ending { kSigterm, kSighup, kSigint, kSegfault, kUncaughtException, kExit };
@@ -445,41 +658,25 @@ TEST_P(TerminalRestoreTest, RestoresTheTerminal) {
   const EndingCase& c = GetParam();
   Pty pty;
   const termios shell = pty.SlaveModes();
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    TerminalConsole console(pty.Slave(), XtermOptions());
-    console.Screen().Set(1, 1, Cell{'R', 0x07});
-    console.Present();
-    [[maybe_unused]] const ssize_t n = write(ready[1], "r", 1);
-    switch (c.ending) {
-      case Ending::kSegfault:
-        raise(SIGSEGV);
-        break;
-      case Ending::kUncaughtException:
-        std::terminate();  // what an exception that nobody catches ends in
-      case Ending::kExit:
-        std::exit(0);  // destructors of locals do not run
-      default:
-        break;
-    }
-    for (;;) pause();
-  }
-  close(ready[1]);
-  // Read the child's output while waiting, so it never blocks on it.
   std::string out;
-  bool isReady = false;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!isReady && std::chrono::steady_clock::now() < deadline) {
-    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
-    poll(fds, 2, 100);
-    pty.DrainInto(out);
-    isReady = (fds[1].revents & (POLLIN | POLLHUP)) != 0;
-  }
-  close(ready[0]);
-  ASSERT_TRUE(isReady);
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'R',
+      [&c](TerminalConsole&) {
+        switch (c.ending) {
+          case Ending::kSegfault:
+            raise(SIGSEGV);
+            break;
+          case Ending::kUncaughtException:
+            std::terminate();  // what an exception that nobody catches ends in
+          case Ending::kExit:
+            std::exit(0);  // destructors of locals do not run
+          default:
+            break;
+        }
+        for (;;) pause();
+      },
+      out);
+  ASSERT_GT(child, 0);
   if (c.ending == Ending::kSigterm) kill(child, SIGTERM);
   if (c.ending == Ending::kSighup) kill(child, SIGHUP);
   if (c.ending == Ending::kSigint) kill(child, SIGINT);
@@ -494,6 +691,9 @@ TEST_P(TerminalRestoreTest, RestoresTheTerminal) {
   }
   EXPECT_NE(out.rfind(kLeaveAlternate), std::string::npos) << Readable(out);
   EXPECT_GT(out.rfind(kLeaveAlternate), out.rfind(kEnterAlternate));
+  // xterm's own Alt setting is back too.
+  ASSERT_NE(out.rfind(kAltSwitchOff), std::string::npos) << Readable(out);
+  EXPECT_GT(out.rfind(kAltSwitchOff), out.rfind(kAltSwitchOn));
   const termios restored = pty.SlaveModes();
   EXPECT_EQ(restored.c_lflag, shell.c_lflag);
   EXPECT_EQ(restored.c_iflag, shell.c_iflag);

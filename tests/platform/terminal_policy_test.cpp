@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
+
+#include "platform/keys.h"
 
 namespace lumora {
 namespace {
@@ -172,6 +176,108 @@ TEST(DisplayChoiceTest, EnvironmentAndTerminalDecideMonochrome) {
         << (c.lumoraDisplay ? c.lumoraDisplay : "-") << " / " << (c.noColor ? c.noColor : "-")
         << " / " << c.terminalColours;
   }
+}
+
+// The terminfo kfN numbers as each kind of terminal counts them: xterm's
+// twelve per modifier, rxvt's Shift-F1 as F11.
+TEST(FunctionKeyNumberingTest, NumbersMapToDosKeys) {
+  using enum FunctionKeyNumbering;
+  EXPECT_EQ(FunctionKeyNumberingFor("rxvt-unicode-256color"), kRxvt);
+  EXPECT_EQ(FunctionKeyNumberingFor("rxvt"), kRxvt);
+  EXPECT_EQ(FunctionKeyNumberingFor("xterm-256color"), kTwelvePerModifier);
+  EXPECT_EQ(FunctionKeyNumberingFor("linux"), kTwelvePerModifier);
+  EXPECT_EQ(FunctionKeyNumberingFor("tmux-256color"), kTwelvePerModifier);
+  struct Case {
+    int number;
+    FunctionKeyNumbering numbering;
+    int code;
+  };
+  for (const Case& c : {
+           Case{1, kTwelvePerModifier, key::kF1},       Case{10, kTwelvePerModifier, key::kF10},
+           Case{11, kTwelvePerModifier, key::kF11},     Case{12, kTwelvePerModifier, key::kF12},
+           Case{13, kTwelvePerModifier, key::kShiftF1}, Case{22, kTwelvePerModifier, key::kShiftF1 - 9},
+           Case{24, kTwelvePerModifier, key::kShiftF12}, Case{25, kTwelvePerModifier, key::kCtrlF1},
+           Case{37, kTwelvePerModifier, key::kCtrlF1},  // Ctrl-Shift: Ctrl wins
+           Case{49, kTwelvePerModifier, key::kAltF1},   Case{60, kTwelvePerModifier, key::kAltF12},
+           Case{63, kTwelvePerModifier, key::kAltF1 - 2},
+           Case{10, kRxvt, key::kF10},                  Case{11, kRxvt, key::kShiftF1},
+           Case{12, kRxvt, key::kShiftF1 - 1},          Case{20, kRxvt, key::kShiftF1 - 9},
+           Case{21, kRxvt, key::kShiftF11},             Case{23, kRxvt, key::kCtrlF1},
+           Case{34, kRxvt, key::kCtrlF12},              Case{35, kRxvt, key::kCtrlF1 - 2},
+           Case{44, kRxvt, key::kCtrlF12},              Case{45, kRxvt, key::kNone},
+           Case{0, kTwelvePerModifier, key::kNone},     Case{64, kTwelvePerModifier, key::kNone},
+       }) {
+    EXPECT_EQ(FunctionKeyCode(c.number, c.numbering), c.code) << "kf" << c.number;
+  }
+}
+
+TEST(TerminfoKeysTest, FunctionKeysAndModifiedCursorKeys) {
+  std::map<std::string, int> keys;
+  for (const TerminfoKey& k : TerminfoKeys("xterm-256color")) keys[k.capability] = k.code;
+  EXPECT_EQ(keys.at("kf1"), key::kF1);
+  EXPECT_EQ(keys.at("kf13"), key::kShiftF1);
+  EXPECT_EQ(keys.at("kf63"), key::kAltF1 - 2);
+  EXPECT_EQ(keys.count("kf64"), 0u);
+  EXPECT_EQ(keys.at("kLFT5"), key::kCtrlLeft);
+  EXPECT_EQ(keys.at("kRIT5"), key::kCtrlRight);
+  EXPECT_EQ(keys.at("kHOM5"), key::kCtrlHome);
+  EXPECT_EQ(keys.at("kEND5"), key::kCtrlEnd);
+  EXPECT_EQ(keys.at("kNXT5"), key::kCtrlPgDn);
+  EXPECT_EQ(keys.at("kPRV5"), key::kCtrlPgUp);
+  EXPECT_EQ(keys.at("kUP5"), key::kCtrlUp);
+  EXPECT_EQ(keys.at("kDC5"), key::kCtrlDel);
+  EXPECT_EQ(keys.at("kLFT3"), key::kAltLeft);
+  EXPECT_EQ(keys.at("kNXT7"), key::kCtrlPgDn);  // Ctrl-Alt: Ctrl wins
+  EXPECT_EQ(keys.at("kLFT"), key::kLeft);       // Shift with a cursor key is the key
+  EXPECT_EQ(keys.at("kri"), key::kUp);
+  EXPECT_EQ(keys.at("kcbt"), key::kShiftTab);
+  std::map<std::string, int> rxvt;
+  for (const TerminfoKey& k : TerminfoKeys("rxvt-unicode")) rxvt[k.capability] = k.code;
+  EXPECT_EQ(rxvt.at("kf11"), key::kShiftF1);
+  EXPECT_EQ(rxvt.at("kf20"), key::kShiftF1 - 9);
+}
+
+// Where the programs switch the terminal, and how they read Alt with a
+// letter in its high-bit form.
+TEST(AltSetupTest, ChoosesTheFormFromTheTerminal) {
+  using enum KeyDecoder::MetaForm;
+  struct Case {
+    const char* term;
+    bool multiplexer;
+    std::optional<bool> consoleEscPrefix;
+    const char* sysop;  // LUMORA_ALT, nullptr: unset
+    KeyDecoder::MetaForm form;
+    bool switches;
+  };
+  for (const Case& c : {
+           Case{"xterm", false, std::nullopt, nullptr, kEscPrefix, true},
+           Case{"xterm-256color", false, std::nullopt, nullptr, kEscPrefix, true},
+           Case{"rxvt-unicode", false, std::nullopt, nullptr, kEscPrefix, true},
+           Case{"tmux-256color", false, std::nullopt, nullptr, kHighBitUtf8, false},
+           Case{"screen", false, std::nullopt, nullptr, kHighBitUtf8, false},
+           Case{"xterm-256color", true, std::nullopt, nullptr, kHighBitUtf8, false},  // TMUX set
+           Case{"linux", false, true, nullptr, kEscPrefix, false},
+           Case{"linux", false, false, nullptr, kHighBitByte, false},
+           Case{"linux", false, std::nullopt, nullptr, kEscPrefix, false},
+           Case{"tmux-256color", false, std::nullopt, "esc", kEscPrefix, false},
+           Case{"xterm", false, std::nullopt, "8BIT", kHighBitUtf8, true},
+           Case{"linux", false, false, "8bit", kHighBitByte, false},
+           Case{"screen", false, std::nullopt, "bogus", kHighBitUtf8, false},
+       }) {
+    std::optional<std::string_view> sysop;
+    if (c.sysop) sysop = c.sysop;
+    const AltSetup setup = ChooseAltSetup(c.term, c.multiplexer, c.consoleEscPrefix, sysop);
+    EXPECT_EQ(setup.form, c.form) << c.term << " " << c.multiplexer << " " << (c.sysop ? c.sysop : "-");
+    EXPECT_EQ(setup.switchTerminal, c.switches) << c.term;
+    EXPECT_EQ(setup.chosenBySysop, c.sysop && std::string_view(c.sysop) != "bogus") << c.term;
+  }
+  // xterm's answer for mode 1036: set keeps (or makes) the ESC prefix,
+  // reset means the switch did not take; an unknown mode changes nothing.
+  EXPECT_EQ(AltFormAfterReport(kEscPrefix, 1), kEscPrefix);
+  EXPECT_EQ(AltFormAfterReport(kHighBitUtf8, 3), kEscPrefix);
+  EXPECT_EQ(AltFormAfterReport(kEscPrefix, 2), kHighBitUtf8);
+  EXPECT_EQ(AltFormAfterReport(kEscPrefix, 4), kHighBitUtf8);
+  EXPECT_EQ(AltFormAfterReport(kEscPrefix, 0), kEscPrefix);
 }
 
 }  // namespace

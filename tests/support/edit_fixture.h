@@ -1,8 +1,9 @@
 #pragma once
-// A fresh board with the configuration utility's edit context: colours,
-// field edit state, and editor hooks that record what they were asked to do
-// (help topics shown, external editor runs, list-file editor runs).
+// A fresh board with an edit context: colours, field edit state, and a help
+// hook that records the topics shown. No program keys: the editing keys only
+// (ConfigEditTest adds the configuration utility's).
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,13 +31,6 @@ class EditTest : public BoardTest {
  protected:
   explicit EditTest(bool monochrome = false) : colours(ScreenColours::For(monochrome)) {
     ctx.hooks.showHelp = [this] { helpShown.push_back(state.HelpTopic); };
-    ctx.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
-      externalEdits.emplace_back(key, file);
-    };
-    ctx.hooks.editListFile = [this](int kind, const std::string& file) {
-      listEdits.emplace_back(kind, file);
-      if (onListEdit) onListEdit();
-    };
   }
   void Script(const std::vector<int>& keys) {
     for (int k : keys) console.Key(k);
@@ -45,11 +39,24 @@ class EditTest : public BoardTest {
 
   ScreenColours colours;
   FieldEditState state;
-  EditContext ctx{dos, colours, state, {}, {}, {}};
+  EditContext ctx{dos, colours, state, {}};
   std::vector<int> helpShown;
-  std::vector<std::pair<int, std::string>> externalEdits;
-  std::vector<std::pair<int, std::string>> listEdits;
-  std::function<void()> onListEdit;
 };
 
 }  // namespace lumora::testing
+
+namespace lumora {
+
+// Names for test messages.
+inline void PrintTo(FieldExit exit, std::ostream* os) {
+  switch (exit) {
+    case FieldExit::kNext: *os << "kNext"; return;
+    case FieldExit::kPrevious: *os << "kPrevious"; return;
+    case FieldExit::kLeave: *os << "kLeave"; return;
+  }
+}
+inline void PrintTo(Command command, std::ostream* os) {
+  *os << "Command " << static_cast<int>(command);
+}
+
+}  // namespace lumora

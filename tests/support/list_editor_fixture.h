@@ -1,5 +1,5 @@
 #pragma once
-// A list-file editor under test: the edit context of EditTest with a list
+// A list-file editor under test: the edit context of ConfigEditTest with a list
 // file on drive C:, the editor run on it, and helpers to build and read the
 // file's records.
 #include <gtest/gtest.h>
@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "config/list_editors.h"
-#include "tests/support/edit_fixture.h"
+#include "tests/support/config_edit_fixture.h"
 
 namespace lumora::testing {
 
-class ListEditorTest : public EditTest {
+class ListEditorTest : public ConfigEditTest {
  protected:
   // Runs the editor of `kind` on the DOS file name with the keys scripted
   // so far, and expects it to have read every key.
-  void RunEditor(int kind, const std::string& file) {
-    state.ListFileName = file;
-    ListFileEditorFor(kind)(ctx);
+  void RunEditor(ListKind kind, const std::string& file) {
+    ListFileEditorFor(kind)(ctx, lists, file);
     EXPECT_TRUE(console.ScriptDone()) << "every scripted key is read\n" << console.Dump();
   }
+  ListEditing lists;
   // Runs a check at this point of the key script.
   void Check(std::function<void()> check) { console.Then(std::move(check)); }
   // The text from a column to the end of the screen line, without trailing

@@ -1,5 +1,5 @@
 #pragma once
-// A settings screen under test: the edit context of EditTest, a Settings
+// A settings screen under test: the edit context of ConfigEditTest, a Settings
 // record the screen edits, and helpers to read what the screen shows.
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "common/settings.h"
-#include "tests/support/edit_fixture.h"
+#include "tests/support/config_edit_fixture.h"
 
 namespace lumora::testing {
 
-class ScreenTest : public EditTest {
+class ScreenTest : public ConfigEditTest {
  protected:
   // Runs a screen procedure over `settings` with the keys scripted so far,
   // and expects it to have read every key.

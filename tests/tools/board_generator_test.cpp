@@ -122,7 +122,7 @@ TEST_P(GeneratedBoardTest, ReadsBackThroughTheProgramsReaders) {
   // The index files find each user by name.
   const IndexFileOf indexFileOf = [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; };
   for (std::int32_t n = 1; n <= spec.users; n += 7) {
-    const auto hit = FindUserByName(dos, indexFileOf, BoardUserName(spec, n), 0);
+    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(spec, n), 0);
     ASSERT_TRUE(hit) << BoardUserName(spec, n);
     EXPECT_EQ(hit->record, n);
   }

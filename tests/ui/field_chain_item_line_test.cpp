@@ -99,9 +99,9 @@ TEST_F(EditTest, EditOnceAlsoRefusesTextsThatDoNotFit) {
   // comes back and is mended.
   Script({key::kEnd, ",", key::kRight, key::kRight, key::kRight, key::kDel, key::kEscape});
   FieldChain chain(ctx, {});
-  const int exitCode = chain.EditOnce(TextField(6, 53, 28, 4, setting).ItemLine(), value);
+  const FieldExit exitCode = chain.EditOnce(TextField(6, 53, 28, 4, setting).ItemLine(), value);
   EXPECT_EQ(value.text, "&H4");
-  EXPECT_EQ(exitCode, 2) << "the exit code of the edit that was accepted";
+  EXPECT_EQ(exitCode, FieldExit::kLeave) << "the exit of the edit that was accepted";
   EXPECT_EQ(console.Tones(), std::vector<int>{2});
 }
 

@@ -84,7 +84,7 @@ TEST_F(FieldChainTest, ValuesAreStoredWhicheverWayTheFieldIsLeft) {
   Run(Table());
   EXPECT_EQ(r.a, "XY");
   EXPECT_EQ(r.b, "1");
-  EXPECT_EQ(state.ExitCommand, "up");
+  EXPECT_EQ(state.ExitCommand, Command::kPageUp);
 }
 
 TEST_F(FieldChainTest, RefusedValueRepeatsTheFieldEvenAfterEsc) {
@@ -110,10 +110,10 @@ TEST_F(FieldChainTest, RefusedCommandKeyDoesNotLeadTheRepeatedEdit) {
   // The level is refused after PgDn; the repeated edit alone says where to go.
   struct Case {
     int key;
-    const char* command;
+    Command command;
   };
-  for (const Case& c : {Case{key::kEscape, ""}, Case{key::kPgUp, "up"}}) {
-    SCOPED_TRACE(c.command);
+  for (const Case& c : {Case{key::kEscape, Command::kNone}, Case{key::kPgUp, Command::kPageUp}}) {
+    SCOPED_TRACE(c.key);
     state = FieldEditState{};
     r = Record{};
     auto fields = Table();
@@ -198,7 +198,7 @@ TEST_F(FieldChainTest, IgnoredExitCodeAlwaysGoesOn) {
 
 TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
   std::string extra = "&H4";
-  int extraExit = -1;
+  FieldExit extraExit = FieldExit::kNext;
   auto fields = Table();
   fields[0].After([&](FieldValue&, FieldStep& step) {
     FieldRow sub = TextField(5, 30, 9, 4, extra).Upper();
@@ -218,16 +218,18 @@ TEST_F(FieldChainTest, RulesCanEditExtraFieldsOnce) {
   console.Key(key::kEscape);
   Run(fields);
   EXPECT_EQ(extra, "&H5");
-  EXPECT_EQ(extraExit, 2);
+  EXPECT_EQ(extraExit, FieldExit::kLeave);
 }
 
 TEST_F(FieldChainTest, DirectoryFieldsEndInOneBackslash) {
   std::string dir;
-  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory()};
-  console.Type("C:\\WORK").Key(key::kEscape);
+  std::string plain;
+  std::vector<FieldRow> fields = {TextField(5, 10, 1, 20, dir).Directory(),
+                                  TextField(6, 10, 2, 20, plain)};
+  console.Type("C:\\WORK").Key(key::kEnter).Type("C:\\X\\").Key(key::kEscape);
   Run(fields);
   EXPECT_EQ(dir, "C:\\WORK\\");
-  EXPECT_FALSE(state.DirectoryField) << "only around the edit";
+  EXPECT_EQ(plain, "C:\\X") << "only the directory field's own edit keeps a backslash";
 }
 
 TEST_F(FieldChainTest, HelpTopicIsTheFieldsOwn) {
@@ -269,6 +271,15 @@ TEST_F(FieldChainTest, DrawValuesKeepsTextsInsideTheirFields) {
   EXPECT_EQ(console.Text(9, 10, 2), "Y|");
 }
 
+// A program's field whose prompt on row 24 goes with the field: its keys
+// blank the row when the field ends.
+class PromptRowKeys final : public TextFieldKeys {
+ public:
+  bool Take(EditContext&, TextFieldModel&, int) override { return false; }
+  void Ended(EditContext& ctx) override { ctx.dos.ClearBox(24, 4, 24, 77, ctx.colours.screenColour); }
+  bool ClearsRow24() const override { return true; }
+};
+
 // Entering such a field says on row 24 that only what fits will be kept,
 // before the editor cuts the value; when the field is left, row 24 shows
 // again what the screen had there (on [D] a label and a field), and a file
@@ -280,7 +291,9 @@ TEST_F(FieldChainTest, OverLongValueIsAnnouncedOnRow24AsTheFieldIsEntered) {
   const std::string row24 = "   Label on row 24:   Y";
   dos.PrintAt(row24, 24, 1, 0x1b);
   std::vector<FieldRow> fields = Table();
-  fields[3].Before([](FieldStep& step) { ShowEditFilePrompt(step.ctx, "C:\\BBS\\PWRD"); });
+  fields[3]
+      .Keys([](EditContext&) { return std::make_unique<PromptRowKeys>(); })
+      .Before([](FieldStep& step) { step.ctx.dos.PrintAt(" F2 to Edit PWRD File ", 24, 29, 0x70); });
   console.Then([&] {
     EXPECT_EQ(console.Text(24, 4, static_cast<int>(notice.size())), notice);
     EXPECT_EQ(console.Text(5, 10, 11), "QQQQQQQQQQ ");

@@ -30,9 +30,10 @@ TEST(FieldModelsFuzzTest, TextFieldStaysInsideItsField) {
   std::mt19937 random(20261220);
   for (int round = 0; round < 20000; ++round) {
     FieldEditState state;
-    state.ListMode = random() % 4 == 0;
-    state.HelpTopic = (random() % 2 == 0) ? kCopySlotTopics[random() % 12] : 1;
     TextFieldOptions options;
+    options.listCell = random() % 4 == 0;
+    options.directory = random() % 3 == 0;
+    options.cursorBehindText = random() % 2 == 0;
     options.width = 1 + static_cast<int>(random() % 40);
     options.digitsOnly = random() % 5 == 0;
     options.yesNoOnly = random() % 5 == 0;
@@ -46,8 +47,6 @@ TEST(FieldModelsFuzzTest, TextFieldStaysInsideItsField) {
       ASSERT_GE(model.Length(), 0);
       ASSERT_LE(model.Length(), options.width);
       ASSERT_EQ(static_cast<int>(model.PaddedText().size()), options.width);
-      ASSERT_GE(model.ExitCode(), 0);
-      ASSERT_LE(model.ExitCode(), 2);
     }
     const std::string text = model.Finish();
     ASSERT_LE(static_cast<int>(text.size()), options.width + 1) << "round " << round;

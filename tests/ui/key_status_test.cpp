@@ -67,8 +67,7 @@ TEST_F(KeyStatusTest, CapsLockChangesTheIndicatorWhileAFieldIsEdited) {
       .Key(key::kEnter);
   std::string value = "abc";
   dos.Locate(5, 10);
-  int exitCode = -1;
-  EditTextField(ctx, value, 10, 5, false, false, false, exitCode, colours.editColour);
+  EditTextField(ctx, value, {.width = 5, .column = 10, .colour = colours.editColour});
   EXPECT_EQ(value, "abc") << "no key reached the field";
   EXPECT_TRUE(console.ScriptDone());
 }

@@ -18,15 +18,16 @@ constexpr int kColumn = 38;
 
 class NumberFieldEditorTest : public EditTest {
  protected:
-  // Runs the editor on `value` with the keys; returns the exit code.
-  int Edit(double& value, int digits, int decimals, std::initializer_list<testing::KeyItem> keys) {
+  // Runs the editor on `value` with the keys; returns the exit.
+  FieldExit Edit(double& value, int digits, int decimals, std::initializer_list<testing::KeyItem> keys) {
     Script(keys);
     return Run(value, digits, decimals);
   }
-  int Run(double& value, int digits, int decimals) {
+  FieldExit Run(double& value, int digits, int decimals) {
     dos.Locate(kRow, kColumn);
-    int exitCode = -1;
-    EditNumberField(ctx, value, kColumn, digits, decimals, exitCode, colours.editColour);
+    const FieldExit exitCode = EditNumberField(
+        ctx, value,
+        {.digits = digits, .decimals = decimals, .column = kColumn, .colour = colours.editColour});
     EXPECT_TRUE(console.ScriptDone()) << "every key is read";
     return exitCode;
   }
@@ -48,7 +49,7 @@ TEST_F(NumberFieldEditorTest, DigitsEnterFromTheRightAndAFullFieldEndsItself) {
   ExpectShown(" 75", 3);
   console.Key('0');
   double value = 120;
-  EXPECT_EQ(Run(value, 3, 0), 0);
+  EXPECT_EQ(Run(value, 3, 0), FieldExit::kNext);
   EXPECT_EQ(value, 750);
   EXPECT_EQ(Field(3), "750");
   EXPECT_EQ(console.Attr(kRow, kColumn), colours.valueColour);
@@ -58,7 +59,7 @@ TEST_F(NumberFieldEditorTest, ZeroShowsAsBlanksAndAsZeroAtTheLeftAfterwards) {
   ExpectShown("   ", 3);
   console.Then([&] { EXPECT_EQ(console.Attr(kRow, kColumn), colours.editColour); });
   double value = 0;
-  EXPECT_EQ(Edit(value, 3, 0, {key::kEnter}), 0);
+  EXPECT_EQ(Edit(value, 3, 0, {key::kEnter}), FieldExit::kNext);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(Field(3), "0  ");
 }
@@ -80,7 +81,7 @@ TEST_F(NumberFieldEditorTest, DecimalsFollowTheIntegerPart) {
   ExpectShown("12.50", 5);
   console.Key(key::kEnter);
   double value = 0;
-  EXPECT_EQ(Run(value, 2, 2), 0);
+  EXPECT_EQ(Run(value, 2, 2), FieldExit::kNext);
   EXPECT_DOUBLE_EQ(value, 12.5);
   EXPECT_EQ(Field(5), "12.50");
 }
@@ -143,32 +144,32 @@ TEST_F(NumberFieldEditorTest, EditingKeys) {
     int digits, decimals;
     std::vector<int> keys;
     double value;
-    int exitCode;
-    std::string command;
+    FieldExit exitCode;
+    Command command;
   };
   const Case cases[] = {
       {"alt-r restores the entry value", 42, 3, 0, KeySequence({"99", key::kAltR, key::kEnter}), 42,
-       0, ""},
-      {"esc keeps the typed value", 42, 3, 0, KeySequence({"9", key::kEscape}), 9, 2, ""},
-      {"alt-c clears", 42, 3, 0, KeySequence({key::kAltC, key::kEnter}), 0, 0, ""},
-      {"up goes back", 42, 3, 0, KeySequence({"7", key::kUp}), 7, 1, ""},
-      {"shift-tab goes back", 42, 3, 0, KeySequence({key::kShiftTab}), 42, 1, ""},
-      {"down ends", 42, 3, 0, KeySequence({key::kDown}), 42, 0, ""},
-      {"tab ends", 42, 3, 0, KeySequence({key::kTab}), 42, 0, ""},
-      {"pgdn", 42, 3, 0, KeySequence({"5", key::kPgDn}), 5, 2, "dn"},
-      {"pgup", 42, 3, 0, KeySequence({key::kPgUp}), 42, 2, "up"},
-      {"alt-l", 42, 3, 0, KeySequence({key::kAltL}), 42, 2, "R"},
-      {"alt-s", 42, 3, 0, KeySequence({key::kAltS}), 42, 2, "S"},
-      {"del blanks a leading digit", 120, 3, 0, KeySequence({key::kDel, key::kEnter}), 20, 0, ""},
+       FieldExit::kNext, Command::kNone},
+      {"esc keeps the typed value", 42, 3, 0, KeySequence({"9", key::kEscape}), 9, FieldExit::kLeave, Command::kNone},
+      {"alt-c clears", 42, 3, 0, KeySequence({key::kAltC, key::kEnter}), 0, FieldExit::kNext, Command::kNone},
+      {"up goes back", 42, 3, 0, KeySequence({"7", key::kUp}), 7, FieldExit::kPrevious, Command::kNone},
+      {"shift-tab goes back", 42, 3, 0, KeySequence({key::kShiftTab}), 42, FieldExit::kPrevious, Command::kNone},
+      {"down ends", 42, 3, 0, KeySequence({key::kDown}), 42, FieldExit::kNext, Command::kNone},
+      {"tab ends", 42, 3, 0, KeySequence({key::kTab}), 42, FieldExit::kNext, Command::kNone},
+      {"pgdn", 42, 3, 0, KeySequence({"5", key::kPgDn}), 5, FieldExit::kLeave, Command::kPageDown},
+      {"pgup", 42, 3, 0, KeySequence({key::kPgUp}), 42, FieldExit::kLeave, Command::kPageUp},
+      {"alt-l", 42, 3, 0, KeySequence({key::kAltL}), 42, FieldExit::kLeave, Command::kRepeat},
+      {"alt-s", 42, 3, 0, KeySequence({key::kAltS}), 42, FieldExit::kLeave, Command::kSearch},
+      {"del blanks a leading digit", 120, 3, 0, KeySequence({key::kDel, key::kEnter}), 20, FieldExit::kNext, Command::kNone},
       {"del keeps an inner digit", 120, 3, 0,
-       KeySequence({key::kRight, key::kDel, key::kEnter}), 120, 0, ""},
+       KeySequence({key::kRight, key::kDel, key::kEnter}), 120, FieldExit::kNext, Command::kNone},
       {"backspace moves left", 0, 2, 2, KeySequence({"12.3", key::kBackspace, "9", key::kEnter}),
-       12.9, 0, ""},
-      {"the last decimal ends the field", 0, 2, 2, KeySequence({"12.34"}), 12.34, 0, ""},
-      {"overwrite after the point", 1.5, 2, 2, KeySequence({"3.", key::kEnter}), 3, 0, ""},
-      {"other keys are ignored", 42, 3, 0, KeySequence({key::kF5, "x", key::kEnter}), 0, 0, ""},
+       12.9, FieldExit::kNext, Command::kNone},
+      {"the last decimal ends the field", 0, 2, 2, KeySequence({"12.34"}), 12.34, FieldExit::kNext, Command::kNone},
+      {"overwrite after the point", 1.5, 2, 2, KeySequence({"3.", key::kEnter}), 3, FieldExit::kNext, Command::kNone},
+      {"other keys are ignored", 42, 3, 0, KeySequence({key::kF5, "x", key::kEnter}), 0, FieldExit::kNext, Command::kNone},
       {"too large for the picture stays as it is", 12345, 3, 0, KeySequence({key::kEnter}), 12345,
-       0, ""},
+       FieldExit::kNext, Command::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,10 +184,10 @@ TEST_F(NumberFieldEditorTest, EditingKeys) {
 }
 
 TEST_F(NumberFieldEditorTest, ExitCommandIsNotEmptiedOnEntry) {
-  state.ExitCommand = "dn";
+  state.ExitCommand = Command::kPageDown;
   double value = 1;
   Edit(value, 3, 0, {key::kEnter});
-  EXPECT_EQ(state.ExitCommand, "dn");
+  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 }
 
 TEST_F(NumberFieldEditorTest, ClockIsKept) {

@@ -22,28 +22,27 @@ struct ModelCase {
   std::string text;  // the first n characters, trailing blanks dropped
   int cursor;
   bool ends;
-  int exitCode = 0;
-  std::string command = "";
+  FieldExit exitCode = FieldExit::kNext;
+  Command command = Command::kNone;
   bool insert = false;
   // Set-up.
   TextFieldOptions options = {};
   bool listMode = false;
-  int helpTopic = 1;
 };
 
-TextFieldOptions YesNo() { return {1, false, true, true}; }
-TextFieldOptions DigitsOnly() { return {0, true, false, false}; }
+TextFieldOptions YesNo() { return {.width = 1, .yesNoOnly = true, .upperCase = true}; }
+TextFieldOptions DigitsOnly() { return {.digitsOnly = true}; }
+TextFieldOptions CursorBehindText() { return {.cursorBehindText = true}; }
 
 class TextFieldModelTest : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
   const ModelCase& c = GetParam();
   FieldEditState state;
-  state.ListMode = c.listMode;
-  state.HelpTopic = c.helpTopic;
-  state.ExitCommand = "stale";
+  state.ExitCommand = Command::kSearch;
   TextFieldOptions options = c.options;
   options.width = c.width;
+  options.listCell = c.listMode;
   TextFieldModel model(c.entry, options, state);
   for (int key : c.keys) {
     if (model.WantsEnd()) break;
@@ -53,7 +52,7 @@ TEST_P(TextFieldModelTest, KeysGiveTextCursorAndExit) {
   EXPECT_EQ(model.Cursor(), c.cursor);
   EXPECT_EQ(model.WantsEnd(), c.ends);
   if (c.ends) {
-    EXPECT_EQ(model.ExitCode(), c.exitCode);
+    EXPECT_EQ(model.Exit(), c.exitCode);
     EXPECT_EQ(state.ExitCommand, c.command);
   }
   EXPECT_EQ(model.InsertMode(), c.insert);
@@ -69,7 +68,7 @@ const ModelCase kModelCases[] = {
     {"EndOnAFullFieldEnds", "abc", 3, KeySequence({key::kEnd}), "abc", 4, true},
     {"EndOnAShortFieldStays", "ab", 3, KeySequence({key::kEnd}), "ab", 3, false},
     {"HomeGoesToColumnOne", "abc", 5, KeySequence({key::kEnd, key::kHome}), "abc", 1, false},
-    {"LeftInColumnOneGoesBack", "abc", 5, KeySequence({key::kLeft}), "abc", 1, true, 1},
+    {"LeftInColumnOneGoesBack", "abc", 5, KeySequence({key::kLeft}), "abc", 1, true, FieldExit::kPrevious},
     {"LeftMovesInsideTheText", "abc", 5, KeySequence({key::kEnd, key::kLeft}), "abc", 3, false},
     {"BackspaceInColumnOneDoesNothing", "abc", 5, KeySequence({key::kBackspace}), "abc", 1, false},
     {"BackspaceDeletesLeftOfTheCursor", "abc", 5, KeySequence({key::kEnd, key::kBackspace}), "ab",
@@ -78,29 +77,29 @@ const ModelCase kModelCases[] = {
     {"DelBehindTheTextDoesNothing", "abc", 5, KeySequence({key::kEnd, key::kDel}), "abc", 4, false},
     {"InsRefusedBehindTheText", "ab", 5, KeySequence({key::kEnd, key::kIns}), "ab", 3, false},
     {"InsRefusedOnAFullField", "abcde", 5, KeySequence({key::kIns}), "abcde", 1, false},
-    {"InsertPushesTheTextRight", "ab", 5, KeySequence({key::kIns, "X"}), "Xab", 2, false, 0, "",
+    {"InsertPushesTheTextRight", "ab", 5, KeySequence({key::kIns, "X"}), "Xab", 2, false, FieldExit::kNext, Command::kNone,
      true},
     {"InsSwitchesInsertOff", "ab", 5, KeySequence({key::kIns, key::kIns}), "ab", 1, false},
     {"InsertEndsItselfBehindTheText", "ab", 5, KeySequence({key::kIns, key::kEnd}), "ab", 3, false},
     {"AnInsertionFillingTheFieldEndsIt", "abcd", 5, KeySequence({key::kIns, "X"}), "Xabcd", 2, true,
-     0, "", true},
-    {"EscKeepsTheEdits", "abc", 5, KeySequence({"Z", key::kEscape}), "Zbc", 2, true, 2},
+     FieldExit::kNext, Command::kNone, true},
+    {"EscKeepsTheEdits", "abc", 5, KeySequence({"Z", key::kEscape}), "Zbc", 2, true, FieldExit::kLeave},
     {"EnterEnds", "abc", 5, KeySequence({key::kEnter}), "abc", 1, true},
     {"TabEnds", "abc", 5, KeySequence({key::kTab}), "abc", 1, true},
     {"DownEnds", "abc", 5, KeySequence({key::kDown}), "abc", 1, true},
-    {"UpGoesBack", "abc", 5, KeySequence({key::kUp}), "abc", 1, true, 1},
-    {"ShiftTabGoesBack", "abc", 5, KeySequence({key::kShiftTab}), "abc", 1, true, 1},
+    {"UpGoesBack", "abc", 5, KeySequence({key::kUp}), "abc", 1, true, FieldExit::kPrevious},
+    {"ShiftTabGoesBack", "abc", 5, KeySequence({key::kShiftTab}), "abc", 1, true, FieldExit::kPrevious},
     {"OtherControlCodesAreIgnored", "abc", 5, KeySequence({1, 31}), "abc", 1, false},
     {"AltRRestoresTheEntryValue", "abc", 10, KeySequence({key::kEnd, "XY", key::kAltR}), "abc", 1,
      false},
-    {"AltREndsAListCell", "abc", 5, KeySequence({key::kAltR}), "abc", 1, true, 0, "", false, {},
+    {"AltREndsAListCell", "abc", 5, KeySequence({key::kAltR}), "abc", 1, true, FieldExit::kNext, Command::kNone, false, {},
      true},
     {"AltCBlanksTheField", "abc", 5, KeySequence({key::kEnd, key::kAltC}), "", 1, false},
-    {"AltCIgnoredInAListCell", "abc", 5, KeySequence({key::kAltC}), "abc", 1, false, 0, "", false,
+    {"AltCIgnoredInAListCell", "abc", 5, KeySequence({key::kAltC}), "abc", 1, false, FieldExit::kNext, Command::kNone, false,
      {}, true},
     {"CtrlEndBlanksToTheEnd", "abc def", 10, KeySequence({key::kRight, key::kRight, key::kCtrlEnd}),
      "ab", 3, false},
-    {"CtrlEndLeavesAListCell", "abc", 5, KeySequence({key::kCtrlEnd}), "abc", 1, true, 2, "", false,
+    {"CtrlEndLeavesAListCell", "abc", 5, KeySequence({key::kCtrlEnd}), "abc", 1, true, FieldExit::kLeave, Command::kNone, false,
      {}, true},
     {"CtrlLeftToTheStartOfTheWord", "abc def", 10, KeySequence({key::kEnd, key::kCtrlLeft}),
      "abc def", 5, false},
@@ -109,26 +108,29 @@ const ModelCase kModelCases[] = {
     {"CtrlRightToTheNextWord", "abc def", 10, KeySequence({key::kCtrlRight}), "abc def", 5, false},
     {"CtrlRightStaysOnTheLastWord", "abc def", 10, KeySequence({key::kCtrlRight, key::kCtrlRight}),
      "abc def", 5, false},
-    {"PgDn", "abc", 5, KeySequence({key::kPgDn}), "abc", 1, true, 2, "dn"},
-    {"PgUp", "abc", 5, KeySequence({key::kPgUp}), "abc", 1, true, 2, "up"},
-    {"AltT", "a", 5, KeySequence({key::kAltT}), "a", 1, true, 2, "T"},
-    {"AltB", "a", 5, KeySequence({key::kAltB}), "a", 1, true, 2, "B"},
-    {"AltL", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "R"},
-    {"AltLInAListCell", "a", 5, KeySequence({key::kAltL}), "a", 1, true, 2, "", false, {}, true},
-    {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, 2, "D"},
-    {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, 2, "A"},
-    {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, 2, "S"},
-    {"CtrlPgDnLeavesWithoutCommand", "a", 5, KeySequence({key::kCtrlPgDn}), "a", 1, true, 2},
-    {"ExtendedNineLeavesWithoutCommand", "a", 5, KeySequence({-9}), "a", 1, true, 2},
+    {"PgDn", "abc", 5, KeySequence({key::kPgDn}), "abc", 1, true, FieldExit::kLeave, Command::kPageDown},
+    {"PgUp", "abc", 5, KeySequence({key::kPgUp}), "abc", 1, true, FieldExit::kLeave, Command::kPageUp},
+    {"AltT", "a", 5, KeySequence({key::kAltT}), "a", 1, true, FieldExit::kLeave, Command::kTop},
+    {"AltB", "a", 5, KeySequence({key::kAltB}), "a", 1, true, FieldExit::kLeave, Command::kBottom},
+    {"AltL", "a", 5, KeySequence({key::kAltL}), "a", 1, true, FieldExit::kLeave, Command::kRepeat},
+    {"AltLInAListCell", "a", 5, KeySequence({key::kAltL}), "a", 1, true, FieldExit::kLeave, Command::kNone, false, {}, true},
+    {"AltD", "a", 5, KeySequence({key::kAltD}), "a", 1, true, FieldExit::kLeave, Command::kDelete},
+    {"AltA", "a", 5, KeySequence({key::kAltA}), "a", 1, true, FieldExit::kLeave, Command::kAdd},
+    {"AltS", "a", 5, KeySequence({key::kAltS}), "a", 1, true, FieldExit::kLeave, Command::kSearch},
+    {"ProgramKeysMeanNothingHere", "a", 5,
+     KeySequence({key::kCtrlPgDn, key::kAltI, key::kF2, key::kF3, key::kF7, key::kF8}), "a", 1,
+     false},
     {"UnknownExtendedKeyIgnored", "a", 5, KeySequence({key::kF5}), "a", 1, false},
-    {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, 0, "", false,
+    {"UnknownExtendedKeyEndsAListCell", "a", 5, KeySequence({key::kF5}), "a", 1, true, FieldExit::kNext, Command::kNone, false,
      {}, true},
-    {"YesNoUpperCasesY", "N", 1, KeySequence({"y"}), "Y", 2, true, 0, "", false, YesNo()},
-    {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, 0, "", false, YesNo()},
-    {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, 0, "", false,
+    {"YesNoUpperCasesY", "N", 1, KeySequence({"y"}), "Y", 2, true, FieldExit::kNext, Command::kNone, false, YesNo()},
+    {"YesNoRefusesX", "N", 1, KeySequence({"X"}), "N", 1, false, FieldExit::kNext, Command::kNone, false, YesNo()},
+    {"DigitsOnlyRefusesLetters", "", 5, KeySequence({"1a2"}), "12", 3, false, FieldExit::kNext, Command::kNone, false,
      DigitsOnly()},
-    {"MessagePathStartsBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, 0, "", false, {},
-     false, 101},
+    {"CursorBehindTheText", "C:\\MSG", 40, {}, "C:\\MSG", 7, false, FieldExit::kNext, Command::kNone, false,
+     CursorBehindText()},
+    {"CursorBehindAFullTextIsOnItsLastCharacter", "C:\\MSG", 6, {}, "C:\\MSG", 6, false, FieldExit::kNext, Command::kNone,
+     false, CursorBehindText()},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, TextFieldModelTest, ::testing::ValuesIn(kModelCases),
@@ -136,12 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, TextFieldModelTest, ::testing::ValuesIn(kModelCas
 
 TEST(TextFieldModelTest, AltRAlsoEmptiesTheCommand) {
   FieldEditState state;
-  state.ExitCommand = "dn";
+  state.ExitCommand = Command::kPageDown;
   TextFieldModel model("abc", {5}, state);
-  EXPECT_EQ(state.ExitCommand, "") << "emptied on entry";
-  state.ExitCommand = "x";
+  EXPECT_EQ(state.ExitCommand, Command::kNone) << "emptied on entry";
+  state.ExitCommand = Command::kSearch;
   model.Apply(key::kAltR);
-  EXPECT_EQ(state.ExitCommand, "");
+  EXPECT_EQ(state.ExitCommand, Command::kNone);
 }
 
 TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
@@ -162,65 +164,9 @@ TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
   };
   for (const Case& c : cases) {
     FieldEditState state;
-    state.DirectoryField = c.directory;
-    state.ListMode = c.listMode;
-    TextFieldModel model(c.typed, {20}, state);
+    TextFieldModel model(c.typed, {.width = 20, .directory = c.directory, .listCell = c.listMode},
+                         state);
     EXPECT_EQ(model.Finish(), c.expected) << c.typed << (c.directory ? " dir" : "");
-  }
-}
-
-TEST(TextFieldModelTest, BaseNameRule) {
-  struct Case {
-    std::string text;
-    int refusal;
-  };
-  const Case cases[] = {
-      {"WELCOME.TXT", kBaseNameHelpTopic}, {"GFX\\A.B\\NAME", kBaseNameHelpTopic},
-      {"GFX\\ABCDEFGHI", 136},           {"ABCDEFGHI", 136},
-      {"GFX\\ABCDEFGH", 0},              {"C:\\VERYLONGDIRNAME\\WELCOME", 0},
-  };
-  for (const Case& c : cases) {
-    FieldEditState state;
-    state.BaseNameCheck = true;
-    state.HelpTopic = 136;
-    TextFieldModel model(c.text, {40}, state);
-    EXPECT_EQ(model.BaseNameRefusal(), c.refusal) << c.text;
-  }
-}
-
-TEST(TextFieldModelTest, CopySlots) {
-  FieldEditState state;
-  state.HelpTopic = 86;  // the public upload directory of a conference
-  {
-    TextFieldModel model("C:\\UP\\ONE", {30}, state);
-    model.Apply(key::kAltC);
-    for (char c : std::string("NEW")) model.Apply(c);
-    model.Apply(key::kF7);
-    EXPECT_EQ(state.CopySlots[1], "C:\\UP\\ONE") << "F7 remembers the value before this edit";
-    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE");
-    EXPECT_TRUE(model.WantsEnd());
-  }
-  {
-    TextFieldModel model("C:\\UP\\TWO", {30}, state);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "C:\\UP\\ONE") << "F8 in the next conference copies it";
-    EXPECT_TRUE(model.WantsEnd());
-    EXPECT_EQ(model.ExitCode(), 0);
-  }
-  {
-    state.HelpTopic = 85;  // its slot is still empty
-    TextFieldModel model("KEEP", {30}, state);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "KEEP") << "an empty slot leaves the field as it is";
-    EXPECT_FALSE(model.WantsEnd());
-  }
-  {
-    state.HelpTopic = 3;  // not a copy topic
-    TextFieldModel model("KEEP", {30}, state);
-    model.Apply(key::kF7);
-    model.Apply(key::kF8);
-    EXPECT_EQ(model.TrimmedText(), "KEEP");
-    EXPECT_FALSE(model.WantsEnd());
   }
 }
 
@@ -228,14 +174,18 @@ TEST(TextFieldModelTest, CopySlots) {
 
 class TextFieldEditorTest : public EditTest {
  protected:
-  // Edits `value` at row 5, column 10 with the keys; returns the exit code.
-  int Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> keys,
+  // Edits `value` at row 5, column 10 with the keys; returns the exit.
+  FieldExit Edit(std::string& value, int width, std::initializer_list<testing::KeyItem> keys,
            bool digitsOnly = false, bool yesNoOnly = false, bool upperCase = false) {
     Script(keys);
     dos.Locate(5, 10);
-    int exitCode = -1;
-    EditTextField(ctx, value, 10, width, digitsOnly, yesNoOnly, upperCase, exitCode,
-                  colours.editColour);
+    const FieldExit exitCode = EditTextField(ctx, value,
+                                       {.width = width,
+                                        .digitsOnly = digitsOnly,
+                                        .yesNoOnly = yesNoOnly,
+                                        .upperCase = upperCase,
+                                        .column = 10,
+                                        .colour = colours.editColour});
     EXPECT_TRUE(console.ScriptDone()) << "every key is read";
     return exitCode;
   }
@@ -249,7 +199,7 @@ TEST_F(TextFieldEditorTest, FieldIsDrawnInTheFieldColourThenInTheValueColour) {
     EXPECT_TRUE(dos.GetCursor().visible);
   });
   std::string value = "abc";
-  EXPECT_EQ(Edit(value, 6, {"X", key::kEnter}), 0);
+  EXPECT_EQ(Edit(value, 6, {"X", key::kEnter}), FieldExit::kNext);
   EXPECT_EQ(value, "Xbc");
   EXPECT_EQ(console.Text(5, 10, 6), "Xbc   ");
   EXPECT_EQ(console.Attr(5, 15), colours.valueColour);
@@ -267,35 +217,37 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
     bool directory;
     bool listMode;
     std::string value;
-    int exitCode;
-    std::string command;
+    FieldExit exitCode;
+    Command command;
   };
   const Case cases[] = {
-      {"automatic advance", "", 3, KeySequence({"abc"}), false, false, "abc", 0, ""},
-      {"esc keeps the edits", "old", 5, KeySequence({"new", key::kEscape}), false, false, "new", 2, ""},
+      {"automatic advance", "", 3, KeySequence({"abc"}), false, false, "abc", FieldExit::kNext, Command::kNone},
+      {"esc keeps the edits", "old", 5, KeySequence({"new", key::kEscape}), false, false, "new", FieldExit::kLeave, Command::kNone},
       {"alt-r then enter", "old", 5, KeySequence({"xy", key::kAltR, key::kEnter}), false, false,
-       "old", 0, ""},
-      {"alt-c then enter", "old", 5, KeySequence({key::kAltC, key::kEnter}), false, false, "", 0, ""},
-      {"pgdn", "old", 5, KeySequence({key::kPgDn}), false, false, "old", 2, "dn"},
+       "old", FieldExit::kNext, Command::kNone},
+      {"alt-c then enter", "old", 5, KeySequence({key::kAltC, key::kEnter}), false, false, "", FieldExit::kNext, Command::kNone},
+      {"pgdn", "old", 5, KeySequence({key::kPgDn}), false, false, "old", FieldExit::kLeave, Command::kPageDown},
       {"directory gets a backslash", "", 20, KeySequence({"C:\\BBS", key::kEnter}), true, false,
-       "C:\\BBS\\", 0, ""},
+       "C:\\BBS\\", FieldExit::kNext, Command::kNone},
       {"several backslashes become one", "", 20, KeySequence({"C:\\BBS\\\\\\", key::kEnter}), true,
-       false, "C:\\BBS\\", 0, ""},
+       false, "C:\\BBS\\", FieldExit::kNext, Command::kNone},
       {"ordinary field loses it", "", 20, KeySequence({"C:\\BBS\\", key::kEnter}), false, false,
-       "C:\\BBS", 0, ""},
+       "C:\\BBS", FieldExit::kNext, Command::kNone},
       {"list mode leaves them", "", 20, KeySequence({"C:\\BBS\\\\", key::kEnter}), true, true,
-       "C:\\BBS\\\\", 0, ""},
+       "C:\\BBS\\\\", FieldExit::kNext, Command::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     state = FieldEditState{};
-    state.DirectoryField = c.directory;
-    state.ListMode = c.listMode;
     Script(c.keys);
     std::string value = c.entry;
     dos.Locate(5, 10);
-    int exitCode = -1;
-    EditTextField(ctx, value, 10, c.width, false, false, false, exitCode, colours.editColour);
+    const FieldExit exitCode = EditTextField(ctx, value,
+                                       {.width = c.width,
+                                        .directory = c.directory,
+                                        .listCell = c.listMode,
+                                        .column = 10,
+                                        .colour = colours.editColour});
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(exitCode, c.exitCode);
     EXPECT_EQ(state.ExitCommand, c.command);
@@ -304,15 +256,16 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
 }
 
 TEST_F(TextFieldEditorTest, ListCellEndsInYellowOnBlack) {
-  state.ListMode = true;
+  Script({key::kEnter});
   std::string value = "A";
-  Edit(value, 4, {key::kEnter});
+  dos.Locate(5, 10);
+  EditTextField(ctx, value, {.width = 4, .listCell = true, .column = 10, .colour = colours.editColour});
   EXPECT_EQ(console.Attr(5, 10), 0x0e);
 }
 
 TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
   std::string value = "N";
-  EXPECT_EQ(Edit(value, 1, {"X", "y"}, false, true, true), 0);
+  EXPECT_EQ(Edit(value, 1, {"X", "y"}, false, true, true), FieldExit::kNext);
   EXPECT_EQ(value, "Y");
   EXPECT_EQ(console.Tones(), std::vector<int>{2});
   console.ClearTones();
@@ -324,10 +277,8 @@ TEST_F(TextFieldEditorTest, RefusedCharactersSoundToneTwo) {
 
 TEST_F(TextFieldEditorTest, ValueLongerThanTheWidthIsNotEdited) {
   std::string value = "toolong";
-  int exitCode = -1;
   dos.Locate(5, 10);
-  EditTextField(ctx, value, 10, 4, false, false, false, exitCode, colours.editColour);
-  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(EditTextField(ctx, value, {.width = 4, .column = 10, .colour = colours.editColour}), FieldExit::kNext);
   EXPECT_EQ(value, "toolong");
 }
 
@@ -361,9 +312,8 @@ TEST_F(MonochromeTextFieldTest, CursorShapesUseFourteenScanLines) {
   });
   console.Key(key::kEnter);
   std::string value = "ab";
-  int exitCode = -1;
   dos.Locate(5, 10);
-  EditTextField(ctx, value, 10, 5, false, false, false, exitCode, colours.editColour);
+  EditTextField(ctx, value, {.width = 5, .column = 10, .colour = colours.editColour});
   EXPECT_EQ(console.Attr(5, 10), 0x07) << "the monochrome value colour";
 }
 
@@ -391,118 +341,6 @@ TEST_F(TextFieldEditorTest, F1ShowsTheFieldsHelpAndEditingGoesOn) {
   Edit(value, 5, {key::kF1, "12", key::kEnter});
   EXPECT_EQ(helpShown, std::vector<int>{14});
   EXPECT_EQ(value, "12");
-}
-
-TEST_F(TextFieldEditorTest, BaseNameWithAPeriodCannotBeLeft) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  // Esc is refused with the period; the later Enter goes to the next field.
-  EXPECT_EQ(Edit(value, 30, {"WELCOME.TXT", key::kEscape, key::kBackspace, key::kBackspace,
-                             key::kBackspace, key::kBackspace, key::kEnter}),
-            0);
-  EXPECT_EQ(value, "WELCOME");
-  EXPECT_EQ(console.Tones(), std::vector<int>{5});
-  EXPECT_EQ(helpShown, std::vector<int>{188});
-  EXPECT_EQ(state.HelpTopic, 136) << "the field's own topic comes back";
-  EXPECT_EQ(state.ExitCommand, "");
-  EXPECT_FALSE(state.BaseNameCheck);
-  EXPECT_FALSE(state.FileField);
-}
-
-TEST_F(TextFieldEditorTest, BaseNameOfNineCharactersIsRefusedEightAccepted) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  Edit(value, 30, {"GFX\\ABCDEFGHI", key::kEnter, key::kBackspace, key::kEnter});
-  EXPECT_EQ(value, "GFX\\ABCDEFGH");
-  EXPECT_EQ(console.Tones(), std::vector<int>{5});
-  EXPECT_EQ(helpShown, std::vector<int>{136});
-}
-
-TEST_F(TextFieldEditorTest, BaseNameFillingTheFieldStaysInItsLastColumn) {
-  state.HelpTopic = 136;
-  ShowDisplayFilePrompt(ctx);
-  std::string value;
-  // The tenth character fills the field and is refused; the cursor stays on
-  // the last column, so the sysop can correct the name.
-  Edit(value, 10, {"ABCDEFGHIJ", key::kBackspace, key::kEnd, key::kBackspace, key::kEnter});
-  EXPECT_EQ(value, "ABCDEFGH");
-  EXPECT_EQ(helpShown.size(), 1u);
-}
-
-TEST_F(TextFieldEditorTest, EditFilePromptAndF2) {
-  ShowEditFilePrompt(ctx, "C:\\BBS\\PWRD");
-  const std::string prompt = " F2 to Edit PWRD File ";
-  const int column = (80 - static_cast<int>(prompt.size())) / 2;
-  EXPECT_EQ(console.Text(24, column, static_cast<int>(prompt.size())), prompt);
-  EXPECT_EQ(console.Attr(24, column), 0x70);
-  EXPECT_TRUE(state.FileField);
-  EXPECT_TRUE(state.NoGraphicsEdit);
-
-  std::string value = "C:\\BBS\\PWRD";
-  Edit(value, 40, {key::kF2, key::kF3, key::kEnter});
-  ASSERT_EQ(externalEdits.size(), 1u) << "F3 does nothing on a single text file";
-  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF2, std::string("C:\\BBS\\PWRD")));
-  EXPECT_EQ(console.Text(24, 4, 74), std::string(74, ' ')) << "the prompt is gone";
-  EXPECT_EQ(console.Attr(24, 4), colours.screenColour);
-  EXPECT_FALSE(state.FileField);
-}
-
-TEST_F(TextFieldEditorTest, DisplayFilePromptAndF3) {
-  ShowDisplayFilePrompt(ctx);
-  const std::string prompt = " F2 to Edit Ascii text File or F3 to Edit Graphics File ";
-  EXPECT_EQ(console.Text(24, 12, static_cast<int>(prompt.size())), prompt);
-  EXPECT_EQ(console.Attr(24, 12), 0x70);
-  std::string value = "C:\\GEN\\WELCOME";
-  Edit(value, 40, {key::kF3, key::kF2, key::kEnter});
-  ASSERT_EQ(externalEdits.size(), 2u);
-  EXPECT_EQ(externalEdits[0], std::make_pair(key::kF3, std::string("C:\\GEN\\WELCOMEG.")));
-  EXPECT_EQ(externalEdits[1], std::make_pair(key::kF2, std::string("C:\\GEN\\WELCOME")));
-}
-
-TEST_F(TextFieldEditorTest, F2OnAListFieldRunsTheListEditorAndRestoresTheScreen) {
-  state.ListKind = 3;
-  dos.PrintAt("label", 3, 3, 0x1f);
-  state.HelpTopic = 127;
-  onListEdit = [&] {
-    EXPECT_TRUE(state.ListEditorActive);
-    EXPECT_EQ(state.ListFileName, "C:\\BLT.LST");
-    dos.ClearBox(1, 1, 25, 80, 0x07);
-    dos.Locate(1, 1);
-    dos.StuffKey('z');  // typed while the list editor ran: discarded
-    state.HelpTopic = 240;  // the topic of the list editor's last cell
-  };
-  std::string value = "C:\\BLT.LST";
-  // The pause keeps the later keys from counting as typed during the list
-  // editor, whose pending keys are discarded.
-  console.Key(key::kF2).Pause(Millis(1)).Then([&] {
-    EXPECT_EQ(console.Text(3, 3, 5), "label");
-    EXPECT_EQ(console.Text(5, 10, 10), "C:\\BLT.LST");
-    EXPECT_EQ(dos.CursorRow(), 5);
-    EXPECT_EQ(dos.CursorCol(), 10);
-  });
-  EXPECT_EQ(Edit(value, 30, {key::kF1, key::kEnter}), 0);
-  EXPECT_EQ(listEdits, (std::vector<std::pair<int, std::string>>{{3, "C:\\BLT.LST"}}));
-  EXPECT_EQ(helpShown, std::vector<int>{127}) << "F1 afterwards shows the field's own topic";
-  EXPECT_FALSE(state.ListEditorActive);
-  EXPECT_EQ(value, "C:\\BLT.LST");
-}
-
-TEST_F(TextFieldEditorTest, F2OnAnEmptyListFieldDoesNothing) {
-  state.ListKind = 1;
-  std::string value;
-  Edit(value, 30, {key::kF2, "A", key::kEnter});
-  EXPECT_TRUE(listEdits.empty());
-  EXPECT_EQ(value, "A");
-}
-
-TEST_F(TextFieldEditorTest, F2InsideTheDirectoryListEditorEndsTheCell) {
-  state.DirListActive = true;
-  state.ListMode = true;
-  std::string value = "X";
-  EXPECT_EQ(Edit(value, 5, {key::kF2}), 0);
-  EXPECT_EQ(state.LastKey, key::kF2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 
 #include <algorithm>
 #include <string>
@@ -6,6 +6,7 @@
 
 #include "common/dos_file.h"
 #include "common/replace_file.h"
+#include "common/progress_pace.h"
 #include "common/services.h"
 #include "common/user_records.h"
 
@@ -13,11 +14,10 @@ namespace lumora {
 namespace {
 
 // Buffers of about this size, so that a pass makes few large transfers.
-constexpr std::size_t kBlockBytes = 1 << 20;
+constexpr std::size_t kBlockBytes = 2 << 20;
 
 std::int64_t RecordsPerBlock(std::size_t recordLength) {
-  const std::size_t fit = std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, recordLength));
-  return std::min<std::int64_t>(kProgressInterval, static_cast<std::int64_t>(fit));
+  return static_cast<std::int64_t>(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, recordLength)));
 }
 
 std::int64_t UserRecordCount(Dos& dos, const std::string& usersName) {
@@ -29,13 +29,15 @@ std::int64_t UserRecordCount(Dos& dos, const std::string& usersName) {
 // at column 38.
 class ProgressLine {
  public:
-  ProgressLine(Dos& dos, std::string_view heading) : dos_(dos) {
+  ProgressLine(Dos& dos, std::string_view heading) : dos_(dos), pace_(dos.GetClock()) {
     dos_.NewLine();
     dos_.PrintLine(heading);
     row_ = dos_.CursorRow();
     dos_.PrintAt("Updating", row_, 30, Dos::MakeColour(10, 1));
   }
-  void Show(std::int64_t record, std::int64_t total) {
+  // Redrawn when the clock says so; `last` draws in any case.
+  void Show(std::int64_t record, std::int64_t total, bool last = false) {
+    if (!pace_.Due() && !last) return;
     dos_.PrintAt(" " + std::to_string(record) + " of " + std::to_string(total), row_, 38,
                  Dos::MakeColour(14, 1));
     dos_.GetConsole().Present();
@@ -43,6 +45,7 @@ class ProgressLine {
 
  private:
   Dos& dos_;
+  ProgressPace pace_;
   int row_ = 1;
 };
 
@@ -122,7 +125,7 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
     // A block whose flags were all clear already is not written again.
     if (changed && !users.WriteAt(offset, area)) return false;
   }
-  progress.Show(n, n);
+  progress.Show(n, n, /*last=*/true);
   return true;
 }
 
@@ -182,7 +185,7 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
     const std::span<const std::uint8_t> newArea(newBlock.data(), count * newLayout.L);
     if (!temp.WriteAt(start * static_cast<std::int64_t>(newLayout.L), newArea)) return false;
   }
-  progress.Show(n, n);
+  progress.Show(n, n, /*last=*/true);
   oldFile.Close();
   temp.Close();
   return ReplaceFile(dos, tempName, extName);

@@ -5,18 +5,15 @@
 // grows to the new record width.
 //
 // Both passes work in blocks of many records per read and write. The
-// progress line is redrawn at the first record of every block (at most
-// every kProgressInterval records) and at the last record, so the number
-// shown is always the record being worked on, without a screen update for
-// every record.
+// progress line shows the first record of the block being worked on,
+// redrawn by the clock (many times a second, never for every record or
+// block), and the last record at the end.
 #include <cstdint>
 #include <string_view>
 
 namespace lumora {
 
 class Dos;
-
-constexpr std::int64_t kProgressInterval = 1000;
 
 // The USERS pass, run only when the count changed and fewer than 40
 // conferences were loaded: in every user record of MainDir + "\USERS" the

@@ -1,0 +1,67 @@
+#include "common/mapped_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/services.h"
+#include "platform/dos_errors.h"
+
+namespace lumora {
+
+MappedFile::~MappedFile() { Close(); }
+
+void MappedFile::Close() {
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = false;
+}
+
+void MappedFile::Release(std::size_t offset, std::size_t length) {
+  if (!mapped_ || offset >= size_) return;
+  // Whole pages only: madvise works on page boundaries.
+  static const std::size_t kPage = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t begin = offset / kPage * kPage;
+  const std::size_t end = std::min(size_, offset + length);
+  if (end > begin) ::madvise(const_cast<std::uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
+}
+
+bool MappedFile::Open(Dos& dos, std::string_view name) {
+  Close();
+  dos.ClearError();
+  const std::optional<std::string> host = dos.HostFileName(name);
+  if (!host) return false;
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    dos.SetError(DosErrorFromErrno(errno, *host));
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    dos.SetError(dos_error::kAccessDenied);
+    ::close(fd);
+    return false;
+  }
+  if (st.st_size > 0) {
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (at == MAP_FAILED) {
+      dos.SetError(DosErrorFromErrno(errno, *host));
+      ::close(fd);
+      return false;
+    }
+    // Records are looked at in no particular order: no read-ahead.
+    ::madvise(at, static_cast<std::size_t>(st.st_size), MADV_RANDOM);
+    data_ = static_cast<const std::uint8_t*>(at);
+    size_ = static_cast<std::size_t>(st.st_size);
+    mapped_ = true;
+  }
+  ::close(fd);
+  return true;
+}
+
+}  // namespace lumora

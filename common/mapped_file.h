@@ -1,0 +1,40 @@
+#pragma once
+// A whole file mapped read-only into memory, for the jobs that look at
+// records of a large file in no particular order (the user list follows the
+// index files through USERS): every record is then a memory access instead
+// of a read call. The mapping shows the file as it was when it was opened;
+// the programs never shorten a mapped file themselves.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace lumora {
+
+class Dos;
+
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // Maps the file of this DOS name; an empty file maps as no bytes. False
+  // (with the error state set) when it cannot be opened.
+  bool Open(Dos& dos, std::string_view name);
+  void Close();
+  std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+  // Lets go of the pages looked at so far (they stay in the file cache
+  // and come back when looked at again), so that a long walk through a
+  // large file does not hold it all in the program's memory.
+  void Release() { Release(0, size_); }
+  // The same for the pages of bytes offset..offset+length only.
+  void Release(std::size_t offset, std::size_t length);
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+};
+
+}  // namespace lumora

@@ -1,0 +1,468 @@
+#include "maint/board_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <array>
+#include <map>
+#include <span>
+
+#include "common/conference_record.h"
+#include "common/dos_file.h"
+#include "common/services.h"
+#include "common/user_file_update.h"
+#include "common/user_records.h"
+#include "maint/job_leftovers.h"
+#include "maint/script_commands.h"
+#include "maint/user_file_rewrite.h"
+#include "maint/user_index.h"
+#include "maint/user_jobs.h"
+#include "platform/cp437.h"
+
+namespace lumora {
+namespace {
+
+using Mend = BoardProblem::Mend;
+
+// The length of a file, -1 when it cannot be opened.
+std::int64_t LengthOf(Dos& dos, std::string_view name) {
+  DosFile file;
+  const std::int64_t size = file.Open(dos, name, OpenMode::kRead) ? file.Size() : -1;
+  dos.ClearError();
+  return size;
+}
+
+std::string ReadAll(Dos& dos, std::string_view name, bool* found) {
+  DosFile file;
+  *found = file.Open(dos, name, OpenMode::kRead);
+  std::string bytes;
+  if (*found) {
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())));
+    bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+  }
+  dos.ClearError();
+  return bytes;
+}
+
+std::string Trimmed(std::string_view name) {
+  std::string text(name);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return Cp437ToUtf8(text);
+}
+
+std::string WithoutTrailingSeparator(std::string_view path) {
+  std::string text(path);
+  if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  return text;
+}
+
+
+class Checker {
+ public:
+  Checker(Dos& dos, const BoardSettings& board) : dos_(dos), board_(board) {
+    UserFiles files;
+    files.SetPaths(board.MainDir, board.CoSysopFile);
+    usersName_ = files.UsersName();
+    extendedName_ = files.ExtUsersName();
+  }
+
+  BoardCheck Run() {
+    if (!board_.HasConfiguration) {
+      Add(board_.HomeDir + "\\srconfig", "cannot be read");
+      return std::move(check_);
+    }
+    CheckConferenceFile();
+    CheckUserFiles();
+    CheckIndex();
+    CheckPaths();
+    CheckLeftovers();
+    return std::move(check_);
+  }
+
+ private:
+  void Add(std::string file, std::string problem, Mend mend = Mend::kNone) {
+    check_.problems.push_back({std::move(file), std::move(problem), mend});
+  }
+
+  void CheckConferenceFile() {
+    const std::string name = board_.HomeDir + "\\LMCONF.@@@";
+    bool found = false;
+    const std::string bytes = ReadAll(dos_, name, &found);
+    if (!found) return Add(name, "is missing");
+    if (bytes.size() < kConferenceHeaderLength) return Add(name, "is shorter than its 2-byte header");
+    const int length = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
+    if (length != static_cast<int>(kConferenceRecordLength)) {
+      Add(name, "header gives the record length " + std::to_string(length) + ", not 500");
+    }
+    const std::size_t body = bytes.size() - kConferenceHeaderLength;
+    if (bytes.size() > 4 && body % kConferenceRecordLength != 0) {
+      Add(name, "ends in a partial conference record of " + Plural(static_cast<std::int64_t>(body % kConferenceRecordLength), "byte"));
+    }
+    if (body / kConferenceRecordLength > static_cast<std::size_t>(kMaxConferences)) {
+      Add(name, "holds " + std::to_string(body / kConferenceRecordLength) + " conferences, more than 1024");
+    }
+  }
+
+  void CheckUserFiles() {
+    const std::int64_t usersSize = LengthOf(dos_, usersName_);
+    if (usersSize < 0) {
+      Add(usersName_, "is missing");
+      check_.userFilesInStep = false;
+      return;
+    }
+    users_ = usersSize / static_cast<std::int64_t>(kUserRecordLength);
+    // A pack or purge stopped between its renames: the files are out of
+    // step until it is finished, and nothing else about them is mended.
+    const int confCount = static_cast<int>(board_.Conferences.size());
+    const InterruptedSwap swap = FindInterruptedSwap(dos_, board_.MainDir, board_.CoSysopFile, confCount);
+    if (swap.found) {
+      check_.userFilesInStep = false;
+      Add(usersName_, "holds the " + Plural(swap.oldUsers, "user") + " of before an interrupted pack or purge, " +
+                          "whose other files already hold its " + std::to_string(swap.newUsers) +
+                          " (users.tmp has them; the repair finishes the job)",
+          Mend::kFinishSwap);
+      return;
+    }
+    if (usersSize % static_cast<std::int64_t>(kUserRecordLength) != 0) {
+      Add(usersName_, "ends in a partial user record of " +
+                          Plural(usersSize % static_cast<std::int64_t>(kUserRecordLength), "byte"));
+    }
+    // The co-sysop bitmap: one 128-byte record per user.
+    const std::int64_t coSize = board_.CoSysopFile.empty() ? -1 : LengthOf(dos_, board_.CoSysopFile);
+    const std::int64_t coNeed = users_ * static_cast<std::int64_t>(kCoSysopRecordLength);
+    if (board_.CoSysopFile.empty()) {
+      Add(board_.HomeDir + "\\srconfig", "names no co-sysop file (line 138)");
+    } else if (coSize != coNeed && !(coSize < 0 && users_ == 0)) {
+      const std::int64_t have = std::max<std::int64_t>(coSize, 0);
+      const std::string what = coSize < 0 ? "is missing" : "holds " + Plural(have / 128, "record") +
+                                                              (have % 128 ? " and a partial one" : "");
+      Add(board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
+          coSize < coNeed ? Mend::kExtendCoSysop : Mend::kNone);
+      check_.userFilesInStep = false;
+    }
+    // lmextusr: with more than 40 conferences, one record per user as wide
+    // as the conference count needs.
+    const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+    if (!layout.Present() || users_ == 0) return;
+    const std::int64_t extSize = LengthOf(dos_, extendedName_);
+    const std::int64_t need = users_ * static_cast<std::int64_t>(layout.L);
+    if (extSize == need) return;
+    check_.userFilesInStep = false;
+    if (extSize <= 0) {
+      check_.extendedConfCount = kUserRecordConferences;
+      return Add(extendedName_, std::string(extSize < 0 ? "is missing" : "is empty") + "; " +
+                                    std::to_string(confCount) + " conferences need " +
+                                    Plural(static_cast<std::int64_t>(layout.L), "byte") + " per user",
+                 Mend::kWidenExtended);
+    }
+    if (extSize % users_ == 0) {
+      const auto width = static_cast<std::size_t>(extSize / users_);
+      for (int count = kUserRecordConferences + 1; count <= kMaxConferences; ++count) {
+        if (ExtUserLayoutFor(count).L != width) continue;
+        if (count < confCount) {
+          check_.extendedConfCount = count;
+          return Add(extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
+                                        " wide, for " + std::to_string(count) + " conferences; LMCONF.@@@ has " +
+                                        std::to_string(confCount) + " (" + std::to_string(layout.L) +
+                                        " bytes needed)",
+                     Mend::kWidenExtended);
+        }
+        return Add(extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
+                                      " wide, for " + std::to_string(count) + " conferences; LMCONF.@@@ has only " +
+                                      std::to_string(confCount));
+      }
+    }
+    Add(extendedName_, "holds " + Plural(extSize, "byte") + ", not " + Plural(users_, "record") + " of " +
+                           std::to_string(layout.L) + " bytes for " + std::to_string(confCount) + " conferences");
+  }
+
+  void CheckIndex() {
+    if (users_ < 0) return;
+    // The names as USERS holds them, and the index they make.
+    std::vector<IndexEntry> entries;
+    DosFile users;
+    if (users.Open(dos_, usersName_, OpenMode::kRead)) {
+      std::vector<std::uint8_t> block(4096 * kUserRecordLength);
+      for (std::int64_t first = 0; first < users_; first += 4096) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(4096, users_ - first));
+        const std::span<std::uint8_t> area(block.data(), n * kUserRecordLength);
+        users.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), area);
+        for (std::size_t i = 0; i < n; ++i) {
+          IndexEntry entry;
+          entry.Record = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i) + 1);
+          std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(i * kUserRecordLength), kIndexNameLength,
+                      entry.Name.begin());
+          entries.push_back(entry);
+        }
+      }
+    }
+    dos_.ClearError();
+    std::vector<std::array<std::uint8_t, kIndexNameLength>> names;
+    names.reserve(entries.size());
+    for (const IndexEntry& e : entries) names.push_back(e.Name);
+    const std::array<std::vector<std::uint8_t>, 26> expected = BuildIndexFiles(std::move(entries));
+    std::string missingEmpty;
+
+    for (int letter = 0; letter < 26; ++letter) {
+      const std::string name = board_.UserIndexDir + "pcbndx." + std::string(1, static_cast<char>('A' + letter));
+      bool found = false;
+      const std::string actual = ReadAll(dos_, name, &found);
+      const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(letter)];
+      if (!found) {
+        if (want.empty()) {
+          missingEmpty += static_cast<char>('A' + letter);
+        } else {
+          Add(name, "is missing; " + Plural(static_cast<std::int64_t>(want.size() / kIndexRecordLength), "user") +
+                        " cannot be found by name",
+              Mend::kIndex);
+        }
+        continue;
+      }
+      if (actual.size() == want.size() && std::memcmp(actual.data(), want.data(), want.size()) == 0) continue;
+      CompareIndex(name, actual, want, names);
+    }
+    // Letters no user's name starts with: one line for all their files.
+    if (missingEmpty.size() == 1) {
+      Add(board_.UserIndexDir + "pcbndx." + missingEmpty, "is missing", Mend::kIndex);
+    } else if (!missingEmpty.empty()) {
+      std::string letters;
+      for (const char c : missingEmpty) letters += (letters.empty() ? "" : " ") + std::string(1, c);
+      Add(board_.UserIndexDir + "pcbndx.*",
+          std::to_string(missingEmpty.size()) + " index files are missing (letters " + letters + ")", Mend::kIndex);
+    }
+  }
+
+  void CompareIndex(const std::string& file, const std::string& actual, const std::vector<std::uint8_t>& want,
+                    const std::vector<std::array<std::uint8_t, kIndexNameLength>>& names) {
+    const std::size_t count = actual.size() / kIndexRecordLength;
+    if (actual.size() % kIndexRecordLength != 0) {
+      Add(file, "ends in a partial entry of " + Plural(static_cast<std::int64_t>(actual.size() % kIndexRecordLength), "byte"), Mend::kIndex);
+    }
+    using Name = std::array<std::uint8_t, kIndexNameLength>;
+    std::map<Name, int> listed;
+    std::int64_t wrong = 0;
+    std::string firstWrong;
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto* entry = reinterpret_cast<const std::uint8_t*>(actual.data()) + i * kIndexRecordLength;
+      const unsigned number = entry[0] | entry[1] << 8;
+      Name name{};
+      std::copy_n(entry + 2, kIndexNameLength, name.begin());
+      ++listed[name];
+      // The record number is kept in 16 bits: record n, n + 65536, ...
+      bool holds = false;
+      for (std::int64_t r = number; r >= 1 && r <= users_ && !holds; r += 65536) {
+        holds = names[static_cast<std::size_t>(r - 1)] == name;
+      }
+      if (!holds) {
+        if (wrong++ == 0) {
+          firstWrong = "entry " + std::to_string(i + 1) + " (" +
+                       Trimmed(std::string_view(reinterpret_cast<const char*>(name.data()), name.size())) +
+                       ") points at record " + std::to_string(number) +
+                       (number >= 1 && number <= users_
+                            ? ", which holds " + Trimmed(std::string_view(reinterpret_cast<const char*>(names[number - 1].data()), kIndexNameLength))
+                            : ", which USERS does not have");
+        }
+      }
+    }
+    if (wrong > 0) {
+      Add(file, firstWrong + (wrong > 1 ? " (and " + Plural(wrong - 1, "more such entry") + ")" : ""), Mend::kIndex);
+    }
+    std::map<Name, int> needed;
+    for (std::size_t i = 0; i + kIndexRecordLength <= want.size(); i += kIndexRecordLength) {
+      Name name{};
+      std::copy_n(want.begin() + static_cast<std::ptrdiff_t>(i + 2), kIndexNameLength, name.begin());
+      ++needed[name];
+    }
+    std::int64_t missing = 0;
+    std::string firstMissing;
+    for (const auto& [name, n] : needed) {
+      const int have = listed.count(name) ? listed[name] : 0;
+      if (have >= n) continue;
+      if (missing == 0) firstMissing = Trimmed(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+      missing += n - have;
+    }
+    if (missing > 0) {
+      Add(file, "does not list " + firstMissing +
+                    (missing > 1 ? " (and " + Plural(missing - 1, "more user") + ")" : ""), Mend::kIndex);
+    }
+    if (wrong == 0 && missing == 0 && actual.size() % kIndexRecordLength == 0) {
+      Add(file, count * kIndexRecordLength > want.size() ? "lists users more often than USERS holds them"
+                                                         : "is not in name order", Mend::kIndex);
+    }
+  }
+
+  void Directory(std::string_view path, const std::string& what) {
+    const std::string dir = WithoutTrailingSeparator(path);
+    if (dir.empty()) return;
+    if (dos_.DirExists(dir) == 0) Add(dir, "does not exist (" + what + ")");
+    dos_.ClearError();
+  }
+
+  void CheckPaths() {
+    const Settings& s = board_.Full;
+    Directory(s.MainDir, "MainDir, SRCONFIG line 3");
+    Directory(s.NodeHomeDir, "NodeHomeDir, SRCONFIG line 5");
+    Directory(s.WorkDir, "WorkDir, SRCONFIG line 15");
+    Directory(s.SecLevelDir, "SecLevelDir, SRCONFIG line 34");
+    Directory(s.HoldDir, "HoldDir, SRCONFIG line 36");
+    if (s.PrivateTransfers != 0) Directory(s.PrivateDir, "PrivateDir, SRCONFIG line 54");
+    Directory(DirectoryOf(s.UserIndexDir + "X"), "UserIndexDir, SRCONFIG line 135");
+    Directory(s.HelpDir, "HelpDir, SRCONFIG line 137");
+    Directory(DirectoryOf(s.CoSysopFile), "the directory of CoSysopFile, SRCONFIG line 138");
+
+    DosFile file;
+    if (!file.Open(dos_, board_.HomeDir + "\\LMCONF.@@@", OpenMode::kRead)) return dos_.ClearError();
+    const std::int64_t count =
+        std::min<std::int64_t>(ConferenceCount(file.Size(), static_cast<int>(kConferenceRecordLength)), kMaxConferences);
+    std::array<std::uint8_t, kConferenceRecordLength> bytes{};
+    for (std::int64_t k = 0; k < count; ++k) {
+      bytes.fill(0);
+      file.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), k), bytes);
+      const ConferenceRecord c = DecodeConference(bytes);
+      const std::string who = "conference " + std::to_string(k) + (c.ConfName.empty() ? "" : " " + Cp437ToUtf8(c.ConfName));
+      if (!c.MsgBase.empty()) {
+        const std::int64_t base = LengthOf(dos_, c.MsgBase);
+        if (base < 0) Add(c.MsgBase, "does not exist (message base of " + who + ")");
+        const int blocks = c.MsgBlocks >= 1 && c.MsgBlocks <= 8 ? c.MsgBlocks : 1;
+        const std::int64_t ndx = LengthOf(dos_, c.MsgBase + ".NDX");
+        if (ndx < 0) {
+          Add(c.MsgBase + ".NDX", "does not exist (message index of " + who + ")");
+        } else if (ndx != std::int64_t{blocks} * 4096) {
+          Add(c.MsgBase + ".NDX", "holds " + Plural(ndx, "byte") + ", not " + std::to_string(blocks) +
+                                      " blocks of 4096 (message index of " + who + ")");
+        }
+      }
+      // The list files the board reads for the conference.
+      for (const auto& [list, label] :
+           {std::pair{c.BltListFile, "bulletin list"}, std::pair{c.DoorListFile, "doors list"},
+            std::pair{c.DirListFile, "directory list"}, std::pair{c.DlPathFile, "download path list"},
+            std::pair{c.PubUploadList, "public upload list"}, std::pair{c.PrivUploadList, "private upload list"}}) {
+        const auto first = list.empty() ? 0 : static_cast<unsigned char>(list[0]);
+        if (first > 32 && first < 255 && LengthOf(dos_, list) < 0) {
+          Add(list, "does not exist (" + std::string(label) + " of " + who + ")");
+        }
+      }
+      for (const auto& [dir, label] : {std::pair{c.PubUploadDir, "public uploads"}, std::pair{c.PrivUploadDir, "private uploads"}}) {
+        const auto first = dir.empty() ? 0 : static_cast<unsigned char>(dir[0]);
+        if (first > 32 && first < 255) Directory(dir, std::string(label) + " of " + who);
+      }
+    }
+    dos_.ClearError();
+  }
+
+  void CheckLeftovers() {
+    for (const Leftover& leftover : FindLeftovers(dos_, board_.MainDir, board_.CoSysopFile)) {
+      // The new files of an interrupted swap are what the repair finishes it with.
+      if (std::ranges::any_of(check_.problems, [](const BoardProblem& p) { return p.mend == Mend::kFinishSwap; }) &&
+          !leftover.backup) {
+        continue;
+      }
+      Add(leftover.file, "is left over: " + leftover.what, Mend::kLeftover);
+    }
+  }
+
+  Dos& dos_;
+  const BoardSettings& board_;
+  std::string usersName_, extendedName_;
+  std::int64_t users_ = -1;
+  BoardCheck check_;
+};
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+BoardCheck CheckBoard(Dos& dos, const BoardSettings& board) { return Checker(dos, board).Run(); }
+
+std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check) {
+  std::vector<std::string> done;
+  const auto wants = [&](Mend mend) {
+    return std::ranges::any_of(check.problems, [mend](const BoardProblem& p) { return p.mend == mend; });
+  };
+  const int confCountNow = static_cast<int>(board.Conferences.size());
+  if (wants(Mend::kFinishSwap)) {
+    const std::vector<std::string> replaced =
+        FinishInterruptedSwap(dos, board.MainDir, board.CoSysopFile, confCountNow);
+    for (const std::string& file : replaced) done.push_back("finished the interrupted pack or purge: new " + file);
+    // Mended or not, nothing else is touched until the files are in step.
+    if (replaced.empty()) return done;
+    const BoardCheck again = CheckBoard(dos, board);
+    std::vector<std::string> more = RepairBoard(dos, board, again);
+    done.insert(done.end(), more.begin(), more.end());
+    return done;
+  }
+  if (wants(Mend::kLeftover)) {
+    for (const std::string& file :
+         RemoveLeftovers(dos, FindLeftovers(dos, board.MainDir, board.CoSysopFile), check.userFilesInStep)) {
+      done.push_back("removed " + file);
+    }
+  }
+  UserFiles files;
+  files.SetPaths(board.MainDir, board.CoSysopFile);
+  const std::int64_t users = std::max<std::int64_t>(0, LengthOf(dos, files.UsersName())) /
+                             static_cast<std::int64_t>(kUserRecordLength);
+  if (wants(Mend::kExtendCoSysop)) {
+    DosFile coSysop;
+    const std::int64_t need = users * static_cast<std::int64_t>(kCoSysopRecordLength);
+    // Zero records for the users without one, as LMCFG's save adds them.
+    if (coSysop.Open(dos, board.CoSysopFile, OpenMode::kReadWrite) && coSysop.SetSize(need)) {
+      done.push_back("lengthened " + board.CoSysopFile + " to " + std::to_string(users) + " records");
+    }
+    dos.ClearError();
+  }
+  const int confCount = static_cast<int>(board.Conferences.size());
+  if (wants(Mend::kWidenExtended) && check.extendedConfCount >= kUserRecordConferences) {
+    if (WidenExtendedUserFile(dos, board.MainDir, check.extendedConfCount, confCount)) {
+      done.push_back("widened " + files.ExtUsersName() + " to " + std::to_string(ExtUserLayoutFor(confCount).L) +
+                     "-byte records for " + std::to_string(confCount) + " conferences");
+    }
+    dos.ClearError();
+  }
+  if (wants(Mend::kIndex)) {
+    const IndexJobResult index = RunIndexJob(dos, files.UsersName(), board.UserIndexDir);
+    if (index.ok) done.push_back("rebuilt the index files for " + std::to_string(index.users) + " users");
+  }
+  return done;
+}
+
+std::string CheckJson(const BoardSettings& board, const BoardCheck& check, const std::vector<std::string>& repaired) {
+  std::string out = "{\"home\":";
+  AppendJsonString(out, Cp437ToUtf8(board.HomeDir));
+  out += ",\"clean\":";
+  out += check.problems.empty() ? "true" : "false";
+  out += ",\"problems\":[";
+  for (std::size_t i = 0; i < check.problems.size(); ++i) {
+    out += i ? ",{\"file\":" : "{\"file\":";
+    AppendJsonString(out, Cp437ToUtf8(check.problems[i].file));
+    out += ",\"problem\":";
+    AppendJsonString(out, check.problems[i].problem);
+    out += ",\"repairable\":";
+    out += check.problems[i].mend == Mend::kNone ? "false" : "true";
+    out += '}';
+  }
+  out += "],\"repaired\":[";
+  for (std::size_t i = 0; i < repaired.size(); ++i) {
+    if (i) out += ',';
+    AppendJsonString(out, Cp437ToUtf8(repaired[i]));
+  }
+  out += "]}\n";
+  return out;
+}
+
+}  // namespace lumora

@@ -1,0 +1,48 @@
+#pragma once
+// "lmrasm check": whether a board's files are in step with one another.
+//   - USERS, the co-sysop bitmap and lmextusr hold one record per user, and
+//     lmextusr's records are as wide as LMCONF.@@@'s conference count needs;
+//   - every index entry names a record that holds its name, and every named
+//     user is in the index file of the name's letter;
+//   - LMCONF.@@@ has the 500-byte header and whole records, at most 1024;
+//   - the directories the settings name, and each conference's message base,
+//     its index and its upload directories, exist;
+//   - nothing is left over from an interrupted job.
+// One problem per line, naming the file. The repair mends what is safe to
+// mend: it rebuilds the index, widens lmextusr, lengthens a short co-sysop
+// file, finishes a pack or purge stopped in the middle of its renames and
+// removes the leftovers of an interrupted job.
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+class Dos;
+struct BoardSettings;
+
+struct BoardProblem {
+  std::string file;
+  std::string problem;
+  // What the repair would do about it; empty: nothing (the sysop must).
+  enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover, kFinishSwap } mend = Mend::kNone;
+};
+
+struct BoardCheck {
+  std::vector<BoardProblem> problems;
+  // Set by the check for the repair: the conference count lmextusr's
+  // records are wide enough for, when it is narrower than needed.
+  int extendedConfCount = -1;
+  bool userFilesInStep = true;
+};
+
+BoardCheck CheckBoard(Dos& dos, const BoardSettings& board);
+
+// Mends what `check` found that can be mended; returns one line per thing
+// done. The caller holds the lock of the user files.
+std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check);
+
+// The result as JSON: {"home":..., "clean":..., "problems":[{"file":...,
+// "problem":...}], "repaired":[...]}.
+std::string CheckJson(const BoardSettings& board, const BoardCheck& check, const std::vector<std::string>& repaired);
+
+}  // namespace lumora

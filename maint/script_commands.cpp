@@ -1,0 +1,258 @@
+#include "maint/script_commands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+#include "common/dos_file.h"
+#include "common/job_lock.h"
+#include "common/services.h"
+#include "common/settings.h"
+#include "maint/board_check.h"
+#include "maint/user_jobs.h"
+#include "platform/cp437.h"
+
+namespace lumora {
+namespace {
+
+std::int64_t NowMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Reads the board and makes MainDir current, as the start-up of the
+// screens does. False (with the reason on err) when there is no board.
+bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board) {
+  board = ReadBoardSettings(dos, HomeDirFromTail(dos, homeTail));
+  if (!board.HasConfiguration) {
+    streams.err << "lmrasm: cannot read " << board.HomeDir << "\\srconfig\n";
+    return false;
+  }
+  if (board.MainDir.size() >= 2 && board.MainDir[1] == ':') dos.ChangeDrive(board.MainDir.substr(0, 1));
+  if (!board.MainDir.empty()) dos.ChangeDir(board.MainDir);
+  dos.ClearError();
+  return true;
+}
+
+bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
+  if (lock.Acquire(dos, board.MainDir, "lmrasm")) return true;
+  streams.err << "lmrasm: " << lock.Message() << "\n";
+  return false;
+}
+
+std::string UsersNameOf(const BoardSettings& board) {
+  UserFiles users;
+  users.SetPaths(board.MainDir, board.CoSysopFile);
+  return users.UsersName();
+}
+
+// The index rebuild with the bar; false (and a line on err) on failure.
+// With `gathered`, the index table a pack or purge collected as it wrote.
+bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& streams, IndexJobResult* out,
+                       UserIndexTable* gathered = nullptr) {
+  ProgressBar bar(streams.err, streams.progressBar);
+  std::int32_t total = 0;
+  IndexJobHooks hooks;
+  hooks.counted = [&](std::int32_t count) { total = count; };
+  hooks.read = [&](std::int32_t r) { bar.Update("Reading users", r, total); };
+  hooks.writing = [&](char letter) { bar.Update("Writing index files", letter - 'A' + 1, 26); };
+  const IndexJobResult result = RunIndexJob(dos, UsersNameOf(board), board.UserIndexDir, hooks, gathered);
+  bar.Finish();
+  if (out) *out = result;
+  if (!result.ok) {
+    streams.err << "lmrasm: unable to write the index file " << result.failedFile << "\n";
+    return false;
+  }
+  return true;
+}
+
+RewriteJobHooks ScriptRewriteHooks(ProgressBar& bar, std::int64_t& total) {
+  RewriteJobHooks hooks;
+  hooks.openFailed = [](int attempt) {
+    // As the pack's screen does: five attempts about a second apart.
+    if (attempt >= 5) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return true;
+  };
+  hooks.opened = [&total](std::int64_t users) { total = users; };
+  hooks.block = [&bar, &total](std::int64_t read) { bar.Update("Copying users", read, total); };
+  return hooks;
+}
+
+bool IsDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+}  // namespace
+
+std::string Plural(std::int64_t n, std::string_view one) {
+  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
+}
+
+std::string HomeDirFromTail(Dos& dos, std::string_view commandTail) {
+  std::string home(commandTail);
+  if (home.empty()) home = std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
+  if (!home.empty() && home.back() == '\\') home.pop_back();
+  return home;
+}
+
+BoardSettings ReadBoardSettings(Dos& dos, std::string_view homeDir) {
+  BoardSettings board;
+  board.HomeDir = std::string(homeDir);
+  DosFile file;
+  if (file.Open(dos, board.HomeDir + "\\srconfig", OpenMode::kRead)) {
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
+    bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+    file.Close();
+    Settings settings;
+    ReadSettingsText(bytes, settings);
+    board.MainDir = settings.MainDir;
+    board.UserIndexDir = settings.UserIndexDir;
+    board.CoSysopFile = settings.CoSysopFile;
+    board.HasConfiguration = true;
+    board.Full = settings;
+    ApplyDefaults(board.Full, board.HomeDir.size() == 2 ? board.HomeDir + "\\" : board.HomeDir);
+  }
+  board.Conferences = ReadConferenceInfo(dos, board.HomeDir + "\\lmconf.@@@");
+  dos.ClearError();
+  return board;
+}
+
+void ProgressBar::Update(std::string_view phase, std::int64_t done, std::int64_t total) {
+  if (!enabled_) return;
+  const std::int64_t now = NowMillis();
+  // Drawn at most ten times a second, and for every new phase.
+  if (phase == lastPhase_ && now - lastMillis_ < 100 && done != total) return;
+  lastMillis_ = now;
+  lastPhase_ = std::string(phase);
+  constexpr int kWidth = 30;
+  const int filled = total > 0 ? static_cast<int>(std::min<std::int64_t>(kWidth, done * kWidth / total)) : 0;
+  err_ << "\r" << phase << " [" << std::string(static_cast<std::size_t>(filled), '#')
+       << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done;
+  if (total > 0) err_ << "/" << total;
+  err_ << "\x1b[K" << std::flush;
+  drawn_ = true;
+}
+
+void ProgressBar::Finish() {
+  if (!drawn_) return;
+  err_ << "\r\x1b[K" << std::flush;
+  drawn_ = false;
+  lastPhase_.clear();
+}
+
+int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
+  BoardSettings board;
+  if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
+  UserFilesLock lock;
+  if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
+  IndexJobResult result;
+  if (!IndexWithProgress(dos, board, streams, &result)) return kExitFailure;
+  streams.out << "Index files rebuilt for " << Plural(result.users, "user") << ".\n";
+  return kExitSuccess;
+}
+
+namespace {
+
+// The pack or the purge (`job`, given the board's files and the hooks with
+// the bar), its line of what it did, then the index rebuild, all under the
+// lock.
+int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, bool retryOpening,
+                   const std::function<RewriteJobResult(const RewriteJobBoard&, const RewriteJobHooks&)>& job,
+                   const std::function<std::string(const RewriteJobResult&)>& done) {
+  BoardSettings board;
+  if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
+  UserFilesLock lock;
+  if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
+  RewriteJobResult result;
+  {
+    ProgressBar bar(streams.err, streams.progressBar);
+    std::int64_t total = 0;
+    RewriteJobHooks hooks = ScriptRewriteHooks(bar, total);
+    if (!retryOpening) hooks.openFailed = nullptr;
+    result = job(RewriteJobBoard{{board.MainDir, board.CoSysopFile}, board.HomeDir + "\\LMCONF.@@@",
+                                 static_cast<int>(board.Conferences.size())},
+                 hooks);
+  }
+  if (!result.ok) {
+    streams.err << "lmrasm: " << result.failure.what << ". " << result.failure.files << "\n";
+    return kExitFailure;
+  }
+  streams.out << done(result) << "\n";
+  IndexJobResult index;
+  if (!IndexWithProgress(dos, board, streams, &index, &result.index)) return kExitFailure;
+  streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
+  // The pack tries its files five times, as its screen does.
+  return RewriteCommand(
+      dos, homeTail, streams, /*retryOpening=*/true,
+      [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPackJob(dos, board, hooks); },
+      [](const RewriteJobResult& r) {
+        return "Packed USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
+               Plural(r.before - r.after, "deleted user") + " removed (old files kept as USERS.BAK and Cosys.bak).";
+      });
+}
+
+int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
+                    ScriptStreams& streams) {
+  // The screen takes whatever is typed; a script gets told when the date
+  // or level cannot be what was meant, before anything is touched.
+  const int month = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(0, 2)) : 0;
+  const int day = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(2, 2)) : 0;
+  if (month < 1 || month > 12 || day < 1 || day > 31) {
+    streams.err << "lmrasm purge: --before wants a date as MMDDYY, such as 011593 (got \"" << before << "\")\n";
+    return kExitUsage;
+  }
+  if (!IsDigits(below) || below.size() > 3 || ParseInteger(below) > 255) {
+    streams.err << "lmrasm purge: --below wants a security level 0-255 (got \"" << below << "\")\n";
+    return kExitUsage;
+  }
+  const PurgeRule rule = PurgeRule::FromAnswers(before, below);
+  // The purge's screen tries its files once.
+  return RewriteCommand(
+      dos, homeTail, streams, /*retryOpening=*/false,
+      [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPurgeJob(dos, board, rule, hooks); },
+      [](const RewriteJobResult& r) {
+        return "Purged USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
+               std::to_string(r.before - r.after) + " removed (old USERS kept as users.old).";
+      });
+}
+
+int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams) {
+  // Without a configuration there is no board to check: a failure.
+  BoardSettings board;
+  if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
+  // A repair holds the lock from the check on, so that what it mends is
+  // what it found.
+  UserFilesLock lock;
+  if (repair && !TakeLock(dos, board, lock, streams)) return kExitFailure;
+  BoardCheck check = CheckBoard(dos, board);
+  std::vector<std::string> repaired;
+  const bool mendable = std::ranges::any_of(
+      check.problems, [](const BoardProblem& p) { return p.mend != BoardProblem::Mend::kNone; });
+  if (repair && mendable) {
+    repaired = RepairBoard(dos, board, check);
+    check = CheckBoard(dos, board);
+  }
+  if (json) {
+    streams.out << CheckJson(board, check, repaired);
+  } else {
+    for (const std::string& line : repaired) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
+    for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << p.problem << "\n";
+    if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
+  }
+  return check.problems.empty() ? kExitSuccess : kExitProblems;
+}
+
+}  // namespace lumora

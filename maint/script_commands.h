@@ -1,0 +1,83 @@
+#pragma once
+// lmrasm's commands for scripts and cron: "index", "pack", "purge" and
+// "check" run the jobs of the menu items [2], [3] and [4] (and the board
+// check) without the screens, on a board given by its home directory.
+// Results go to standard output, problems to standard error; a progress bar
+// is drawn on standard error when the caller says it is a terminal.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/settings.h"
+#include "common/user_files.h"
+
+namespace lumora {
+
+class Dos;
+
+// The exit codes of the commands.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitProblems = 3;
+
+// What lmrasm reads of a board at start-up, from its home directory.
+struct BoardSettings {
+  std::string HomeDir;       // no trailing backslash
+  std::string MainDir;       // SRCONFIG line 3
+  std::string UserIndexDir;  // SRCONFIG line 135
+  std::string CoSysopFile;   // SRCONFIG line 138
+  bool HasConfiguration = false;  // HomeDir + "\srconfig" could be read
+  // Every setting, with the defaults LMCFG applies when run in HomeDir.
+  Settings Full;
+  std::vector<ConferenceInfo> Conferences;
+};
+
+// The home directory as lmrasm takes it: the command tail, else the current
+// drive and directory, with one trailing backslash removed.
+std::string HomeDirFromTail(Dos& dos, std::string_view commandTail);
+
+// Lines 3, 135 and 138 of HomeDir + "\srconfig" and the conferences of
+// HomeDir + "\lmconf.@@@".
+BoardSettings ReadBoardSettings(Dos& dos, std::string_view homeDir);
+
+// Where a command writes. The progress bar goes to err, and only when
+// progressBar is set (standard error is a terminal).
+struct ScriptStreams {
+  std::ostream& out;
+  std::ostream& err;
+  bool progressBar = false;
+};
+
+int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
+int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
+// before: "MMDDYY"; below: the lowest security level to keep (0-255).
+int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
+                    ScriptStreams& streams);
+int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams);
+
+// "1 user", "2 users".
+std::string Plural(std::int64_t n, std::string_view one);
+
+// A progress bar on one terminal line, redrawn at most ten times a second.
+class ProgressBar {
+ public:
+  ProgressBar(std::ostream& err, bool enabled) : err_(err), enabled_(enabled) {}
+  ~ProgressBar() { Finish(); }
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  void Update(std::string_view phase, std::int64_t done, std::int64_t total);
+  // Clears the line.
+  void Finish();
+
+ private:
+  std::ostream& err_;
+  bool enabled_;
+  bool drawn_ = false;
+  std::int64_t lastMillis_ = -1000;
+  std::string lastPhase_;
+};
+
+}  // namespace lumora

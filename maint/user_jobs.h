@@ -1,0 +1,88 @@
+#pragma once
+// The jobs that rewrite the user files, free of any screen, so that the
+// menu items [2], [3] and [4] and the script commands (lmrasm index, pack,
+// purge, check --repair) run the very same code. A caller watches a job
+// through hooks: the screens draw their counters from them, a script its
+// progress bar.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "maint/user_file_job.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_file_rewrite.h"
+#include "maint/user_index.h"
+
+namespace lumora {
+
+class Dos;
+
+// ---- The index rebuild ----------------------------------------------------
+
+struct IndexJobHooks {
+  // The number of USERS records, once known.
+  std::function<void(std::int32_t count)> counted;
+  // Records read so far, after each block of records (not per record).
+  std::function<void(std::int32_t records)> read;
+  std::function<void()> sorting;
+  // Before each letter file is written ('A'..'Z').
+  std::function<void(char letter)> writing;
+};
+
+struct IndexJobResult {
+  bool ok = true;
+  std::int32_t users = 0;
+  std::string failedFile;  // the index file that could not be written
+};
+
+// Reads every record of the USERS file `usersName` (deleted users
+// included) and writes the 26 files indexPrefix + "pcbndx." + A..Z afresh.
+// With `gathered` (the table a pack or purge collected as it wrote USERS)
+// the file is not read again.
+IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
+                           const IndexJobHooks& hooks = {}, UserIndexTable* gathered = nullptr);
+
+// ---- The pack and the purge -------------------------------------------------
+
+struct RewriteJobHooks {
+  // An opening attempt failed (attempt from 1); true to try again. Absent:
+  // no second attempt.
+  std::function<bool(int attempt)> openFailed;
+  // The files are open; the old USERS holds `users` records.
+  std::function<void(std::int64_t users)> opened;
+  RecordObserver record;
+  // After each block of records: where drawing belongs.
+  BlockObserver block;
+};
+
+struct RewriteJobResult {
+  bool ok = false;
+  bool opened = false;          // false: the files could not be opened at all
+  std::int64_t before = 0;      // users before
+  std::int64_t after = 0;       // users kept
+  int confCount = 0;            // as the job counted the conferences
+  RewriteFailureText failure;   // what went wrong, when !ok
+  // The index of the users kept, gathered as they were written, for the
+  // index rebuild that follows.
+  UserIndexTable index;
+};
+
+// What the pack and the purge need to know of the board.
+struct RewriteJobBoard {
+  UserFileLocations where;  // MainDir and the co-sysop bitmap
+  std::string confFile;     // HomeDir + "\LMCONF.@@@"
+  int confCount = 0;        // as counted at start-up
+};
+
+// Item [3]: every user not marked deleted stays; USERS.BAK and Cosys.bak
+// keep the old files. The conference count is read afresh from the
+// conference data file first. The index is not rebuilt here.
+RewriteJobResult RunPackJob(Dos& dos, const RewriteJobBoard& board, const RewriteJobHooks& hooks = {});
+
+// Item [4]: the users the rule keeps stay; users.old keeps the old USERS.
+RewriteJobResult RunPurgeJob(Dos& dos, const RewriteJobBoard& board, const PurgeRule& rule,
+                             const RewriteJobHooks& hooks = {});
+
+}  // namespace lumora

@@ -1,0 +1,70 @@
+#include "platform/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace lumora {
+
+HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool HostFileLock::Acquire(const std::string& hostPath, std::string_view holder, int waitMillis,
+                           std::string* heldBy, bool* busy) {
+  Release();
+  if (busy) *busy = false;
+  const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (heldBy) *heldBy = std::strerror(errno);
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMillis);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      if (heldBy) *heldBy = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      if (busy) *busy = true;
+      if (heldBy) {
+        char text[256];
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+        heldBy->assign(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        while (!heldBy->empty() && (heldBy->back() == '\n' || heldBy->back() == '\r')) heldBy->pop_back();
+      }
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const std::string text = std::string(holder) + " " + std::to_string(::getpid()) + "\n";
+  // The holder text is a courtesy for the next program; the lock is what counts.
+  if (::ftruncate(fd, 0) == 0) {
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+  }
+  fd_ = fd;
+  return true;
+}
+
+void HostFileLock::Release() {
+  if (fd_ < 0) return;
+  [[maybe_unused]] const int truncated = ::ftruncate(fd_, 0);
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace lumora

@@ -1,0 +1,210 @@
+// The commands for scripts as a script runs them: the built programs in
+// processes of their own, their exit codes, standard output and standard
+// error, the lock held by another process, and a nightly run on a
+// generated board.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_lock.h"
+#include "tests/support/board_fixture.h"
+#include "tools/board_generator.h"
+
+extern char** environ;
+
+namespace lumora {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`;
+// standard error goes to a file, so it is no terminal.
+Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
+            const std::filesystem::path& dir) {
+  // A bare name is a built program; a path is taken as it is.
+  std::vector<std::string> argv = {name.front() == '/' ? name : std::string(LUMORA_BIN_DIR) + "/" + name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargs;
+  for (std::string& a : argv) cargs.push_back(a.data());
+  cargs.push_back(nullptr);
+  std::vector<std::string> env = {"LUMORA_DRIVES=C=" + root.string(), "PATH=/usr/bin:/bin", "TERM=dumb"};
+  std::vector<char*> cenv;
+  for (std::string& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  int outPipe[2];
+  Outcome run;
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return run;
+  const std::string errFile = (root / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  if (spawned == 0) {
+    run.out = ReadAll(outPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  close(outPipe[0]);
+  const int errFd = open(errFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (errFd >= 0) {
+    run.err = ReadAll(errFd);
+    close(errFd);
+  }
+  return run;
+}
+
+class ScriptCommandsEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::string(LUMORA_BIN_DIR) + "/lmrasm") ||
+        !std::filesystem::exists(std::string(LUMORA_BIN_DIR) + "/lmcfg")) {
+      GTEST_SKIP() << "the programs are not built";
+    }
+    BoardSpec spec;
+    spec.users = 400;
+    spec.conferences = 42;
+    spec.deletedPercent = 10;
+    ASSERT_TRUE(MakeBoard(root.Path(), spec).ok);
+  }
+  Outcome Lmrasm(const std::vector<std::string>& args) { return Program("lmrasm", args, root.Path(), root.Path()); }
+  Outcome Lmcfg(const std::vector<std::string>& args) { return Program("lmcfg", args, root.Path(), root.Path() / "BBS"); }
+  testing::TempDir root;
+};
+
+TEST_F(ScriptCommandsEndToEndTest, ANightlyRunPacksPurgesAndFindsTheBoardSound) {
+  const std::size_t users = std::filesystem::file_size(root.Path() / "BBS/users");
+  const Outcome pack = Lmrasm({"pack", "C:\\BBS"});
+  EXPECT_EQ(pack.code, 0) << pack.err;
+  EXPECT_EQ(pack.out.rfind("Packed USERS: ", 0), 0u) << pack.out;
+  EXPECT_EQ(pack.err, "") << "no progress bar when standard error is no terminal";
+  EXPECT_LT(std::filesystem::file_size(root.Path() / "BBS/users"), users);
+  EXPECT_EQ(std::filesystem::file_size(root.Path() / "BBS/USERS.BAK"), users);
+
+  const Outcome purge = Lmrasm({"purge", "--before", "010195", "--below", "20", "C:\\BBS"});
+  EXPECT_EQ(purge.code, 0) << purge.err;
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "BBS/users.old"));
+
+  const Outcome check = Lmrasm({"check", "C:\\BBS"});
+  EXPECT_EQ(check.code, 0) << check.out;
+  const Outcome json = Lmrasm({"check", "--json", "C:\\BBS"});
+  EXPECT_EQ(json.code, 0);
+  EXPECT_NE(json.out.find("\"clean\":true"), std::string::npos) << json.out;
+
+  // Damage that the check finds (3) and the repair mends (0).
+  std::filesystem::remove(root.Path() / "BBS/pcbndx.S");
+  EXPECT_EQ(Lmrasm({"check", "C:\\BBS"}).code, 3);
+  const Outcome repair = Lmrasm({"check", "--repair", "C:\\BBS"});
+  EXPECT_EQ(repair.code, 0) << repair.out;
+  EXPECT_NE(repair.out.find("repaired: rebuilt the index files"), std::string::npos) << repair.out;
+}
+
+TEST_F(ScriptCommandsEndToEndTest, AJobOfAnotherProcessHoldingTheLockStopsTheCommandWithExitCode1) {
+  HostFileLock held;
+  std::string heldBy;
+  bool busy = false;
+  ASSERT_TRUE(held.Acquire((root.Path() / "BBS/lumora.lck").string(), "nightly", 0, &heldBy, &busy));
+  const auto index = std::filesystem::last_write_time(root.Path() / "BBS/pcbndx.A");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"index", "C:\\BBS"}, {"pack", "C:\\BBS"}, {"check", "--repair", "C:\\BBS"}}) {
+    if (args[0] == "check") std::filesystem::remove(root.Path() / "BBS/pcbndx.Z");
+    const Outcome run = Lmrasm(args);
+    EXPECT_EQ(run.code, 1) << args[0];
+    EXPECT_NE(run.err.find("The user files are in use by nightly (pid " + std::to_string(getpid()) + ")"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(root.Path() / "BBS/pcbndx.A"), index);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/USERS.BAK"));
+  held.Release();
+  EXPECT_EQ(Lmrasm({"index", "C:\\BBS"}).code, 0);
+}
+
+TEST_F(ScriptCommandsEndToEndTest, OnATerminalAProgressBarIsDrawnOnStandardErrorAndClearedAtTheEnd) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script (util-linux) is not installed";
+  // script(1) runs the command on a terminal of its own and logs what it
+  // writes there.
+  const std::string log = (root.Path() / "typescript").string();
+  const std::string command = "LUMORA_DRIVES='C=" + root.Path().string() + "' '" + std::string(LUMORA_BIN_DIR) +
+                              "/lmrasm' index 'C:\\BBS'";
+  const Outcome run = Program("/usr/bin/script", {"-q", "-e", "-c", command, log}, root.Path(), root.Path());
+  EXPECT_EQ(run.code, 0) << run.err;
+  const std::string written = root.ReadFile("typescript");
+  EXPECT_NE(written.find("\rReading users ["), std::string::npos) << written;
+  EXPECT_NE(written.find("\rWriting index files ["), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\x1b[KIndex files rebuilt for 400 users."), std::string::npos) << written;
+}
+
+TEST_F(ScriptCommandsEndToEndTest, UsageErrorsGiveExitCode2AndTheHelpNamesTheExitCodes) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> usage = {
+      {"lmrasm", {"purge", "C:\\BBS"}},
+      {"lmrasm", {"purge", "--before", "011595", "C:\\BBS"}},
+      {"lmrasm", {"purge", "--before", "15", "--below", "10", "C:\\BBS"}},
+      {"lmrasm", {"check", "--fix", "C:\\BBS"}},
+      {"lmrasm", {"--frobnicate"}},
+      {"lmcfg", {"import"}},
+      {"lmcfg", {"export", "a", "b"}},
+  };
+  for (const Case& c : usage) {
+    const Outcome run = c.program == std::string("lmrasm") ? Lmrasm(c.args) : Lmcfg(c.args);
+    EXPECT_EQ(run.code, 2) << c.program << " " << c.args[0] << ": " << run.err;
+    EXPECT_NE(run.err, "");
+  }
+  const Outcome help = Lmrasm({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit codes: 0 success"), std::string::npos);
+  EXPECT_NE(help.out.find("3 check found problems"), std::string::npos);
+  EXPECT_NE(Lmcfg({"--help"}).out.find("lmcfg import FILE"), std::string::npos);
+}
+
+TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheFiles) {
+  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
+  const Outcome exported = Lmcfg({"export"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  root.WriteFile("node.toml", exported.out);
+  const Outcome imported = Lmcfg({"import", (root.Path() / "node.toml").string()});
+  EXPECT_EQ(imported.code, 0) << imported.err;
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
+
+  root.WriteFile("bad.toml", "[modem_node]\nnode_count = 0\n[general_2]\nallow_aliases = 'perhaps'\n");
+  const Outcome bad = Lmcfg({"import", (root.Path() / "bad.toml").string()});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("bad.toml:2: modem_node.node_count: "), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("bad.toml:4: general_2.allow_aliases: wants true or false"), std::string::npos) << bad.err;
+  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+}
+
+}  // namespace
+}  // namespace lumora

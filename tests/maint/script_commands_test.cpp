@@ -1,0 +1,406 @@
+// lmrasm's commands for scripts on the headless console over boards in a
+// temporary drive: they leave exactly the files the menu items leave, they
+// refuse bad arguments before touching anything, they stop while another
+// job holds the lock, and the board check finds and mends what it says.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/job_lock.h"
+#include "common/settings.h"
+#include "common/user_records.h"
+#include "maint/lmrasm_app.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
+#include "maint/script_commands.h"
+#include "maint/user_file_purge.h"
+#include "maint/user_file_rewrite.h"
+#include "common/replace_file.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/user_bytes.h"
+#include "tools/board_generator.h"
+
+namespace lumora {
+namespace {
+
+using testing::BoardTest;
+
+using testing::Padded;
+using testing::User;
+
+std::string IndexEntry(int record, const std::string& name) { return testing::IndexEntryBytes(record, name); }
+
+class ScriptCommandsTest : public BoardTest {
+ protected:
+  // A whole board in C:\<dir>: a configuration with every directory it
+  // names present, `conferences` conferences with their message bases,
+  // the users with their co-sysop records.
+  void MakeBoard(const std::string& dir, const std::vector<std::string>& users, int conferences = 3) {
+    Settings s;
+    s.MainDir = "C:\\" + dir;
+    ApplyDefaults(s, "C:\\" + dir);
+    s.UserIndexDir = "C:\\" + dir + "\\";
+    s.CoSysopFile = "C:\\" + dir + "\\COSYSOP";
+    root.WriteFile(dir + "/srconfig", WriteSettingsText(s));
+    for (const char* sub : {"WORK", "HELP", "SECMSG", "HOLD"}) {
+      std::filesystem::create_directories(root.Path() / dir / sub);
+    }
+    std::string conf("\xF4\x01", 2);
+    for (int k = 0; k < conferences; ++k) {
+      std::string record(500, ' ');
+      record.replace(0, 40, Padded("C:\\" + dir + "\\MSG" + std::to_string(k), 40));
+      record[285] = 1;
+      conf += record;
+      root.WriteFile(dir + "/MSG" + std::to_string(k), std::string(128, ' '));
+      root.WriteFile(dir + "/MSG" + std::to_string(k) + ".NDX", std::string(4096, '\0'));
+    }
+    root.WriteFile(dir + "/lmconf.@@@", conf);
+    std::string file, coSysop;
+    for (std::size_t i = 0; i < users.size(); ++i) {
+      file += users[i];
+      coSysop += std::string(128, static_cast<char>('a' + i));
+    }
+    root.WriteFile(dir + "/USERS", file);
+    root.WriteFile(dir + "/COSYSOP", coSysop);
+  }
+  // The users of users_ in C:\B with 45 conferences: lmextusr record n
+  // holds the digit n - 1 throughout, the index is built. Returns the
+  // width of an lmextusr record.
+  std::size_t MakeSoundBoard() {
+    MakeBoard("B", users_, 45);
+    const std::size_t width = ExtUserLayoutFor(45).L;
+    std::string ext;
+    for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(width, static_cast<char>('0' + i));
+    root.WriteFile("B/lmextusr", ext);
+    EXPECT_EQ(Command({"index", "C:\\B"}), 0);
+    return width;
+  }
+  int Command(const std::vector<std::string>& words) {
+    out.str("");
+    err.str("");
+    ScriptStreams streams{out, err, false};
+    const std::string& command = words[0];
+    const std::string home = words.back();
+    if (command == "index") return RunIndexCommand(dos, home, streams);
+    if (command == "pack") return RunPackCommand(dos, home, streams);
+    if (command == "purge") return RunPurgeCommand(dos, home, words[1], words[2], streams);
+    const bool repair = std::find(words.begin(), words.end(), "--repair") != words.end();
+    const bool json = std::find(words.begin(), words.end(), "--json") != words.end();
+    return RunCheckCommand(dos, home, repair, json, streams);
+  }
+  // Runs the menu with the keys given, then "8".
+  void Menu(const std::string& home, std::initializer_list<int> keys) {
+    console.Keys(keys);
+    console.Key('8');
+    LmrasmOptions options;
+    options.commandTail = home;
+    options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
+    options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
+    options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
+    LmrasmApp app(dos, std::move(options));
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+  }
+  std::map<std::string, std::string> Files(const std::string& dir) const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() / dir)) {
+      if (entry.is_regular_file() && entry.path().filename() != "srconfig" &&
+          entry.path().filename() != "lumora.lck") {
+        files[entry.path().filename().string()] = root.ReadFile(dir + "/" + entry.path().filename().string());
+      }
+    }
+    return files;
+  }
+  // The names of the files that differ between two boards (empty: none);
+  // their conference files name their own directories.
+  std::string Differences(const std::string& a, const std::string& b) const {
+    auto fa = Files(a), fb = Files(b);
+    fa.erase("lmconf.@@@");
+    fb.erase("lmconf.@@@");
+    std::string names;
+    for (const auto& [name, bytes] : fa) {
+      if (!fb.count(name) || fb.at(name) != bytes) names += name + " ";
+    }
+    for (const auto& [name, bytes] : fb) {
+      if (!fa.count(name)) names += name + " ";
+    }
+    return names;
+  }
+  std::ostringstream out, err;
+  const std::vector<std::string> users_ = {User("ALICE", 'N', "921231", 5), User("BOB", 'Y', "930101", 0),
+                                           User("CAROL", 'N', "921231", 10), User("ANNE")};
+};
+
+TEST_F(ScriptCommandsTest, EachCommandLeavesExactlyTheFilesItsMenuItemLeaves) {
+  struct Case {
+    std::vector<int> keys;
+    std::vector<std::string> command;
+  };
+  const std::vector<Case> cases = {
+      {{'2', 13}, {"index", "C:\\B"}},
+      {{'3', 'y', 13}, {"pack", "C:\\B"}},
+      {{'4', '0', '1', '0', '1', '9', '3', 13, '1', '0', 13, 'y', 13}, {"purge", "010193", "10", "C:\\B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command[0]);
+    std::filesystem::remove_all(root.Path() / "A");
+    std::filesystem::remove_all(root.Path() / "B");
+    MakeBoard("A", users_, 45);
+    MakeBoard("B", users_, 45);
+    const ExtUserLayout layout = ExtUserLayoutFor(45);
+    std::string ext;
+    for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(layout.L, static_cast<char>('0' + i));
+    root.WriteFile("A/lmextusr", ext);
+    root.WriteFile("B/lmextusr", ext);
+
+    for (const int key : c.keys) console.Key(key);
+    Menu("C:\\A", {});
+    EXPECT_EQ(Command(c.command), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(Differences("A", "B"), "");
+    EXPECT_GT(Files("B").size(), 26u);
+  }
+  // The last case was the purge: ALICE went, the index follows.
+  EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(3, "ANNE"));
+  EXPECT_EQ(out.str(), "Purged USERS: 3 of 4 users kept, 1 removed (old USERS kept as users.old).\n"
+                       "Index files rebuilt for 3 users.\n");
+}
+
+TEST_F(ScriptCommandsTest, PurgeRefusesADateOrLevelItCannotTakeAndTouchesNothing) {
+  MakeBoard("B", users_);
+  const auto before = Files("B");
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"13", "10"}, {"133193", "10"}, {"010093", "10"}, {"01/15/93", "10"}, {"0115931", "10"},
+      {"011593", "256"}, {"011593", "ten"}, {"011593", ""}, {"011593", "-1"}};
+  for (const auto& [date, level] : bad) {
+    SCOPED_TRACE(date + " " + level);
+    EXPECT_EQ(Command({"purge", date, level, "C:\\B"}), kExitUsage);
+    EXPECT_NE(err.str().find("lmrasm purge: --"), std::string::npos);
+  }
+  EXPECT_TRUE(Files("B") == before);
+}
+
+TEST_F(ScriptCommandsTest, AJobWhileAnotherHoldsTheLockSaysWhoAndChangesNothing) {
+  MakeBoard("B", users_);
+  const auto before = Files("B");
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\B", "lmcfg"));
+  const std::string who = "in use by lmcfg (pid " + std::to_string(::getpid()) + ")";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"index", "C:\\B"}, {"pack", "C:\\B"}, {"purge", "010193", "10", "C:\\B"}}) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(Command(command), kExitFailure);
+    EXPECT_NE(err.str().find(who), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+  // The menu's pack says the same on screen and comes back to the menu.
+  Menu("C:\\B", {'3', 'y', 13});
+  EXPECT_TRUE(Files("B") == before);
+  other.Release();
+  EXPECT_EQ(Command({"pack", "C:\\B"}), kExitSuccess) << err.str();
+}
+
+TEST_F(ScriptCommandsTest, TheMenuShowsWhoHoldsTheLock) {
+  MakeBoard("B", users_);
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\B", "lmcfg"));
+  console.Keys({'3', 'y'});
+  console.Then([&] {
+    EXPECT_NE(console.Dump().find("The user files are in use by lmcfg"), std::string::npos) << console.Dump();
+    EXPECT_NE(console.Dump().find("Nothing was changed."), std::string::npos);
+  });
+  Menu("C:\\B", {13});
+  EXPECT_FALSE(root.Exists("B/USERS.BAK"));
+}
+
+TEST(ProgressBarTest, DrawsOnATerminalAtMostTenTimesASecondAndNothingElsewhere) {
+  std::ostringstream terminal, file;
+  {
+    ProgressBar bar(terminal, true), quiet(file, false);
+    for (int i = 1; i <= 100000; ++i) {
+      bar.Update("Reading users", i, 100000);
+      quiet.Update("Reading users", i, 100000);
+    }
+    bar.Update("Writing index files", 1, 26);
+  }
+  EXPECT_EQ(file.str(), "");
+  const std::string drawn = terminal.str();
+  // The first draw, the last of the phase, the new phase; a fast machine
+  // may add a few more on the clock, never one per record.
+  const auto draws = std::count(drawn.begin(), drawn.end(), '\r');
+  EXPECT_GE(draws, 4);
+  EXPECT_LT(draws, 100);
+  EXPECT_NE(drawn.find("\rReading users [" + std::string(30, '#') + "] 100000/100000"), std::string::npos);
+  EXPECT_NE(drawn.find("\rWriting index files [#"), std::string::npos);
+  // The line is cleared at the end.
+  EXPECT_EQ(drawn.substr(drawn.size() - 4), "\r\x1b[K");
+}
+
+TEST_F(ScriptCommandsTest, CheckOfASoundBoardFindsNothing) {
+  MakeBoard("B", users_, 45);
+  root.WriteFile("B/lmextusr", std::string(users_.size() * ExtUserLayoutFor(45).L, '\0'));
+  ASSERT_EQ(Command({"index", "C:\\B"}), 0);
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+  EXPECT_EQ(out.str(), "No problems found in the board of C:\\B.\n");
+  EXPECT_EQ(Command({"check", "--json", "C:\\B"}), kExitSuccess);
+  EXPECT_EQ(out.str(), "{\"home\":\"C:\\\\B\",\"clean\":true,\"problems\":[],\"repaired\":[]}\n");
+}
+
+TEST_F(ScriptCommandsTest, CheckOfAGeneratedBoardFindsNothingAndItsRepairChangesNothing) {
+  // Record numbers above 255 and names in every letter; 45 conferences
+  // give an extended file.
+  BoardSpec spec;
+  spec.users = 700;
+  spec.conferences = 45;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  const auto before = Files("BBS");
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitSuccess) << out.str();
+  EXPECT_EQ(Command({"check", "--repair", "C:\\BBS"}), kExitSuccess) << out.str();
+  EXPECT_TRUE(Files("BBS") == before);
+}
+
+// One damage per case: what the check says about it, and whether the
+// repair mends it.
+struct Damage {
+  const char* name;
+  std::function<void(testing::TempDir&)> apply;
+  std::string line;  // expected problem line
+  bool mended;
+};
+
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
+class CheckDamageTest : public ScriptCommandsTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(CheckDamageTest, IsFoundOnOneLineAndMendedWhenItSafelyCan) {
+  MakeSoundBoard();
+  GetParam().apply(root);
+
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+  EXPECT_EQ(out.str(), GetParam().line + "\n");
+  EXPECT_EQ(Command({"check", "--json", "C:\\B"}), kExitProblems);
+  EXPECT_NE(out.str().find("\"clean\":false"), std::string::npos);
+
+  const int repaired = Command({"check", "--repair", "C:\\B"});
+  if (GetParam().mended) {
+    EXPECT_EQ(repaired, kExitSuccess) << out.str();
+    EXPECT_EQ(out.str().rfind("repaired: ", 0), 0u) << out.str();
+    EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+  } else {
+    EXPECT_EQ(repaired, kExitProblems);
+    EXPECT_EQ(out.str(), GetParam().line + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, CheckDamageTest,
+    ::testing::Values(
+        Damage{"IndexEntryOnTheWrongRecord",
+               [](testing::TempDir& d) { d.WriteFile("B/pcbndx.A", IndexEntry(1, "ALICE") + IndexEntry(2, "ANNE")); },
+               "C:\\B\\pcbndx.A: entry 2 (ANNE) points at record 2, which holds BOB", true},
+        Damage{"UserMissingFromItsLetter",
+               [](testing::TempDir& d) { d.WriteFile("B/pcbndx.C", ""); },
+               "C:\\B\\pcbndx.C: does not list CAROL", true},
+        Damage{"IndexFileMissing",
+               [](testing::TempDir& d) { std::filesystem::remove(d.Path() / "B/pcbndx.B"); },
+               "C:\\B\\pcbndx.B: is missing; 1 user cannot be found by name", true},
+        Damage{"ExtendedFileTooNarrow",
+               [](testing::TempDir& d) {
+                 d.WriteFile("B/lmextusr", std::string(4 * ExtUserLayoutFor(41).L, '\x01'));
+               },
+               "C:\\B\\lmextusr: records are 7 bytes wide, for 41 conferences; LMCONF.@@@ has 45 (23 bytes needed)",
+               true},
+        Damage{"CoSysopFileShort",
+               [](testing::TempDir& d) { d.WriteFile("B/COSYSOP", std::string(256, 'x')); },
+               "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true},
+        Damage{"LeftoverOfAPack", [](testing::TempDir& d) { d.WriteFile("B/users.tmp", "x"); },
+               "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true},
+        Damage{"ConferenceHeader",
+               [](testing::TempDir& d) {
+                 std::string conf = d.ReadFile("B/lmconf.@@@");
+                 conf[0] = static_cast<char>(0x90);
+                 d.WriteFile("B/lmconf.@@@", conf);
+               },
+               "C:\\B\\LMCONF.@@@: header gives the record length 400, not 500", false},
+        Damage{"PartialUserRecord",
+               [](testing::TempDir& d) { d.WriteFile("B/USERS", d.ReadFile("B/USERS") + "xx"); },
+               "C:\\B\\users: ends in a partial user record of 2 bytes", false},
+        Damage{"MessageIndexSize",
+               [](testing::TempDir& d) { d.WriteFile("B/MSG1.NDX", std::string(100, '\0')); },
+               "C:\\B\\MSG1.NDX: holds 100 bytes, not 1 blocks of 4096 (message index of conference 1)", false},
+        Damage{"ListFileMissing",
+               [](testing::TempDir& d) {
+                 std::string conf = d.ReadFile("B/lmconf.@@@");
+                 conf.replace(2 + 500 + 408, 12, "C:\\B\\BLT.LST");
+                 d.WriteFile("B/lmconf.@@@", conf);
+               },
+               "C:\\B\\BLT.LST: does not exist (bulletin list of conference 1)", false},
+        Damage{"DirectoryMissing",
+               [](testing::TempDir& d) { std::filesystem::remove_all(d.Path() / "B/HOLD"); },
+               "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
+    [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
+
+TEST_F(ScriptCommandsTest, APackStoppedBetweenItsRenamesIsFoundAndFinishedByTheRepair) {
+  const std::size_t width = MakeSoundBoard();
+  // The pack stops (as if killed) when it comes to rename USERS: lmextusr
+  // and the co-sysop file are the new ones already.
+  struct Stop {};
+  {
+    UserFileRewriter rewriter(dos, PackFileSet(dos, {"C:\\B", "C:\\B\\COSYSOP"}, 45),
+                              [](Dos& d, std::string_view source, std::string_view target) {
+                                if (source.find("users.tmp") != std::string_view::npos) throw Stop{};
+                                return ReplaceFile(d, source, target);
+                              });
+    ASSERT_TRUE(rewriter.Open());
+    ASSERT_TRUE(rewriter.Copy(PackKeeps, nullptr));
+    EXPECT_THROW(rewriter.Swap(), Stop);
+  }
+  ASSERT_EQ(root.ReadFile("B/COSYSOP").size(), 3 * 128u);
+  ASSERT_EQ(root.ReadFile("B/USERS").size(), 4 * 400u);
+
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+  EXPECT_NE(out.str().find("C:\\B\\users: holds the 4 users of before an interrupted pack or purge, whose other "
+                           "files already hold its 3"),
+            std::string::npos)
+      << out.str();
+  // Nothing is lengthened to the old count while the job is unfinished.
+  EXPECT_EQ(out.str().find("COSYSOP: holds"), std::string::npos) << out.str();
+
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitSuccess) << out.str();
+  EXPECT_NE(out.str().find("repaired: finished the interrupted pack or purge: new C:\\B\\users"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(root.ReadFile("B/USERS"), users_[0] + users_[2] + users_[3]);
+  EXPECT_EQ(root.ReadFile("B/COSYSOP"), std::string(128, 'a') + std::string(128, 'c') + std::string(128, 'd'));
+  EXPECT_EQ(root.ReadFile("B/lmextusr"), std::string(width, '0') + std::string(width, '2') + std::string(width, '3'));
+  EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(1, "ALICE") + IndexEntry(3, "ANNE"));
+  EXPECT_FALSE(root.Exists("B/users.tmp"));
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+}
+
+TEST_F(ScriptCommandsTest, RepairWidensTheExtendedFileKeepingEveryOldByte) {
+  MakeBoard("B", users_, 45);
+  const ExtUserLayout narrow = ExtUserLayoutFor(41), wide = ExtUserLayoutFor(45);
+  std::string ext;
+  for (std::size_t i = 0; i < users_.size(); ++i) ext += std::string(narrow.L, static_cast<char>('1' + i));
+  root.WriteFile("B/lmextusr", ext);
+  ASSERT_EQ(Command({"index", "C:\\B"}), 0);
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitSuccess) << out.str();
+  const std::string widened = root.ReadFile("B/lmextusr");
+  ASSERT_EQ(widened.size(), users_.size() * wide.L);
+  for (std::size_t i = 0; i < users_.size(); ++i) {
+    // The old value block first, then zeros for the added conferences.
+    EXPECT_EQ(widened.substr(i * wide.L, 4), std::string(4, static_cast<char>('1' + i)));
+    EXPECT_EQ(widened.substr(i * wide.L + 4, 16), std::string(16, '\0'));
+  }
+}
+
+}  // namespace
+}  // namespace lumora
