@@ -13,7 +13,13 @@ LUMORA_FUZZ_TARGET(key_decoder) {
   if (!rest.empty()) {
     const auto options = static_cast<unsigned char>(rest.front());
     rest.remove_prefix(1);
-    decoder.SetMetaBit(options & 1);
+    decoder.SetMetaForm(static_cast<KeyDecoder::MetaForm>(options % 3));
+    // A terminal's answer about its meta mode switches the form, as the
+    // terminal console does.
+    decoder.SetModeReportHandler([&decoder](const KeyDecoder::ModeReport& report) {
+      decoder.SetMetaForm(report.value == 1 ? KeyDecoder::MetaForm::kEscPrefix
+                                            : KeyDecoder::MetaForm::kHighBitUtf8);
+    });
     if (options & 2) decoder.SetEraseChar(static_cast<unsigned char>(options >> 2));
     if ((options & 0x80) && rest.size() > 2) {
       // A terminfo key string from the input.
