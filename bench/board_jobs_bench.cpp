@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "common/services.h"
-#include "config/user_file_update.h"
+#include "common/user_file_update.h"
 #include "maint/lmrasm_app.h"
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
