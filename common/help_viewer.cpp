@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/record_layout.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -116,6 +117,16 @@ void HelpFiles::OpenHost(Dos& dos, const std::string& indexPath, const std::stri
   dos.ClearError();
 }
 
+void HelpFiles::OpenProgramHelp(Dos& dos, const std::string& programDir, std::string_view name,
+                                const std::string& hostIndexPath, const std::string& hostTextPath) {
+  if (!hostIndexPath.empty() || !hostTextPath.empty()) {
+    OpenHost(dos, hostIndexPath, hostTextPath);
+  } else {
+    const std::string base = programDir + std::string(name);
+    Open(dos, base + ".ndx", base + ".hlp");
+  }
+}
+
 void HelpFiles::Close() {
   index_.Close();
   text_.Close();
@@ -127,7 +138,7 @@ std::optional<HelpIndexRecord> HelpFiles::Topic(int topic) {
   const std::int64_t offset = std::int64_t{topic - 1} * kHelpIndexRecordLength;
   if (index_.ReadAt(offset, bytes) != bytes.size()) return std::nullopt;
   HelpIndexRecord record;
-  record.firstLine = static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+  record.firstLine = ReadInt16LE(bytes, 0);
   record.lineCount = bytes[2];
   return record;
 }

@@ -36,6 +36,10 @@ class HelpFiles {
   void Open(Dos& dos, std::string_view indexName, std::string_view textName);
   // By host paths, for help files beside the program on the host.
   void OpenHost(Dos& dos, const std::string& indexPath, const std::string& textPath);
+  // A program's help files: by the host paths when either is given, else
+  // as NAME.ndx and NAME.hlp in the program's DOS directory.
+  void OpenProgramHelp(Dos& dos, const std::string& programDir, std::string_view name,
+                       const std::string& hostIndexPath, const std::string& hostTextPath);
   void Close();
   bool IndexOpen() const { return index_.IsOpen(); }
   bool TextOpen() const { return text_.IsOpen(); }

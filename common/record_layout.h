@@ -103,6 +103,10 @@ inline std::int16_t ReadInt16LE(std::span<const std::uint8_t> bytes, std::size_t
   return static_cast<std::int16_t>(raw);
 }
 
+inline std::uint16_t ReadUInt16LE(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(ReadInt16LE(bytes, offset));
+}
+
 inline void WriteInt16LE(std::span<std::uint8_t> bytes, std::size_t offset, std::int16_t value) {
   assert(offset + 2 <= bytes.size());
   const auto raw = static_cast<std::uint16_t>(value);

@@ -13,6 +13,10 @@ int Dos::DetectDisplay() {
   return display_;
 }
 
+bool IsMonochromeAdapter(int code) {
+  return code == 1 || code == 2 || code == 4 || code == 6 || code == 8;
+}
+
 std::uint8_t Dos::MakeColour(int foreground, int background) {
   int attr = (foreground & 15) + 16 * (background & 7);
   if (foreground >= 16 && foreground <= 31) attr += 128;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/cell_screen.h"
 #include "platform/console.h"
 #include "platform/drives.h"
@@ -175,6 +176,9 @@ class Dos {
   bool lastReadEmpty_ = false;
 };
 
+// Whether a DetectDisplay code names a monochrome adapter.
+bool IsMonochromeAdapter(int code);
+
 // ---- Text and number services ---------------------------------------------
 std::string TrimRight(std::string_view text);
 std::string TrimBoth(std::string_view text);
@@ -186,7 +190,6 @@ int CharCodeAt(std::string_view text, int position);
 void SetCharAt(std::string& text, int position, int code);
 std::int32_t ParseInteger(std::string_view text);
 std::int32_t PowerOfTwo(int n);
-std::string UpperCase(std::string_view text);
 // DOS wildcard matching of one file name, ignoring case: "?" is any one
 // character (or none at the end of the name or extension), "*" any run of
 // characters within the name or the extension; a pattern without a dot

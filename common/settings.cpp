@@ -511,12 +511,4 @@ bool FitsItemLine(std::string_view text) {
   return text.empty() || (text.front() != kBlank && text.front() != kQuote);
 }
 
-std::string UpperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace lumora

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/text.h"
+
 namespace lumora {
 
 // Every setting of SRCONFIG, under its line's name, plus the few values held
@@ -261,8 +263,5 @@ std::string FormatNumberText(double value);
 // Whether a text keeps its value when written on an item line: it must not
 // hold a comma, start with a blank or start with a double quote.
 bool FitsItemLine(std::string_view text);
-
-// ASCII upper-casing of a CP437 text (only a-z change).
-std::string UpperCaseAscii(std::string_view text);
 
 }  // namespace lumora

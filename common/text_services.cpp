@@ -72,11 +72,4 @@ std::int32_t PowerOfTwo(int n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(1) << n);
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
 }  // namespace lumora

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/conference_record.h"
+#include "common/dos_path.h"
 #include "common/services.h"
 
 namespace lumora {
@@ -41,8 +42,7 @@ bool UserFiles::OpenUserFiles(Dos& dos) {
     // A fresh board has no user file yet: it is created empty, as the
     // board's own open would, but only inside an existing main directory,
     // so that a wrong main directory is reported instead of filled.
-    const std::size_t slash = users.rfind('\\');
-    if (slash == std::string::npos || dos.DirExists(users.substr(0, slash)) == 0) return false;
+    if (!HasBackslash(users) || dos.DirExists(DirectoryPart(users)) == 0) return false;
   }
   if (!users_.Open(dos, users, OpenMode::kReadWrite)) return false;
   userCount_ = static_cast<std::int32_t>(users_.Size() / static_cast<std::int64_t>(kUserRecordLength));

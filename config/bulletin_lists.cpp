@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text.h"
 #include "config/help_topics.h"
 #include "config/line_list_editor.h"
 #include "config/list_records.h"
@@ -12,8 +13,6 @@ namespace {
 
 constexpr std::string_view kRecordListPrompt =
     "ESC=Exit   Alt-R=Repeat a Line   Alt-I=Insert a Line   Alt-D=Delete a Line";
-
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 // A path ends the list when fewer than two characters are left of it.
 bool PathEndsList(std::string_view path) { return TrimBoth(path).size() < 2; }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/dos_path.h"
+#include "common/text.h"
 #include "config/directory_path.h"
-#include "config/lmcfg_app.h"
+#include "config/lmcfg_texts.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -18,8 +20,6 @@ constexpr std::string_view kChoices = "(A)= Add Conf. <Q>=Abort <L>=List Confs.:
 constexpr int kConferencesPerPage = 7;
 // Two seconds of timer ticks.
 constexpr int kNoConferencesPause = 36;
-
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 
 // A name is missing when its first character is absent, NUL, a blank or
 // code 255.
@@ -66,11 +66,11 @@ void SizeMessageIndex(Dos& dos, const std::string& name, int blocks) {
   index.Close();
 }
 
-ConferenceChooser::ConferenceChooser(LmcfgApp& app, ConferenceTable& table)
-    : app_(app), table_(table) {}
+ConferenceChooser::ConferenceChooser(EditContext& ctx, ConferenceTable& table, ChooserHost& host)
+    : ctx_(ctx), table_(table), host_(host) {}
 
 int ConferenceChooser::WaitForKey() {
-  Dos& dos = app_.GetDos();
+  Dos& dos = ctx_.dos;
   for (;;) {
     const int code = dos.ReadKeyNoWait();
     if (code != 0) return code;
@@ -83,9 +83,8 @@ void ConferenceChooser::Run() {
 }
 
 void ConferenceChooser::DrawHeader() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  const ScreenColours& c = s.colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
   dos.ViewPrint(1, 25);
   dos.Cls();
   const std::uint8_t frame = c.ValueAttr(11, 1);
@@ -98,11 +97,9 @@ void ConferenceChooser::DrawHeader() {
 }
 
 ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  const ScreenColours& c = s.colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
 
-  s.ConferenceMode = true;
   editing_.screen.labelsShown = false;
   DrawHeader();
 
@@ -140,11 +137,8 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
   dos.Print(Repeat(' ', blanks));
   dos.Print(kChoices);
 
-  s.AnswerWidth = width;
-  s.edit.HelpTopic = kChooserHelpTopic;
-  s.AnswerUpperCase = true;
-  app_.LineInput();
-  const std::string answer = s.Answer;
+  ctx_.state.HelpTopic = kChooserHelpTopic;
+  const std::string answer = host_.ShortAnswer(width, true);
   if (answer.empty()) return Next::kMenu;
   c.SetValueColour(dos, 11, 1);
 
@@ -176,8 +170,8 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
 }
 
 void ConferenceChooser::Listing() {
-  Dos& dos = app_.GetDos();
-  const ScreenColours& c = app_.State().colours;
+  Dos& dos = ctx_.dos;
+  const ScreenColours& c = ctx_.colours;
   const std::uint8_t edit = c.editColour;
   const std::uint8_t value = c.LabelAttr(15, 4);
   dos.ViewPrint(1, 25);
@@ -245,8 +239,7 @@ ConferenceRecord NewConferenceRecord(const ConferenceRecord* mainConference) {
   ConferenceRecord f;
   if (mainConference != nullptr) {
     f = *mainConference;
-    const std::size_t slash = f.MsgBase.rfind('\\');
-    if (slash != std::string::npos) f.MsgBase.resize(slash + 1);
+    if (HasBackslash(f.MsgBase)) f.MsgBase = DirectoryWithBackslash(f.MsgBase);
   } else {
     f.Echo = 0;
     f.Public = 1;
@@ -269,21 +262,19 @@ void ConferenceChooser::PrepareNewConference() {
 }
 
 void ConferenceChooser::ConferenceEditor() {
-  Dos& dos = app_.GetDos();
-  LmcfgState& s = app_.State();
-  EditContext& ctx = app_.Context();
+  Dos& dos = ctx_.dos;
+  const ScreenColours& colours = ctx_.colours;
   ConferenceRecord& f = editing_.fields;
 
   if (editing_.PendingAdd) PrepareNewConference();
-  s.ConferenceMode = false;
-  s.colours.SetLabelColour(dos, 15, 1);
-  app_.DrawScreenFrame(1);
+  colours.SetLabelColour(dos, 15, 1);
+  host_.DrawScreenFrame(1);
 
   for (;;) {
     if (!editing_.PendingAdd) table_.Read(editing_.EditIndex - 1, f);
     bool done = false;
     while (!done) {
-      EditConference(ctx, editing_.screen, f, editing_.EditIndex - 1);
+      EditConference(ctx_, editing_.screen, f, editing_.EditIndex - 1);
       // The index is sized from the message blocks; the record must say the
       // same.
       if (f.MsgBlocks < 1 || f.MsgBlocks > 8) f.MsgBlocks = 1;
@@ -295,7 +286,7 @@ void ConferenceChooser::ConferenceEditor() {
       } else {
         table_.Write(editing_.EditIndex - 1, f);
       }
-      if (MakeDirectoryPath(dos, s.colours, DirectoryPart(f.MsgBase)) != 0) {
+      if (MakeDirectoryPath(dos, colours, DirectoryPart(f.MsgBase)) != 0) {
         if (f.MsgBase.empty()) {
           editing_.PendingAdd = false;
           return;
@@ -307,8 +298,7 @@ void ConferenceChooser::ConferenceEditor() {
       done = CreateMessageBaseFiles();
     }
 
-    s.ConferenceMode = true;
-    const Command command = s.edit.ExitCommand;
+    const Command command = ctx_.state.ExitCommand;
     const std::int32_t count = table_.ConfCount();
     if (!editing_.PendingAdd && (command == Command::kPageUp || command == Command::kPageDown) &&
         count > 0) {
@@ -317,10 +307,10 @@ void ConferenceChooser::ConferenceEditor() {
       } else {
         editing_.EditIndex = editing_.EditIndex >= count ? 1 : editing_.EditIndex + 1;
       }
-      dos.ClearBox(3, 53, 3, 70, s.colours.screenColour);
+      dos.ClearBox(3, 53, 3, 70, colours.screenColour);
       continue;
     }
-    dos.ClearBox(3, 21, 3, 70, s.colours.screenColour);
+    dos.ClearBox(3, 21, 3, 70, colours.screenColour);
     return;
   }
 }
@@ -343,7 +333,7 @@ bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& f) {
 }
 
 bool ConferenceChooser::CreateMessageBaseFiles() {
-  Dos& dos = app_.GetDos();
+  Dos& dos = ctx_.dos;
   // The sysop is sent back to the message path when it names no file.
   if (!MakeMessageBaseFiles(dos, editing_.fields)) {
     dos.PlayTone(2);

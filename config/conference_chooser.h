@@ -12,10 +12,9 @@
 #include "common/conference_record.h"
 #include "common/conference_table.h"
 #include "config/screen_conference.h"
+#include "ui/edit_context.h"
 
 namespace lumora {
-
-class LmcfgApp;
 
 // The record buffer with the editing fields, and where editing stands.
 struct ConferenceEditing {
@@ -32,9 +31,24 @@ inline constexpr std::int32_t kMessageIndexBlock = 4096;
 // A fresh message base: 8 zero bytes, then 120 blanks.
 std::string FreshMessageBase();
 
+// What the chooser uses of the program around it.
+class ChooserHost {
+ public:
+  // The short answer field at the cursor, `width` characters, upper-cased
+  // when asked, under the help topic the edit state holds; the answer.
+  virtual std::string ShortAnswer(int width, bool upperCase) = 0;
+  // The frame of the configuration screens, its box from row frameTop.
+  virtual void DrawScreenFrame(int frameTop) = 0;
+
+ protected:
+  ~ChooserHost() = default;
+};
+
 class ConferenceChooser {
  public:
-  ConferenceChooser(LmcfgApp& app, ConferenceTable& table);
+  // The chooser edits conferences of `table` in the context of the
+  // program's screens.
+  ConferenceChooser(EditContext& ctx, ConferenceTable& table, ChooserHost& host);
 
   // The chooser loop; returns to the main menu.
   void Run();
@@ -55,8 +69,9 @@ class ConferenceChooser {
   bool CreateMessageBaseFiles();
   int WaitForKey();
 
-  LmcfgApp& app_;
+  EditContext& ctx_;
   ConferenceTable& table_;
+  ChooserHost& host_;
   ConferenceEditing editing_;
 };
 

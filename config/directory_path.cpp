@@ -50,9 +50,4 @@ int MakeDirectoryPath(Dos& dos, const ScreenColours& colours, std::string_view p
   return 0;
 }
 
-std::string DirectoryPart(std::string_view path) {
-  const std::size_t last = path.rfind('\\');
-  return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
-}
-
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/dos_path.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
 
@@ -12,8 +13,5 @@ namespace lumora {
 // 1 when the path was refused as a root directory (after the sysop read the
 // box); 0 otherwise, whether or not every level could be created.
 int MakeDirectoryPath(Dos& dos, const ScreenColours& colours, std::string_view path);
-
-// The text before the last backslash of a path; empty when there is none.
-std::string DirectoryPart(std::string_view path);
 
 }  // namespace lumora

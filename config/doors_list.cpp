@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text.h"
 #include "config/help_topics.h"
 #include "config/line_list_editor.h"
 #include "config/list_records.h"
@@ -16,7 +17,6 @@ constexpr int kDefaultDoorSecurity = 10;  // for a level typed outside 0-255
 
 enum DoorCell { kName = 1, kPassword, kSecurity, kLogin, kSys, kShell, kPath };
 
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
 std::string_view YesNo(int value) { return value != 0 ? "Y" : "N"; }
 
 std::string Underline() {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/editor_commands.h"
 #include "ui/edit_context.h"
 #include "platform/command_line.h"
 
@@ -25,12 +26,6 @@ enum class EditorLaunchFault {
   kNotFound,    // no executable program of that name
   kNotStarted,  // the system refused to start it
   kBadFile,     // the field's file name has no host path
-};
-
-// The sysop's editors: the first two lines of LMRASM.CFG.
-struct EditorCommands {
-  std::string text;      // F2
-  std::string graphics;  // F3
 };
 
 struct EditorLaunch {

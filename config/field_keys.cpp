@@ -1,5 +1,6 @@
 #include "config/field_keys.h"
 
+#include "common/dos_path.h"
 #include "platform/keys.h"
 
 namespace lumora {
@@ -98,8 +99,7 @@ int ConfigFieldKeys::Refusal(const EditContext& ctx, const TextFieldModel& model
   if (!options_.baseNameRule) return 0;
   const std::string text = TrimRight(model.PaddedText());
   if (text.find('.') != std::string::npos) return kBaseNameHelpTopic;
-  const std::size_t slash = text.rfind('\\');
-  const std::size_t nameLength = slash == std::string::npos ? text.size() : text.size() - slash - 1;
+  const std::size_t nameLength = FileNamePart(text).size();
   return nameLength > 8 ? ctx.state.HelpTopic : 0;
 }
 
@@ -119,9 +119,7 @@ std::function<std::unique_ptr<TextFieldKeys>(EditContext&)> WithKeys(FieldKeyOpt
 }
 
 void ShowEditFilePrompt(EditContext& ctx, std::string path) {
-  const std::size_t slash = path.rfind('\\');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string prompt = " F2 to Edit " + name + " File ";
+  const std::string prompt = " F2 to Edit " + FileNamePart(path) + " File ";
   const int column = (80 - static_cast<int>(prompt.size())) / 2;
   ctx.dos.PrintAt(prompt, 24, column < 1 ? 1 : column, kPromptColour);
 }

@@ -231,7 +231,7 @@ std::string TemporaryNameFor(std::string_view file) {
   const std::string_view name = file.substr(start);
   const std::string base(name.substr(0, name.find('.')));
   std::string temp = std::string(file.substr(0, start)) + base + ".$$$";
-  if (UpperCase(temp) == UpperCase(file)) temp.back() = '%';
+  if (UpperCaseAscii(temp) == UpperCaseAscii(file)) temp.back() = '%';
   return temp;
 }
 

@@ -1,9 +1,13 @@
 #include "config/lmcfg_app.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/editor_commands.h"
+#include "common/dos_path.h"
+#include "common/text.h"
 #include "config/directory_path.h"
 #include "config/external_editor.h"
 #include "ui/key_status.h"
@@ -69,13 +73,6 @@ constexpr std::string_view kMenuHint =
 constexpr std::string_view kSaveQuestion =
     "Save configuration? (Y)es, (N)o, (Q)uick save (Do not verify paths)? ";
 
-// The adapters DetectDisplay reports as monochrome.
-bool IsMonochromeAdapter(int code) {
-  return code == 1 || code == 2 || code == 4 || code == 6 || code == 8;
-}
-
-std::string Repeat(char c, int n) { return std::string(static_cast<std::size_t>(n), c); }
-
 // Waits at most this many times 8 timer ticks for the farewell key.
 constexpr int kFarewellPolls = 121;
 constexpr int kFarewellPollTicks = 8;
@@ -87,7 +84,7 @@ LmcfgApp::LmcfgApp(Dos& dos, LmcfgOptions options)
       options_(std::move(options)),
       keys_(state_.fieldKeys),
       context_{dos_, state_.colours, state_.edit, EditorHooks{}, &keys_},
-      chooser_(*this, state_.conferences) {
+      chooser_(context_, state_.conferences, *this) {
   context_.hooks.showHelp = [this] { ShowHelpTopic(); };
   state_.fieldKeys.hooks.editWithExternalEditor = [this](int key, const std::string& file) {
     EditWithExternalEditor(context_, state_.editors, key, file);
@@ -139,9 +136,7 @@ bool LmcfgApp::StartUp() {
   state_.RootRefusalSave.reserve(CellScreen::kRows * CellScreen::kCols);
   state_.ConferenceSave.reserve(CellScreen::kRows * CellScreen::kCols);
 
-  const std::string programPath = dos_.ProgramPath();
-  const std::size_t slash = programPath.rfind('\\');
-  state_.ProgramDir = slash == std::string::npos ? std::string() : programPath.substr(0, slash + 1);
+  state_.ProgramDir = DirectoryWithBackslash(dos_.ProgramPath());
 
   state_.StartupRow = dos_.CursorRow();
   dos_.SaveScreenArea(1, 1, 25, 80, state_.SavedScreen);
@@ -149,11 +144,8 @@ bool LmcfgApp::StartUp() {
   state_.colours = ScreenColours::For(IsMonochromeAdapter(dos_.DetectDisplay()));
 
   state_.colours.SetValueColour(dos_, 11, 1);
-  if (!options_.helpIndexPath.empty() || !options_.helpTextPath.empty()) {
-    state_.help.OpenHost(dos_, options_.helpIndexPath, options_.helpTextPath);
-  } else {
-    state_.help.Open(dos_, state_.ProgramDir + "lmcfg.ndx", state_.ProgramDir + "lmcfg.hlp");
-  }
+  state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmcfg", options_.helpIndexPath,
+                              options_.helpTextPath);
 
   dos_.ViewPrint(1, 25);
   dos_.Cls();
@@ -200,17 +192,9 @@ bool LmcfgApp::LoadConfiguration() {
   }
   ApplyDefaults(settings, startDir);
 
-  settings.TextEditorCommand.clear();
-  settings.GraphicsEditorCommand.clear();
-  const std::string editorDefinitions = settings.MainDir + "\\LMRASM.CFG";
-  if (dos_.FileExists(editorDefinitions)) {
-    DosFile file;
-    if (file.Open(dos_, editorDefinitions, OpenMode::kRead)) {
-      if (!file.ReadLine(settings.TextEditorCommand)) settings.TextEditorCommand.clear();
-      if (!file.ReadLine(settings.GraphicsEditorCommand)) settings.GraphicsEditorCommand.clear();
-      file.Close();
-    }
-  }
+  EditorCommands commands = ReadEditorCommands(dos_, settings.MainDir);
+  settings.TextEditorCommand = std::move(commands.text);
+  settings.GraphicsEditorCommand = std::move(commands.graphics);
   state_.editors = {settings.TextEditorCommand, settings.GraphicsEditorCommand};
 
   if (!OpenConferenceData()) return false;
@@ -278,7 +262,6 @@ int LmcfgApp::WaitForKey() {
 }
 
 void LmcfgApp::MainMenu() {
-  state_.ConferenceMode = false;
   state_.colours.SetLabelColour(dos_, 11, 1);
   DrawTitleFrame();
   state_.MenuChoice = state_.LastScreen + 1;
@@ -471,6 +454,13 @@ void LmcfgApp::ReadAnswer() {
 void LmcfgApp::LineInput() {
   PrepareAnswerField();
   ReadAnswer();
+}
+
+std::string LmcfgApp::ShortAnswer(int width, bool upperCase) {
+  state_.AnswerWidth = width;
+  state_.AnswerUpperCase = upperCase;
+  LineInput();
+  return state_.Answer;
 }
 
 void LmcfgApp::ShowHelpTopic() {

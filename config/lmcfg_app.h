@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/version.h"
 #include "common/conference_table.h"
 #include "common/help_viewer.h"
 #include "common/services.h"
@@ -21,15 +20,12 @@
 #include "config/external_editor.h"
 #include "config/field_keys.h"
 #include "config/line_list_editor.h"
+#include "config/lmcfg_texts.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
 
 struct SaveContext;
-
-inline constexpr std::string_view kLmcfgTitle = "Lumora Configuration & Setup Utility v" LUMORA_VERSION " ";
-inline constexpr std::string_view kLmcfgMakerNotice = "Lumora sysop tools for POSIX terminals";
-inline constexpr std::string_view kLmcfgHelpTitle = " Configuration Help ";
 
 // Everything the program keeps for its run.
 struct LmcfgState {
@@ -43,7 +39,6 @@ struct LmcfgState {
   ScreenColours colours;
   int MenuChoice = 0;          // 1 = [A] ... 8 = [H]; 0 = quit
   int LastScreen = 0;          // 0 at start; 1 = [B] ... 7 = [H] (or [A] chosen)
-  bool ConferenceMode = false;
   int LastKey = 0;             // last key read in the menu
   std::string Answer;          // result of LineInput
   int AnswerWidth = 1;
@@ -69,7 +64,7 @@ struct LmcfgOptions {
 // How a screen was reached.
 enum class Arrival { kMenu, kUp, kDown };
 
-class LmcfgApp {
+class LmcfgApp : public ChooserHost {
  public:
   // A configuration screen: edits the settings and returns with
   // ExitCommand kPageUp, kPageDown or anything else.
@@ -92,10 +87,10 @@ class LmcfgApp {
   ConferenceChooser& Conferences() { return chooser_; }
   Dos& GetDos() { return dos_; }
 
-  // The procedure of screen [B]..[H] (item letter). Screens whose procedure
-  // does not exist yet show their frame and title and go back to the menu.
+  // Replaces the procedure of screen [B]..[H] (item letter). A screen given
+  // no procedure shows only its frame and title and goes back to the menu.
   void SetScreenProcedure(char item, ScreenProcedure procedure);
-  // Item [A].
+  // Replaces item [A].
   void SetConferenceChooser(std::function<void()> chooser);
 
   // ---- Pieces of the program, in the order they run -----------------------
@@ -108,10 +103,12 @@ class LmcfgApp {
   // The screens from [B]..[H] (1..7) on, following the moves between
   // neighbours until one goes back to the menu.
   void RunScreens(int screen);
-  void DrawScreenFrame(int frameTop);
+  void DrawScreenFrame(int frameTop) override;
   // The short answer field at the cursor: AnswerWidth, AnswerUpperCase in,
   // Answer out.
   void LineInput();
+  // LineInput with the width and upper-casing given; the answer.
+  std::string ShortAnswer(int width, bool upperCase) override;
   void PrepareAnswerField();
   void ReadAnswer();
   // Quit? and the save question. nullopt: back to the menu; otherwise the
@@ -138,7 +135,7 @@ class LmcfgApp {
   void DrawBottomRow();
   int Farewell(int exitCode);
 
-  // ---- Seams for the parts that come later ---------------------------------
+  // ---- The conference data and the save ------------------------------------
   // Opens the conference data file for the run and reads its header, the
   // conference count and conference 0; false (FatalMessage() says why) when
   // it cannot be opened or its header is damaged.

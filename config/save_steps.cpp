@@ -5,6 +5,7 @@
 
 #include "common/dos_file.h"
 #include "common/replace_file.h"
+#include "common/text.h"
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
 #include "config/directory_path.h"
@@ -32,12 +33,6 @@ constexpr ListFileShape kDirListShape{static_cast<std::int32_t>(kDirListRecordLe
 constexpr ListFileShape kDlPathShape{32, 0};
 constexpr std::size_t kListPathWidth = 30;
 static_assert(dir_list_field::kSubdirectory.width == kListPathWidth);
-
-std::string PaddedTo(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
 
 // A conference field names something only when its first character is
 // above a blank and below 255.
@@ -73,7 +68,7 @@ class PathChecker {
 
   void CheckUploadDir(const std::string& field, std::size_t width) {
     if (!NamesSomething(field)) return;
-    Show(PaddedTo(field, width));
+    Show(Padded(field, static_cast<int>(width)));
     Check(DirectoryPart(field));
   }
 
@@ -112,11 +107,6 @@ class PathChecker {
 };
 
 }  // namespace
-
-std::string WithoutTrailingBackslash(std::string_view path) {
-  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
-  return std::string(path);
-}
 
 void ConvertUserdate(Dos& dos, const Settings& settings) {
   const std::string name = settings.MainDir + "\\Userdate";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/conference_table.h"
+#include "common/dos_path.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "ui/edit_context.h"
@@ -68,9 +69,5 @@ void VerifyAndCreatePaths(SaveContext& save);
 // user files). False when the user files could not be updated (another job
 // held them, or a pass failed); the reason is on screen.
 bool RunSaveSteps(SaveContext& save, std::string_view answer);
-
-// A directory setting without its trailing backslash ("C:\BBS\HELP\" is
-// checked as "C:\BBS\HELP"). A value without one is taken as it is.
-std::string WithoutTrailingBackslash(std::string_view path);
 
 }  // namespace lumora

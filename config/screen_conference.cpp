@@ -189,11 +189,6 @@ std::string TitleOf(int conferenceNumber) {
 
 std::vector<FieldRow> ConferenceRows(ConferenceRecord& record) { return Fields(record); }
 
-std::string FileNamePart(const std::string& path) {
-  const std::size_t slash = path.rfind('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 void EditConference(EditContext& ctx, ConferenceScreenMemory& memory, ConferenceRecord& record,
                     int conferenceNumber) {
   Dos& dos = ctx.dos;

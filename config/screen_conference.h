@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/conference_record.h"
+#include "common/dos_path.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
 
@@ -29,9 +30,5 @@ struct ConferenceScreenMemory {
 // directory is created at once.
 void EditConference(EditContext& ctx, ConferenceScreenMemory& memory, ConferenceRecord& record,
                     int conferenceNumber);
-
-// The part of a message base path after its last backslash (the whole path
-// when there is none).
-std::string FileNamePart(const std::string& path);
 
 }  // namespace lumora

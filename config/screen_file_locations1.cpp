@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_path.h"
 #include "config/field_keys.h"
 #include "config/help_topics.h"
 #include "config/screen_rows.h"
@@ -28,11 +29,6 @@ constexpr ScreenLabel kLabels[] = {
     {17, 3, "Location/Name of PWRD file         :"},
     {18, 3, "Location/Name of RATIO file        :"},
 };
-
-std::string WithoutTrailingBackslashes(std::string text) {
-  while (!text.empty() && text.back() == '\\') text.pop_back();
-  return text;
-}
 
 bool SameDirectory(const std::string& a, const std::string& b) {
   return UpperCaseAscii(WithoutTrailingBackslashes(a)) == UpperCaseAscii(WithoutTrailingBackslashes(b));

@@ -9,49 +9,6 @@
 namespace lumora {
 namespace {
 
-// The rows of the chain, in order; the rules that touch other fields name
-// them by these.
-enum ModemField {
-  kModemInit,
-  kPort,
-  kOpenBaud,
-  kLockPort,
-  kAnswerRing,
-  kConnectWait,
-  kMinBaud,
-  kConnectPause,
-  kSubscription,
-  kNewUserDays,
-  kWarnDays,
-  kExpiredLevel,
-  kRingBack,
-  kRingBackWait,
-  kNodeNumber,
-  kNodeCount,
-  kFilterHighAscii,
-  kFrontEnd,
-};
-
-constexpr ScreenLabel kLabels[] = {
-    {5, 3, " Modem Initialization String     :"},
-    {6, 3, " Comm Port  (0 - 4)              :"},
-    {7, 3, " Baud rate to open comm port at  :"},
-    {8, 3, " Lock Comm Port at opening baud  :            Answer on Ring # :"},
-    {9, 3, " Seconds to wait for CONNECT     :"},
-    {10, 3, " Minimum Baud rate Allowed       :"},
-    {11, 3, " Pause 3 seconds after CONNECT   :"},
-    {13, 3, " Operate in a Subscription mode        :"},
-    {14, 3, " Default New User Subscription in Days :"},
-    {15, 3, " Days before subs. ends to warn        :"},
-    {16, 3, " Expired subscription access lvl       :"},
-    {18, 3, " Operate in a 'RingBack' Mode    :"},
-    {19, 3, " Seconds to Wait For 'Ring Back' :"},
-    {21, 3, " Number of this node (1 - 99)    :"},
-    {22, 3, " Nodes on your system  (1 - 99)  :"},
-    {23, 3, " Filter all high ascii characters:"},
-    {24, 3, " Using a 'front-end' to load LMRA:"},
-};
-
 bool Within(double value, double low, double high) { return value >= low && value <= high; }
 
 // A number outside its range: tone 2, and the field is edited again showing
@@ -80,89 +37,110 @@ void EditPortDetails(FieldStep& step, Settings& s, int port) {
   s.CommPortAddress = address.text;
 }
 
-std::vector<FieldRow> ModemNodeFields(Settings& s) {
-  std::vector<FieldRow> fields = {
-      TextField(5, 38, 6, 40, s.ModemInit).Upper(),
-      NumberField(6, 38, 28, 1, s.CommPort)
-          .After([&s](FieldValue& v, FieldStep& step) {
-            // A negative port cannot be typed in one digit, but would make
-            // "COM-n" of the port line; it is refused like one above 4.
-            if (!Within(v.number, 0, 4)) return Verdict::StoreAndRepeat(2);
-            if (step.exit != FieldExit::kLeave) EditPortDetails(step, s, static_cast<int>(v.number));
-            return Verdict::Store();
-          }),
-      TextField(7, 38, 7, 6, s.OpenBaud).Upper(),
-      YesNoField(8, 38, 8, s.LockCommPort, YesWhen::kNonZero),
-      NumberField(8, 66, 185, 2, s.AnswerRing)
-          .After([](FieldValue& v, FieldStep&) {
-            if (Within(v.number, 1, 10)) return Verdict::Store();
-            v.number = 1;
-            return Verdict::StoreAndRepeat();
-          }),
-      NumberField(9, 38, 12, 2, s.ConnectWaitSecs),
-      NumberField(10, 38, 15, 4, s.MinBaud)
-          .After([](FieldValue& v, FieldStep&) {
-            if (v.number != 0 && v.number <= 19200) return Verdict::Store();
-            v.number = 300;
-            return Verdict::StoreAndRepeat();
-          }),
-      YesNoField(11, 38, 55, s.ConnectPause),
-      YesNoField(13, 44, 22, s.SubscriptionMode)
-          .After([&s](FieldValue& v, FieldStep& step) {
-            if (!IsYes(v)) {
-              s.NewUserSubsDays = 0;
-              s.SubsWarnDays = 0;
-              s.SubsExpiredLevel = 0;
-              for (int field : {kNewUserDays, kWarnDays, kExpiredLevel}) step.chain.DrawValue(field);
-            }
-            return Verdict::Store();
-          }),
-      NumberField(14, 44, 61, 3, s.NewUserSubsDays)
-          .When([&s] { return s.SubscriptionMode == 1; })
-          .After([](FieldValue& v, FieldStep&) {
-            return v.number < 0 ? Verdict::StoreAndRepeat(2) : Verdict::Store();
-          }),
-      NumberField(15, 44, 23, 3, s.SubsWarnDays).When([&s] { return s.SubscriptionMode == 1; }),
-      NumberField(16, 44, 24, 3, s.SubsExpiredLevel)
-          .When([&s] { return s.SubscriptionMode == 1; })
-          .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 0, 255); }),
-      YesNoField(18, 38, 25, s.RingBackMode)
-          .After([&s](FieldValue& v, FieldStep& step) {
-            if (!IsYes(v)) {
-              s.RingBackWaitSecs = 0;
-              step.chain.DrawValue(kRingBackWait);
-            }
-            return Verdict::Store();
-          }),
-      NumberField(19, 38, 26, 3, s.RingBackWaitSecs)
-          .When([&s] { return s.RingBackMode == 1; })
-          .Before([&s](FieldStep&) {
-            // The board needs time to call back: never less than 30 seconds.
-            if (s.RingBackWaitSecs < 30) s.RingBackWaitSecs = 45;
-          })
-          .After([](FieldValue& v, FieldStep&) {
-            if (v.number >= 30) return Verdict::Store();
-            v.number = 45;
-            return Verdict::StoreAndRepeat();
-          }),
+// Each line of the screen: its label and its field.
+std::vector<LabelledField> ModemNodeLines(Settings& s) {
+  return {
+      {" Modem Initialization String     :",
+       TextField(5, 38, 6, 40, s.ModemInit).Upper()},
+      {" Comm Port  (0 - 4)              :",
+       NumberField(6, 38, 28, 1, s.CommPort)
+           .After([&s](FieldValue& v, FieldStep& step) {
+             // A negative port cannot be typed in one digit, but would make
+             // "COM-n" of the port line; it is refused like one above 4.
+             if (!Within(v.number, 0, 4)) return Verdict::StoreAndRepeat(2);
+             if (step.exit != FieldExit::kLeave) EditPortDetails(step, s, static_cast<int>(v.number));
+             return Verdict::Store();
+           })},
+      {" Baud rate to open comm port at  :",
+       TextField(7, 38, 7, 6, s.OpenBaud).Upper()},
+      {" Lock Comm Port at opening baud  :            Answer on Ring # :",
+       YesNoField(8, 38, 8, s.LockCommPort, YesWhen::kNonZero)},
+      // The line's label above holds this field's too.
+      {"",
+       NumberField(8, 66, 185, 2, s.AnswerRing)
+           .After([](FieldValue& v, FieldStep&) {
+             if (Within(v.number, 1, 10)) return Verdict::Store();
+             v.number = 1;
+             return Verdict::StoreAndRepeat();
+           })},
+      {" Seconds to wait for CONNECT     :",
+       NumberField(9, 38, 12, 2, s.ConnectWaitSecs)},
+      {" Minimum Baud rate Allowed       :",
+       NumberField(10, 38, 15, 4, s.MinBaud)
+           .After([](FieldValue& v, FieldStep&) {
+             if (v.number != 0 && v.number <= 19200) return Verdict::Store();
+             v.number = 300;
+             return Verdict::StoreAndRepeat();
+           })},
+      {" Pause 3 seconds after CONNECT   :",
+       YesNoField(11, 38, 55, s.ConnectPause)},
+      {" Operate in a Subscription mode        :",
+       YesNoField(13, 44, 22, s.SubscriptionMode)
+           .After([&s](FieldValue& v, FieldStep& step) {
+             if (!IsYes(v)) {
+               s.NewUserSubsDays = 0;
+               s.SubsWarnDays = 0;
+               s.SubsExpiredLevel = 0;
+               step.chain.DrawValueOf(s.NewUserSubsDays);
+               step.chain.DrawValueOf(s.SubsWarnDays);
+               step.chain.DrawValueOf(s.SubsExpiredLevel);
+             }
+             return Verdict::Store();
+           })},
+      {" Default New User Subscription in Days :",
+       NumberField(14, 44, 61, 3, s.NewUserSubsDays)
+           .When([&s] { return s.SubscriptionMode == 1; })
+           .After([](FieldValue& v, FieldStep&) {
+             return v.number < 0 ? Verdict::StoreAndRepeat(2) : Verdict::Store();
+           })},
+      {" Days before subs. ends to warn        :",
+       NumberField(15, 44, 23, 3, s.SubsWarnDays).When([&s] { return s.SubscriptionMode == 1; })},
+      {" Expired subscription access lvl       :",
+       NumberField(16, 44, 24, 3, s.SubsExpiredLevel)
+           .When([&s] { return s.SubscriptionMode == 1; })
+           .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 0, 255); })},
+      {" Operate in a 'RingBack' Mode    :",
+       YesNoField(18, 38, 25, s.RingBackMode)
+           .After([&s](FieldValue& v, FieldStep& step) {
+             if (!IsYes(v)) {
+               s.RingBackWaitSecs = 0;
+               step.chain.DrawValueOf(s.RingBackWaitSecs);
+             }
+             return Verdict::Store();
+           })},
+      {" Seconds to Wait For 'Ring Back' :",
+       NumberField(19, 38, 26, 3, s.RingBackWaitSecs)
+           .When([&s] { return s.RingBackMode == 1; })
+           .Before([&s](FieldStep&) {
+             // The board needs time to call back: never less than 30 seconds.
+             if (s.RingBackWaitSecs < 30) s.RingBackWaitSecs = 45;
+           })
+           .After([](FieldValue& v, FieldStep&) {
+             if (v.number >= 30) return Verdict::Store();
+             v.number = 45;
+             return Verdict::StoreAndRepeat();
+           })},
       // The node number is refused outside 1-99, negatives included: the
       // label promises that range and a node has no number below 1.
-      NumberField(21, 38, 27, 2, s.NodeNumber)
-          .Before([&s](FieldStep&) {
-            if (s.NodeNumber == 0) s.NodeNumber = 1;
-          })
-          .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); }),
-      NumberField(22, 38, 59, 2, s.NodeCount)
-          .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); }),
-      YesNoField(23, 38, 33, s.FilterHighAscii, YesWhen::kNonZero),
-      YesNoField(24, 38, 30, s.FrontEndLoad, YesWhen::kNonZero),
+      {" Number of this node (1 - 99)    :",
+       NumberField(21, 38, 27, 2, s.NodeNumber)
+           .Before([&s](FieldStep&) {
+             if (s.NodeNumber == 0) s.NodeNumber = 1;
+           })
+           .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); })},
+      {" Nodes on your system  (1 - 99)  :",
+       NumberField(22, 38, 59, 2, s.NodeCount)
+           .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); })},
+      {" Filter all high ascii characters:",
+       YesNoField(23, 38, 33, s.FilterHighAscii, YesWhen::kNonZero)},
+      {" Using a 'front-end' to load LMRA:",
+       YesNoField(24, 38, 30, s.FrontEndLoad, YesWhen::kNonZero)},
   };
-  return fields;
 }
 
 }  // namespace
 
-std::vector<FieldRow> ModemNodeRows(Settings& s) { return ModemNodeFields(s); }
+std::vector<FieldRow> ModemNodeRows(Settings& s) { return FieldsOf(ModemNodeLines(s)); }
 
 void EditModemNode(EditContext& ctx, Settings& s) {
   // The modem string is shown, and kept, without blanks and in upper case.
@@ -178,7 +156,7 @@ void EditModemNode(EditContext& ctx, Settings& s) {
   }
   if (s.RingBackMode == 1 && s.RingBackWaitSecs < 30) s.RingBackWaitSecs = 45;
 
-  RunSettingsScreen(ctx, kLabels, ModemNodeFields(s));
+  RunSettingsScreen(ctx, ModemNodeLines(s));
 }
 
 }  // namespace lumora

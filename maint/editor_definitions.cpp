@@ -5,9 +5,9 @@
 #include "common/dos_file.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
-#include "ui/field_chain.h"
 #include "maint/help_topics.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
+#include "ui/field_chain.h"
 #include "maint/user_field_editors.h"
 #include "platform/command_line.h"
 
@@ -18,7 +18,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view ending) {
   return text.size() >= ending.size() &&
-         UpperCase(text.substr(text.size() - ending.size())) == UpperCase(ending);
+         UpperCaseAscii(text.substr(text.size() - ending.size())) == UpperCaseAscii(ending);
 }
 
 // The last component of a DOS or host path ("C:ED" gives "ED").
@@ -34,7 +34,7 @@ std::string AddedExtension(std::string_view typed, std::string_view hostPath) {
   const std::string_view foundName = LastComponent(hostPath);
   if (foundName.size() != typedName.size() + 4) return {};
   const std::string_view extension = foundName.substr(typedName.size());
-  if (UpperCase(foundName.substr(0, typedName.size())) != UpperCase(typedName)) return {};
+  if (UpperCaseAscii(foundName.substr(0, typedName.size())) != UpperCaseAscii(typedName)) return {};
   if (!EndsWithIgnoringCase(extension, ".EXE") && !EndsWithIgnoringCase(extension, ".COM")) {
     return {};
   }
@@ -42,10 +42,6 @@ std::string AddedExtension(std::string_view typed, std::string_view hostPath) {
 }
 
 }  // namespace
-
-std::string EditorDefinitionsFileName(std::string_view mainDir) {
-  return std::string(mainDir) + "\\LMRASM.CFG";
-}
 
 std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   std::string_view line = typed;
@@ -73,7 +69,7 @@ std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   // into the word wherever its end is written.
   written += AddedExtension(program, found->hostPath);
   if (found->place == ProgramPlace::kDosDirectory) {
-    const std::string upper = UpperCase(written);
+    const std::string upper = UpperCaseAscii(written);
     const std::vector<std::string> upperWords = SplitCommandLine(upper);
     const std::optional<LocatedProgram> again =
         upperWords.empty() ? std::nullopt : LocateProgram(drives, upperWords.front());
@@ -82,7 +78,7 @@ std::string ValidateEditorCommand(Dos& dos, std::string_view typed) {
   return written + std::string(rest);
 }
 
-void DefineEditors(LmrasmApp& app) {
+void DefineEditors(MaintHost& app) {
   Dos& dos = app.GetDos();
   LmrasmState& state = app.State();
   ScreenColours colours = ScreenColours::For(state.Monochrome);

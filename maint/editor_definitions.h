@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "common/editor_commands.h"
+
 namespace lumora {
 
 class Dos;
-class LmrasmApp;
+class MaintHost;
 
 inline constexpr int kEditorFieldWidth = 35;
-
-std::string EditorDefinitionsFileName(std::string_view mainDir);
 
 // The editor line as stored. A line is a command line: the program, then
 // arguments (split as the configuration utility splits it when it starts
@@ -32,6 +32,6 @@ std::string EditorDefinitionsFileName(std::string_view mainDir);
 std::string ValidateEditorCommand(Dos& dos, std::string_view typed);
 
 // Edits both lines over the main menu screen, then writes LMRASM.CFG afresh.
-void DefineEditors(LmrasmApp& app);
+void DefineEditors(MaintHost& app);
 
 }  // namespace lumora

@@ -13,9 +13,6 @@
 #include "platform/headless_console.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
-#include "maint/pack_screen.h"
-#include "maint/purge_screen.h"
-#include "maint/user_editor.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -119,9 +116,6 @@ int main(int argc, char** argv) {
   options.commandTail = tail(home);
   options.helpIndexPath = lumora::HelpFileHostPath("lmrasm.ndx");
   options.helpTextPath = lumora::HelpFileHostPath("lmrasm.hlp");
-  options.functions.editUsers = lumora::EditUsers;
-  options.functions.packUsers = [](lumora::LmrasmApp& app) { lumora::PackUserFile(app); };
-  options.functions.purgeUsers = [](lumora::LmrasmApp& app) { lumora::PurgeUsers(app); };
 
   int exitCode = 0;
   std::string message;

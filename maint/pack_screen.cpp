@@ -4,7 +4,7 @@
 
 #include "common/progress_pace.h"
 #include "common/services.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
@@ -23,7 +23,7 @@ int WaitForKey(Dos& dos) {
 
 }  // namespace
 
-bool PackUserFile(LmrasmApp& app) {
+bool PackUserFile(MaintHost& app) {
   Dos& dos = app.GetDos();
   const LmrasmState& state = app.State();
   const UserFileLocations where{state.MainDir, state.CoSysopFile};

@@ -4,11 +4,11 @@
 // index rebuild that follows.
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 
 // Returns when the menu is to come back. True when the files were packed
 // (the index has then been rebuilt).
-bool PackUserFile(LmrasmApp& app);
+bool PackUserFile(MaintHost& app);
 
 // Opening attempts before the pack gives up, and the pause between them.
 inline constexpr int kPackOpenAttempts = 5;

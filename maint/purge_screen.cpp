@@ -6,7 +6,7 @@
 
 #include "common/progress_pace.h"
 #include "common/services.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_index.h"
@@ -63,7 +63,7 @@ std::string ReadAnswer(Dos& dos, std::size_t maxLength) {
   return text;
 }
 
-bool PurgeUsers(LmrasmApp& app) {
+bool PurgeUsers(MaintHost& app) {
   Dos& dos = app.GetDos();
   const UserFileLocations where{app.State().MainDir, app.State().CoSysopFile};
   app.SetColour(11, 1);

@@ -8,11 +8,11 @@
 namespace lumora {
 
 class Dos;
-class LmrasmApp;
+class MaintHost;
 
 // Returns when the menu is to come back. True when users were purged (the
 // index has then been rebuilt).
-bool PurgeUsers(LmrasmApp& app);
+bool PurgeUsers(MaintHost& app);
 
 // A typed answer at the cursor in the current colour: printable keys are
 // echoed (up to maxLength), Backspace takes the last one back, Enter ends

@@ -6,9 +6,9 @@
 
 #include "common/settings.h"
 #include "ui/edit_context.h"
-#include "ui/field_chain.h"
 #include "maint/help_topics.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
+#include "ui/field_chain.h"
 #include "maint/user_field_editors.h"
 
 namespace lumora {
@@ -43,7 +43,7 @@ bool IsCoSysop(const UserEditFields& fields, int conference) {
          fields.CoSysop[static_cast<std::size_t>(conference)];
 }
 
-void DrawFixedParts(LmrasmApp& app, std::int32_t record, const UserEditFields& fields) {
+void DrawFixedParts(MaintHost& app, std::int32_t record, const UserEditFields& fields) {
   Dos& dos = app.GetDos();
   const std::uint8_t yellow = app.ColourAttr(14, 1);
   const std::uint8_t green = app.ColourAttr(10, 1);
@@ -64,7 +64,7 @@ void DrawFixedParts(LmrasmApp& app, std::int32_t record, const UserEditFields& f
               4, app.ColourAttr(11, 1));
 }
 
-void DrawPage(LmrasmApp& app, int first, const UserEditFields& fields) {
+void DrawPage(MaintHost& app, int first, const UserEditFields& fields) {
   Dos& dos = app.GetDos();
   dos.ClearBox(7, 2, 19, 79, kMapAttr);
   const int confCount = app.ConfCount();
@@ -112,7 +112,7 @@ MapCursor MoveMapCursor(MapCursor cursor, int confCount, FieldExit exit, Command
   return cursor;
 }
 
-MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t record,
+MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t record,
                             UserEditFields& fields) {
   Dos& dos = app.GetDos();
   LmrasmState& s = app.State();

@@ -12,7 +12,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 
 // How the map was left.
 enum class MapExit {
@@ -38,7 +38,7 @@ struct MapCursor {
 MapCursor MoveMapCursor(MapCursor cursor, int confCount, FieldExit exit, Command command);
 
 // Shows and edits the map of user `record` (whose fields are loaded).
-MapExit EditRegistrationMap(LmrasmApp& app, FieldEditState& state, std::int32_t record,
+MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t record,
                             UserEditFields& fields);
 
 }  // namespace lumora

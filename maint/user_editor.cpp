@@ -11,9 +11,10 @@
 #include "common/progress_pace.h"
 #include "common/number_picture.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "common/user_records.h"
 #include "maint/help_topics.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
 #include "maint/user_index.h"
@@ -59,12 +60,6 @@ constexpr std::array<std::string_view, 5> kKeySummary = {
     "Alt-L  Repeat Last Srch                F1 = Help",
 };
 
-std::string Padded(std::string_view text, int width) {
-  std::string out(text.substr(0, static_cast<std::size_t>(width)));
-  out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 std::int32_t ToInt32(double value) {
   if (value >= 2147483647.0) return 2147483647;
   if (value <= -2147483648.0) return -2147483647 - 1;
@@ -89,6 +84,7 @@ FieldRow RecordText(int row, int column, int helpTopic, const FixedTextField& wi
   field.helpTopic = helpTopic;
   field.kind = FieldKind::kText;
   field.width = WidthOf(width);
+  field.setting = &member;
   field.load = [&member] { return FieldValue{TrimRight(member), 0}; };
   field.store = [&member, w = field.width](const FieldValue& v) { member = Padded(v.text, w); };
   field.show = [&member] { return member; };
@@ -104,6 +100,7 @@ FieldRow RecordNumber(int row, int column, int helpTopic, int digits, Integer& m
   field.helpTopic = helpTopic;
   field.kind = FieldKind::kNumber;
   field.digits = digits;
+  field.setting = &member;
   field.load = [&member] { return FieldValue{{}, static_cast<double>(member)}; };
   field.store = [&member](const FieldValue& v) { member = ToInt32(v.number); };
   return field;
@@ -119,6 +116,7 @@ FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
   field.kind = FieldKind::kText;
   field.width = 1;
   field.upperCase = true;
+  field.setting = &flag;
   field.load = [&flag] { return FieldValue{YesNo(flag), 0}; };
   field.store = [&flag](const FieldValue& v) { flag = v.text == "Y"; };
   field.RedrawAfterStore();
@@ -127,7 +125,7 @@ FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
 
 }  // namespace
 
-UserEditor::UserEditor(LmrasmApp& app)
+UserEditor::UserEditor(MaintHost& app)
     : app_(app), dos_(app.GetDos()), colours_(ScreenColours::For(app.State().Monochrome)),
       ctx_{dos_, colours_, state_, {}} {
   ctx_.hooks.showHelp = [this] { app_.ShowHelpTopic(state_.HelpTopic); };
@@ -170,7 +168,7 @@ bool UserEditor::NamePrompt() {
     dos_.PrintAt(kNamePrompt, 10, 5, app_.ColourAttr(11, 1));
     // The line as typed: the lookup drops trailing blanks itself, and a
     // leading blank or two blanks in a row mean no user is found.
-    const std::string line = UpperCase(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
+    const std::string line = UpperCaseAscii(ReadLine(10, 5 + static_cast<int>(kNamePrompt.size())));
     if (line == "L") {
       ListUsers();
       continue;
@@ -316,7 +314,7 @@ std::vector<FieldRow> UserEditor::FieldRows() {
                      .After([this](FieldValue& v, FieldStep& step) {
                        if (v.text == "Y") {
                          fields_.SecurityLevel = 0;
-                         step.chain.DrawValue(kLevelField);
+                         step.chain.DrawValueOf(fields_.SecurityLevel);
                        }
                        return Verdict::Store();
                      }));
@@ -584,7 +582,7 @@ void UserEditor::ListUsers() {
   app_.WaitKey();
 }
 
-void EditUsers(LmrasmApp& app) {
+void EditUsers(MaintHost& app) {
   UserEditor editor(app);
   editor.Run();
 }

@@ -15,12 +15,12 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 
 // The user editor for one entry from the main menu.
 class UserEditor {
  public:
-  explicit UserEditor(LmrasmApp& app);
+  explicit UserEditor(MaintHost& app);
   // Runs until Q or an empty name at the prompt, or Esc after users were
   // added (then through the index rebuild).
   void Run();
@@ -32,7 +32,6 @@ class UserEditor {
  private:
   enum class SearchState { kNone, kDefined, kSearching };
   static constexpr int kFieldCount = 20;
-  static constexpr int kLevelField = 5;  // the row Deleted = Y sets to 0
   enum class Next { kPrompt, kShow, kShowAgain, kMenu };
 
   bool NamePrompt();  // false: back to the menu
@@ -58,7 +57,7 @@ class UserEditor {
   bool LastRecordShown() const { return current_ == users().UserCount(); }
   UserFiles& users() const;
 
-  LmrasmApp& app_;
+  MaintHost& app_;
   Dos& dos_;
   ScreenColours colours_;
   FieldEditState state_;
@@ -77,6 +76,6 @@ class UserEditor {
 };
 
 // Main-menu item 1.
-void EditUsers(LmrasmApp& app);
+void EditUsers(MaintHost& app);
 
 }  // namespace lumora

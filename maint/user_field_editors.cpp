@@ -1,19 +1,10 @@
 #include "maint/user_field_editors.h"
 
 #include "common/number_picture.h"
+#include "common/text.h"
 #include "platform/keys.h"
 
 namespace lumora {
-namespace {
-
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
-}  // namespace
-
 std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place) {
   switch (key) {
     case key::kPgDn:
@@ -108,7 +99,7 @@ FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const
   value = model.Text();
   SetOverwriteCursor(ctx);
   dos.ShowCursor(false);
-  dos.PrintAt(Padded(value, width), place.row, place.column, place.valueColour);
+  dos.PrintAt(PaddedAtLeast(value, width), place.row, place.column, place.valueColour);
   dos.Locate(place.row, place.column);
   ctx.state.TypingState = 0;
   return model.Exit();

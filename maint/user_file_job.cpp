@@ -1,7 +1,7 @@
 #include "maint/user_file_job.h"
 
 #include "common/services.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_rewrite.h"
 
 namespace lumora {
@@ -27,7 +27,7 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
   return {};
 }
 
-void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
+void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text) {
   Dos& dos = app.GetDos();
   app.WarningTune();
   dos.PrintAt(text.what.substr(0, 76), 20, 3, app.ColourAttr(15, 4));
@@ -38,7 +38,7 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text) {
   app.WaitKey();
 }
 
-JobLockGuard::JobLockGuard(LmrasmApp& app) : app_(app) {
+JobLockGuard::JobLockGuard(MaintHost& app) : app_(app) {
   LmrasmState& state = app.State();
   if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, "lmrasm")) {
     ShowRewriteFailure(app, {state.jobLock.Message(), "Nothing was changed."});

@@ -6,7 +6,7 @@
 
 namespace lumora {
 
-class LmrasmApp;
+class MaintHost;
 class UserFileRewriter;
 
 struct RewriteFailureText {
@@ -20,7 +20,7 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
-void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
+void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text);
 
 // The lock of the user files for a job started from the menu, held until
 // the guard goes. Jobs that run inside another (the index rebuild after a
@@ -28,14 +28,14 @@ void ShowRewriteFailure(LmrasmApp& app, const RewriteFailureText& text);
 // guard shows which (as a failure, with a key) and Held() is false.
 class JobLockGuard {
  public:
-  explicit JobLockGuard(LmrasmApp& app);
+  explicit JobLockGuard(MaintHost& app);
   ~JobLockGuard();
   JobLockGuard(const JobLockGuard&) = delete;
   JobLockGuard& operator=(const JobLockGuard&) = delete;
   bool Held() const { return held_; }
 
  private:
-  LmrasmApp& app_;
+  MaintHost& app_;
   bool held_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/mapped_file.h"
+#include "common/record_layout.h"
 #include "common/replace_file.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
@@ -86,7 +87,7 @@ std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int 
   if (size <= 2) return current;
   std::uint8_t header[2] = {0, 0};
   if (file.ReadAt(0, header) != 2) return std::nullopt;
-  const int recordLength = header[0] | (header[1] << 8);
+  const int recordLength = ReadUInt16LE(header, 0);
   // A header of 0 would divide by zero; the count from start-up stays.
   if (recordLength == 0) return current;
   return static_cast<int>(size / recordLength);

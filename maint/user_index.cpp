@@ -8,7 +8,7 @@
 #include "common/progress_pace.h"
 #include "common/settings.h"
 #include "common/user_records.h"
-#include "maint/lmrasm_app.h"
+#include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_jobs.h"
 
@@ -93,7 +93,7 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
   return files;
 }
 
-void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered) {
+void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered) {
   Dos& dos = app.GetDos();
   Console& console = dos.GetConsole();
   LmrasmState& state = app.State();

@@ -16,7 +16,7 @@
 namespace lumora {
 
 class Dos;
-class LmrasmApp;
+class MaintHost;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
 inline constexpr std::size_t kIndexNameLength = 25;
@@ -106,6 +106,6 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
 // The pack and the purge gather the table while they write the new USERS
 // (every user they keep, numbered as in the new file) and hand it over, so
 // the user file is not read a second time; the screens are the same.
-void RebuildUserIndex(LmrasmApp& app, UserIndexTable* gathered = nullptr);
+void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered = nullptr);
 
 }  // namespace lumora

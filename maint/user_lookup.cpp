@@ -26,7 +26,7 @@ std::string_view Chars(const std::uint8_t* bytes, std::size_t length) {
 
 std::uint16_t LowBitsAt(std::span<const std::uint8_t> index, std::size_t position) {
   const std::size_t at = (position - 1) * kIndexEntry;
-  return static_cast<std::uint16_t>(index[at] | (index[at + 1] << 8));
+  return ReadUInt16LE(index, at);
 }
 
 }  // namespace

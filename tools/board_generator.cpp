@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/conference_record.h"
+#include "common/dos_path.h"
 #include "common/settings.h"
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
@@ -481,7 +482,7 @@ class BoardWriter {
 
   void WriteDisplayFiles() {
     for (const std::string& file : displayFiles_) {
-      WriteText(Host(file), settings_.BbsName + ": " + file.substr(file.rfind('\\') + 1) + "\r\n");
+      WriteText(Host(file), settings_.BbsName + ": " + FileNamePart(file) + "\r\n");
     }
     WriteText(Host(settings_.ConfJoinMenuFile), "Conferences of " + settings_.BbsName + "\r\n");
   }

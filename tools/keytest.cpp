@@ -12,6 +12,7 @@
 
 #include "platform/version.h"
 #include "common/services.h"
+#include "common/text.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/key_names.h"
@@ -39,11 +40,6 @@ constexpr std::uint8_t kFrameColour = 0x03;
 constexpr std::uint8_t kHeaderColour = 0x0E;
 constexpr std::uint8_t kNewestColour = 0x0F;
 constexpr std::uint8_t kFooterColour = 0x70;
-
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;

@@ -79,6 +79,7 @@ template <typename Integer>
 FieldRow IntegerField(int row, int column, int helpTopic, int digits, Integer& setting) {
   FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
   field.digits = digits;
+  field.setting = &setting;
   field.load = [&setting] { return FieldValue{{}, static_cast<double>(setting)}; };
   field.store = [&setting](const FieldValue& v) { setting = RoundedInto<Integer>(v.number); };
   return field;
@@ -88,6 +89,7 @@ template <typename Integer>
 FieldRow IntegerYesNoField(int row, int column, int helpTopic, Integer& setting, YesWhen shownYes,
                             Integer yesValue, Integer noValue) {
   FieldRow field = Placed(row, column, helpTopic, FieldKind::kYesNo);
+  field.setting = &setting;
   field.load = [&setting, shownYes] {
     bool yes = false;
     switch (shownYes) {
@@ -108,6 +110,7 @@ FieldRow IntegerYesNoField(int row, int column, int helpTopic, Integer& setting,
 FieldRow TextField(int row, int column, int helpTopic, int width, std::string& setting) {
   FieldRow field = Placed(row, column, helpTopic, FieldKind::kText);
   field.width = width;
+  field.setting = &setting;
   field.load = [&setting] { return FieldValue{setting, 0}; };
   field.store = [&setting](const FieldValue& v) { setting = v.text; };
   return field;
@@ -140,6 +143,7 @@ FieldRow NumberField(int row, int column, int helpTopic, int digits, std::uint8_
 FieldRow NumberField(int row, int column, int helpTopic, int digits, float& setting) {
   FieldRow field = Placed(row, column, helpTopic, FieldKind::kNumber);
   field.digits = digits;
+  field.setting = &setting;
   // Loaded through the single's own shortest text, so that the editor rounds
   // the decimals the sysop sees (2.675 shows as 2.68, not as the 2.67499...
   // that the single widens to).
@@ -168,8 +172,31 @@ void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
   chain.Run();
 }
 
+std::vector<FieldRow> FieldsOf(std::vector<LabelledField> lines) {
+  std::vector<FieldRow> fields;
+  for (LabelledField& line : lines) fields.push_back(std::move(line.field));
+  return fields;
+}
+
+void RunSettingsScreen(EditContext& ctx, std::vector<LabelledField> lines) {
+  std::vector<ScreenLabel> labels;
+  for (const LabelledField& line : lines) {
+    if (!line.label.empty()) {
+      labels.push_back({line.field.row, line.labelColumn, line.label, line.style});
+    }
+  }
+  RunSettingsScreen(ctx, labels, FieldsOf(std::move(lines)));
+}
+
 FieldChain::FieldChain(EditContext& ctx, std::vector<FieldRow> fields, FieldEditor editor)
     : ctx_(ctx), fields_(std::move(fields)), editor_(std::move(editor)) {}
+
+int FieldChain::IndexOf(const void* setting) const {
+  for (int i = 0; i < Size(); ++i) {
+    if (Field(i).setting == setting) return i;
+  }
+  return -1;
+}
 
 void FieldChain::DrawValue(int index) {
   const FieldRow& field = Field(index);

@@ -42,6 +42,8 @@
 //     zeroed dependants), draw the labels with DrawLabels, build the
 //     FieldChain, DrawValues(), then Run(). After Run, ExitCommand (set by
 //     the field that left with kLeave) tells the menu where to go.
+//   - A screen of one column lists its lines as LabelledField rows, the
+//     label with the field on its line, and hands them to RunSettingsScreen.
 //   - Rows come from the builders below: TextField, YesNoField (integer
 //     setting, with YesWhen and the values stored for Y and for anything
 //     else), YesNoTextField (a "Y"/"N" text), NumberField (int16, int32,
@@ -61,8 +63,8 @@
 //       Store()                  accept (the rule may first correct `value`,
 //                                "0 is stored as 25")
 //       Discard()                go on without storing
-//   - Rules that change other fields' settings redraw them with
-//     step.chain.DrawValue(index); refer to rows by named index constants.
+//   - Rules that change other fields' settings redraw them by the setting
+//     the field edits: step.chain.DrawValueOf(s.SubsWarnDays).
 //   - Prompt steps go in Before(): a prompt on row 24 or 23 (undo it in
 //     After(), which also runs before a repeat and before Esc leaves, or in
 //     the keys' Ended()), "a stored 0 is first changed to 1". Before() runs
@@ -85,6 +87,7 @@
 //         return (v.number >= 0 && v.number <= 60) ? Verdict::Store()
 //                                                  : Verdict::RepeatFromSetting();
 //       }),
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -164,6 +167,9 @@ struct FieldRow {
   int digits = 1;
   int decimals = 0;
 
+  // The setting the row edits (set by the builders below), by which rules
+  // name the rows of other settings.
+  const void* setting = nullptr;
   // The setting as the field shows it, and back.
   std::function<FieldValue()> load;
   std::function<void(const FieldValue&)> store;
@@ -271,6 +277,21 @@ void DrawLabels(EditContext& ctx, std::span<const ScreenLabel> labels);
 void RunSettingsScreen(EditContext& ctx, std::span<const ScreenLabel> labels,
                        std::vector<FieldRow> fields);
 
+// One line of a one-column settings screen: the label, drawn at the
+// field's row from labelColumn in its style, and the field. A second field
+// on the same line has an empty label; the first one's label then holds
+// the text of both.
+struct LabelledField {
+  std::string_view label;
+  FieldRow field;
+  int labelColumn = 3;
+  LabelStyle style = LabelStyle::kLabel;
+};
+// The same for a screen of such lines, in chain order.
+void RunSettingsScreen(EditContext& ctx, std::vector<LabelledField> lines);
+// The fields of the lines, in chain order.
+std::vector<FieldRow> FieldsOf(std::vector<LabelledField> lines);
+
 // ---- The runner ------------------------------------------------------------
 
 // How a chain edits and draws its rows. Absent parts do what the settings
@@ -292,6 +313,16 @@ class FieldChain {
   // the one at `index`) in the value colour at their rows and columns.
   void DrawValues(bool onlyActive = false);
   void DrawValue(int index);
+  // The value of the field that edits `setting`.
+  template <typename Setting>
+  void DrawValueOf(const Setting& setting) {
+    const int index = IndexOf(&setting);
+    assert(index >= 0 && "no field of the chain edits this setting");
+    if (index >= 0) DrawValue(index);
+  }
+  // The index of the field that edits the setting at that address; -1 when
+  // no field does.
+  int IndexOf(const void* setting) const;
   // Walks the chain from `first` (or the next active field after it) until
   // a field ends with FieldExit::kLeave. The value of that field is stored first.
   void Run(int first = 0);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/dos_path.h"
+#include "common/text.h"
 #include "ui/key_status.h"
 #include "platform/keys.h"
 
@@ -13,17 +15,11 @@ namespace {
 // Yellow on black: a finished cell of a list-file editor.
 constexpr std::uint8_t kListCellColour = 0x0e;
 
-std::string Padded(std::string_view text, int width) {
-  std::string out(text);
-  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
-  return out;
-}
-
 }  // namespace
 
 TextFieldModel::TextFieldModel(std::string_view entry, TextFieldOptions options,
                                FieldEditState& state)
-    : options_(options), state_(state), entry_(Padded(entry, options.width)) {
+    : options_(options), state_(state), entry_(PaddedAtLeast(entry, options.width)) {
   Restart();
 }
 
@@ -44,7 +40,7 @@ void TextFieldModel::Reinitialise(std::string_view working) {
   insert_ = false;
   p_ = 1;
   n_ = static_cast<int>(working.size());
-  text_ = Padded(working, options_.width);
+  text_ = PaddedAtLeast(working, options_.width);
 }
 
 std::string TextFieldModel::TrimmedText() const { return TrimRight(text_.substr(0, static_cast<std::size_t>(n_))); }
@@ -53,7 +49,7 @@ std::string TextFieldModel::EntryText() const { return TrimRight(entry_); }
 
 void TextFieldModel::ReplaceText(std::string_view text) {
   const std::string_view kept = text.substr(0, static_cast<std::size_t>(options_.width));
-  text_ = Padded(kept, options_.width);
+  text_ = PaddedAtLeast(kept, options_.width);
   n_ = static_cast<int>(kept.size());
   if (n_ < p_) insert_ = false;
 }
@@ -299,7 +295,7 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
   SetOverwriteCursor(ctx);
   dos.ShowCursor(false);
   dos.Locate(row, column);
-  dos.PrintAtCursor(Padded(text, width), options.listCell ? kListCellColour : ctx.colours.valueColour);
+  dos.PrintAtCursor(PaddedAtLeast(text, width), options.listCell ? kListCellColour : ctx.colours.valueColour);
   if (keys != nullptr) keys->Ended(ctx);
   value = TrimRight(text);
   return model.Exit();

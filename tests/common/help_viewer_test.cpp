@@ -9,11 +9,14 @@
 
 #include "platform/keys.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/golden_screen.h"
 
 namespace lumora {
 namespace {
 
 using testing::BoardTest;
+using testing::ColourLegend;
+using testing::ShowsGolden;
 
 // Help files of our own making: every topic is its lines, heading first.
 struct HelpSource {
@@ -177,20 +180,24 @@ TEST_F(HelpViewerTest, WindowColoursForColourAndMonochrome) {
   OpenHelp(source);
   for (const Case& c : cases) {
     console.Then([&] {
-             EXPECT_EQ(console.Attr(4, 5), c.frame);
-             EXPECT_EQ(console.Attr(13, 74), c.frame);
-             EXPECT_EQ(console.Attr(12, 40), c.inside);
-             EXPECT_EQ(console.Attr(8, 10), c.inside) << "text lines";
-             EXPECT_EQ(console.Attr(4, 30), c.title);
-             EXPECT_EQ(console.Attr(4, 29), c.brackets);
-             EXPECT_EQ(console.Attr(4, 50), c.brackets);
-             EXPECT_EQ(console.Attr(22, 30), c.footer);
-             EXPECT_EQ(console.Attr(6, 37), c.heading);
-             EXPECT_EQ(console.Attr(1, 1), 0x00) << "outside the box is black";
-             EXPECT_EQ(console.Text(4, 29, 22), "\xb5 Configuration Help \xc6");
-             EXPECT_EQ(console.Text(22, 30, 20), "\xb5 ESC to Quit Help \xc6");
-             EXPECT_EQ(console.Text(4, 5, 1), "\xc9");
-             EXPECT_EQ(console.Text(22, 74, 1), "\xbc");
+             // f frame, i inside and the text lines, t title, b its
+             // brackets, q the footer, h the heading, 0 black outside.
+             const ColourLegend legend = {{'f', c.frame},   {'i', c.inside},
+                                          {'t', c.title},   {'b', c.brackets},
+                                          {'q', c.footer},  {'h', c.heading},
+                                          {'0', 0x00}};
+             EXPECT_TRUE(ShowsGolden(console, legend, {
+                 {1, 1, "", "0"},
+                 {4, 5, "\xc9", "f"},
+                 {4, 29, "\xb5 Configuration Help \xc6",
+                         "bt                   b"},
+                 {6, 37, "", "h"},
+                 {8, 10, "", "i"},
+                 {12, 40, "", "i"},
+                 {13, 74, "", "f"},
+                 {22, 30, "\xb5 ESC to Quit Help \xc6", "q"},
+                 {22, 74, "\xbc"},
+             }));
            })
         .Key(key::kEscape);
     Show(1, c.monochrome);

@@ -101,36 +101,6 @@ TEST(RecordLayout, TilingCheckFindsGapsOverlapsAndBadWidths) {
 
 // ---- Conference record -------------------------------------------------------------
 
-struct LayoutRow {
-  std::string_view name;
-  std::size_t offset;
-  std::size_t width;
-};
-
-template <std::size_t N>
-void ExpectLayout(const std::array<RecordField, N>& layout, const std::vector<LayoutRow>& expected) {
-  ASSERT_EQ(layout.size(), expected.size());
-  for (std::size_t i = 0; i < N; ++i) {
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(layout[i].name, expected[i].name);
-    EXPECT_EQ(layout[i].offset, expected[i].offset);
-    EXPECT_EQ(layout[i].width, expected[i].width);
-  }
-}
-
-TEST(ConferenceRecord, LayoutMatchesTheFile) {
-  ExpectLayout(kConferenceLayout, {
-      {"MsgBase", 0, 40},          {"ConfName", 40, 25},        {"DirListFile", 65, 35},
-      {"DlPathFile", 100, 30},     {"PubUploadDir", 130, 30},   {"PrivUploadDir", 160, 30},
-      {"PubUploadList", 190, 30},  {"PrivUploadList", 220, 30}, {"DirMenuFile", 250, 30},
-      {"Echo", 280, 1},            {"ReadLevel", 281, 1},       {"ReplyLevel", 282, 1},
-      {"WriteLevel", 283, 1},      {"Public", 284, 1},          {"MsgBlocks", 285, 1},
-      {"PubUploadLevel", 286, 1},  {"PrivUploadLevel", 287, 1}, {"DirIndexFile", 288, 30},
-      {"DoorMenuFile", 318, 30},   {"DoorListFile", 348, 30},   {"BltMenuFile", 378, 30},
-      {"BltListFile", 408, 30},    {"PrivMailOnly", 438, 1},    {"Tail", 439, 61},
-  });
-}
-
 ConferenceRecord SampleConference() {
   ConferenceRecord r;
   r.MsgBase = "C:\\MSG\\MAIN";
@@ -463,22 +433,6 @@ TEST(Mbf, EveryMagnitudeRoundTrips) {
 }
 
 // ---- User record ------------------------------------------------------------------------------
-
-TEST(UserRecord, LayoutMatchesTheFile) {
-  ExpectLayout(kUserRecordLayout, {
-      {"Name", 0, 25},            {"CityState", 25, 24},       {"Password", 49, 12},
-      {"DataPhone", 61, 13},      {"VoicePhone", 74, 13},      {"LastCalled", 87, 6},
-      {"Kept93", 93, 5},          {"Kept98", 98, 1},           {"Protocol", 99, 1},
-      {"Kept100", 100, 1},        {"Kept101", 101, 6},         {"SecurityLevel", 107, 1},
-      {"TimesCalled", 108, 2},    {"ScreenLines", 110, 1},     {"Uploads", 111, 2},
-      {"Downloads", 113, 2},      {"DownloadedToday", 115, 8}, {"Kept123", 123, 59},
-      {"FileFlags", 182, 1},      {"TimeUsed", 183, 2},        {"ExpireDate", 185, 6},
-      {"Kept191", 191, 2},        {"RegistrationFlags", 193, 5}, {"FlagSet2", 198, 5},
-      {"FlagSet3", 203, 5},       {"TotalDownloaded", 208, 8}, {"TotalUploaded", 216, 8},
-      {"Deleted", 224, 1},        {"Remainder", 225, 175},
-  });
-  EXPECT_EQ(kUserFlagSetOffsets, (std::array<std::size_t, 3>{193, 198, 203}));
-}
 
 TEST(UserRecord, TypedFieldsReadTheirBytes) {
   std::array<std::uint8_t, 400> raw;

@@ -57,11 +57,5 @@ TEST_F(DirectoryPathTest, AnUncreatableLevelIsSkippedAndTheResultIsStillZero) {
   EXPECT_EQ(MakeDirectoryPath(dos, colours, "Q:\\NOT\\MAPPED"), 0);
 }
 
-TEST(DirectoryPartTest, CutsBeforeTheLastBackslash) {
-  EXPECT_EQ(DirectoryPart("C:\\BBS\\COSYSOP.BIT"), "C:\\BBS");
-  EXPECT_EQ(DirectoryPart("COSYSOP.BIT"), "");
-  EXPECT_EQ(DirectoryPart("C:\\"), "C:");
-}
-
 }  // namespace
 }  // namespace lumora

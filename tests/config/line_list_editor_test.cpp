@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
+#include "tests/support/golden_screen.h"
 #include "tests/support/list_editor_fixture.h"
 
 namespace lumora {
 namespace {
 
 using Op = ListChange::Op;
+using testing::ColourLegend;
+using testing::Colour;
+using testing::ShowsGolden;
 
 struct Cursor {
   int n, t, i, r, cell;
@@ -134,38 +138,38 @@ class LineListSessionTest : public testing::ListEditorTest {
 TEST_F(LineListSessionTest, FrameWindowAndColours) {
   WriteList({"C:\\B\\ONE", "C:\\B\\TWO"});
   Check([this] {
-    EXPECT_EQ(console.Text(1, 1, 3), "\xd5\xcd\xcd");
-    EXPECT_EQ(console.Text(25, 1, 1), "\xd4");
-    EXPECT_EQ(console.Text(1, 80, 1), "\xb8");
-    EXPECT_EQ(console.Text(3, 1, 1), "\xb3");
-    EXPECT_EQ(console.Attr(1, 1), 78);
-    EXPECT_EQ(console.Text(2, 25, 30), "Bulletin List (BLT.LST) Editor");
-    EXPECT_EQ(console.Attr(2, 25), 78);
-    EXPECT_EQ(console.Text(5, 9, 26), "    Bulletin Paths & Names");
-    EXPECT_EQ(console.Attr(5, 13), 0x0e);
-    EXPECT_EQ(console.Text(6, 9, 30), std::string(30, '\xcd'));
-    EXPECT_EQ(console.Attr(6, 9), 0x04);
-    EXPECT_EQ(console.Text(23, 4, 74), "ESC=Exit   Alt-R=Repeat a Line   Alt-I=Insert a Line   Alt-D=Delete a Line");
-    EXPECT_EQ(console.Attr(23, 4), 79);
-    EXPECT_EQ(console.Text(25, 34, 12), " F1 = help! ");
-    EXPECT_EQ(console.Attr(25, 34), 0x4e);
-    EXPECT_EQ(console.Text(25, 60, 11), "caps: OFF  ");
-    // The scroll bar.
-    EXPECT_EQ(console.Text(5, 80, 1), "\x18");
-    EXPECT_EQ(console.Attr(5, 80), 0x70);
-    EXPECT_EQ(console.Text(6, 80, 1), "\xb2");
-    EXPECT_EQ(console.Attr(6, 80), 0x0f);
-    EXPECT_EQ(console.Text(7, 80, 1), "\xb1");
-    EXPECT_EQ(console.Attr(22, 80), 0x13);
-    EXPECT_EQ(console.Text(23, 80, 1), "\x19");
-    // The lines: number label, then the cell; the cell being edited is in
-    // the prompt colour, the others in yellow on black.
-    EXPECT_EQ(console.Text(7, 2, 5), "   1)");
-    EXPECT_EQ(console.Attr(7, 2), 0x0d);
-    EXPECT_EQ(console.Text(8, 2, 38), "   2)  C:\\B\\TWO" + std::string(23, ' '));
-    EXPECT_EQ(console.Attr(8, 9), 0x0e);
-    EXPECT_EQ(console.Attr(7, 9), 79);
-    EXPECT_EQ(console.Text(9, 2, 5), "     ");
+    // T title (yellow on red), H help line (white on red), h heading
+    // (yellow), u underline (red), n line numbers (magenta), c cells, e
+    // the cell being edited, s the scroll bar's arrows, thumb and track.
+    const ColourLegend legend = {
+        {'T', Colour(14, 4)}, {'H', Colour(15, 4)}, {'h', Colour(14, 0)}, {'u', Colour(4, 0)},
+        {'n', Colour(13, 0)}, {'c', Colour(14, 0)}, {'e', Colour(15, 4)}, {'a', Colour(0, 7)},
+        {'b', Colour(15, 0)}, {'t', Colour(3, 1)},
+    };
+    EXPECT_TRUE(ShowsGolden(console, legend, {
+        {1, 1, "\xd5\xcd\xcd", "T"},
+        {1, 80, "\xb8"},
+        {2, 25, "Bulletin List (BLT.LST) Editor", "TTTTTTTTTTTTTTTTTTTTTTTTTTTTTT"},
+        {3, 1, "\xb3"},
+        {5, 9, "    Bulletin Paths & Names", "    hhhhhhhhhhhhhhhhhhhhhh"},
+        {6, 9, std::string(30, '\xcd'), "uuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"},
+        // The lines: number label, then the cell; the cell being edited is
+        // in the prompt colour, the others in yellow on black.
+        {7, 2, "   1)", "n"},
+        {7, 9, "", "e"},
+        {8, 2, "   2)  C:\\B\\TWO" + std::string(23, ' '), "       c"},
+        {9, 2, "     "},
+        // The scroll bar.
+        {5, 80, "\x18", "a"},
+        {6, 80, "\xb2", "b"},
+        {7, 80, "\xb1"},
+        {22, 80, "", "t"},
+        {23, 80, "\x19"},
+        {23, 4, "ESC=Exit   Alt-R=Repeat a Line   Alt-I=Insert a Line   Alt-D=Delete a Line", "H"},
+        {25, 1, "\xd4"},
+        {25, 34, " F1 = help! ", "TTTTTTTTTTTT"},
+        {25, 60, "caps: OFF  "},
+    }));
     EXPECT_EQ(console.Screen().Cursor().row, 7);
     EXPECT_EQ(console.Screen().Cursor().col, 9);
     EXPECT_EQ(state.HelpTopic, 129);

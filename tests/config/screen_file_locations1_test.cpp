@@ -7,12 +7,14 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::KeyItem;
 using testing::ScreenTest;
+using testing::FileLocations1Settings;
 
 constexpr int kMainTopic = 3;
 constexpr int kHookTopic = 68;
@@ -23,18 +25,7 @@ constexpr int kRatioTopic = 187;
 
 class FileLocations1Test : public ScreenTest {
  protected:
-  FileLocations1Test() {
-    settings.MainDir = "C:\\BBS";
-    settings.NodeHomeDir = "C:\\BBS\\NODE1";
-    settings.WorkDir = "C:\\BBS\\NODE1\\WORK\\";
-    settings.SecLevelDir = "C:\\BBS\\SECMSG\\";
-    settings.HoldDir = "C:\\BBS\\NODE1\\HOLD\\";
-    settings.TextFile = "C:\\BBS\\LMRATEXT";
-    settings.UserIndexDir = "C:\\BBS\\";
-    settings.HelpDir = "C:\\BBS\\NODE1\\HELP\\";
-    settings.PwrdFile = "C:\\BBS\\PWRD";
-    settings.RatioFile = "C:\\BBS\\RATIO";
-  }
+  FileLocations1Test() { FileLocations1Settings(settings); }
   void Enters(int count) {
     for (int i = 0; i < count; ++i) console.Key(key::kEnter);
   }
@@ -72,15 +63,6 @@ TEST_F(FileLocations1Test, WithoutPrivateTransfersTheChainPassesThePrivateDirect
   ExpectEditing(kTextFileTopic);
   Script({key::kUp});
   ExpectEditing(kHookTopic);
-  Script({key::kEscape});
-  Run();
-}
-
-TEST_F(FileLocations1Test, ChainIsCircular) {
-  Script({key::kUp});
-  ExpectEditing(kRatioTopic);
-  Script({key::kEnter});
-  ExpectEditing(kMainTopic);
   Script({key::kEscape});
   Run();
 }

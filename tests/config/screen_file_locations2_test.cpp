@@ -7,11 +7,13 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::ScreenTest;
+using testing::FileLocations2Settings;
 
 constexpr int kMainMenuTopic = 130;
 constexpr int kCoSysopTopic = 183;
@@ -19,14 +21,7 @@ constexpr const char* kDisplayPrompt = "F2 to Edit Ascii text File or F3 to Edit
 
 class FileLocations2Test : public ScreenTest {
  protected:
-  FileLocations2Test() {
-    settings.MainMenuFile = "C:\\BBS\\MENU";
-    settings.WelcomeFile = "C:\\BBS\\WELCOME";
-    settings.NewUserScriptFile = "C:\\BBS\\NEWASK";
-    settings.CallerLogFile = "C:\\BBS\\CALLER";
-    settings.TodayFile = "C:\\BBS\\TODAY";
-    settings.CoSysopFile = "C:\\BBS\\COSYSOP.BIT";
-  }
+  FileLocations2Test() { FileLocations2Settings(settings); }
   // Row r is reached with r - 4 Enters from the main menu row.
   void ToRow(int row) {
     for (int r = 4; r < row; ++r) console.Key(key::kEnter);
@@ -142,15 +137,6 @@ TEST_F(FileLocations2Test, CommaIsRefusedAndThePromptComesBack) {
   Script({key::kAltC, "newuser", key::kEscape});
   Run();
   EXPECT_EQ(settings.NewUserFile, "NEWUSER");
-}
-
-TEST_F(FileLocations2Test, ChainIsCircular) {
-  Script({key::kUp});
-  ExpectEditing(kCoSysopTopic, "Shift-Tab on row 4 goes to row 23");
-  Script({key::kEnter});
-  ExpectEditing(kMainMenuTopic, "Enter on row 23 goes to row 4");
-  Script({key::kEscape});
-  Run();
 }
 
 }  // namespace

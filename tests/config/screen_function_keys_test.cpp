@@ -5,18 +5,17 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::ScreenTest;
+using testing::FunctionKeysSettings;
 
 class FunctionKeysTest : public ScreenTest {
  protected:
-  FunctionKeysTest() {
-    settings.ShiftFKey1 = "first";
-    settings.ShiftFKey10 = "tenth";
-  }
+  FunctionKeysTest() { FunctionKeysSettings(settings); }
   void Run() { RunScreen(EditFunctionKeys); }
   // Key k is edited on row 3 + 2k.
   void ExpectEditingKey(int k) {
@@ -32,17 +31,6 @@ TEST_F(FunctionKeysTest, DrawsTenKeys) {
   EXPECT_EQ(From(23, 3), "Function Key #10 : tenth");
   EXPECT_EQ(console.Attr(23, 3), colours.labelColour);
   EXPECT_EQ(console.Attr(23, 22), colours.valueColour);
-}
-
-TEST_F(FunctionKeysTest, ChainIsCircular) {
-  Script({key::kShiftTab});
-  ExpectEditingKey(10);
-  Script({key::kEnter});
-  ExpectEditingKey(1);
-  Script({key::kEnter});
-  ExpectEditingKey(2);
-  Script({key::kEscape});
-  Run();
 }
 
 TEST_F(FunctionKeysTest, FiftyCharactersFillTheFieldAndMoveOn) {

@@ -133,14 +133,5 @@ TEST_F(GeneralInfo2Test, ArchiveLinesTakeFiveDigits) {
   EXPECT_EQ(settings.ArchiveMaxLines, 99999);
 }
 
-TEST_F(GeneralInfo2Test, ChainIsCircular) {
-  Script({key::kUp});
-  ExpectEditing(178, "Up on the preload question goes to the bulletin menu");
-  Script({key::kEnter});
-  ExpectEditing(189, "and Enter there back to the preload question");
-  Script({key::kEscape});
-  Run();
-}
-
 }  // namespace
 }  // namespace lumora

@@ -10,12 +10,14 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::KeyItem;
 using testing::ScreenTest;
+using testing::ModemNodeSettings;
 
 // Help topics, which tell the fields apart while the script runs.
 constexpr int kModemInitTopic = 6;
@@ -31,16 +33,7 @@ constexpr int kFrontEndTopic = 30;
 
 class ModemNodeTest : public ScreenTest {
  protected:
-  ModemNodeTest() {
-    settings.ModemInit = "ATZ";
-    settings.CommPort = 1;
-    settings.OpenBaud = "2400";
-    settings.AnswerRing = 1;
-    settings.ConnectWaitSecs = 45;
-    settings.MinBaud = 300;
-    settings.NodeNumber = 1;
-    settings.NodeCount = 1;
-  }
+  ModemNodeTest() { ModemNodeSettings(settings); }
   // Enter on this many fields from the first one keeps their values.
   void Enters(int count) {
     for (int i = 0; i < count; ++i) console.Key(key::kEnter);
@@ -258,16 +251,6 @@ TEST_F(ModemNodeTest, RingBackOnProposesFortyFiveSeconds) {
   Script({key::kEscape});
   Run();
   EXPECT_EQ(settings.RingBackWaitSecs, 45);
-}
-
-TEST_F(ModemNodeTest, ChainIsCircularAndPgDnLeavesWithItsCommand) {
-  Script({key::kUp});
-  ExpectEditing(kFrontEndTopic, "Up on the first field goes to the last");
-  Script({key::kEnter});
-  ExpectEditing(kModemInitTopic, "Enter on the last goes to the first");
-  Script({key::kPgDn});
-  Run();
-  EXPECT_EQ(state.ExitCommand, Command::kPageDown);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 
 #include "platform/keys.h"
 #include "tests/support/screen_fixture.h"
+#include "tests/support/screen_settings.h"
 
 namespace lumora {
 namespace {
 
 using testing::KeyItem;
 using testing::ScreenTest;
+using testing::SecurityLevelsSettings;
 
 constexpr int kArchiveMailTopic = 56;
 constexpr int kScriptsTopic = 164;  // top of the right column
@@ -21,12 +23,7 @@ constexpr int kNewUserTopic = 9;    // bottom of the right column
 
 class SecurityLevelsTest : public ScreenTest {
  protected:
-  SecurityLevelsTest() {
-    settings.LevelArchiveMail = 10;
-    settings.LevelDownload = 20;
-    settings.LevelScripts = 30;
-    settings.NewUserLevel = 10;
-  }
+  SecurityLevelsTest() { SecurityLevelsSettings(settings); }
   void Enters(int count) {
     for (int i = 0; i < count; ++i) console.Key(key::kEnter);
   }
@@ -117,15 +114,6 @@ TEST_F(SecurityLevelsTest, LeftColumnThenRightColumnThenAround) {
   ExpectEditing(kScriptsTopic, "Enter on row 24 moves to the top of the right column");
   Script({key::kUp});
   ExpectEditing(163, "and back to row 24 of the left column");
-  Script({key::kEscape});
-  Run();
-}
-
-TEST_F(SecurityLevelsTest, ChainIsCircular) {
-  Script({key::kShiftTab});
-  ExpectEditing(kNewUserTopic, "Shift-Tab on the first field goes to the new-user level");
-  Script({key::kEnter});
-  ExpectEditing(kArchiveMailTopic, "Enter there goes back to archive mail");
   Script({key::kEscape});
   Run();
 }

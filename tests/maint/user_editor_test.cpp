@@ -40,6 +40,7 @@ class UserEditorTest : public BoardTest {
       bytes.append(reinterpret_cast<const char*>(r.bytes().data()), kUserRecordLength);
     }
     root.WriteFile("BBS/USERS", bytes);
+    written = bytes;
     root.WriteFile("BBS/COSYSOP", "");
     LmrasmState& s = app.State();
     s.MainDir = "C:\\BBS";
@@ -67,8 +68,10 @@ class UserEditorTest : public BoardTest {
                      std::string(f.begin(), f.end()));
     }
   }
-  UserRecord Stored(int n) const {
-    const std::string bytes = root.ReadFile("BBS/USERS");
+  // Record n of the user file now, and as the fixture wrote it.
+  UserRecord Stored(int n) const { return RecordOf(root.ReadFile("BBS/USERS"), n); }
+  UserRecord Written(int n) const { return RecordOf(written, n); }
+  static UserRecord RecordOf(const std::string& bytes, int n) {
     std::array<std::uint8_t, kUserRecordLength> r{};
     for (std::size_t i = 0; i < kUserRecordLength; ++i) {
       r[i] = static_cast<std::uint8_t>(bytes.at(static_cast<std::size_t>(n - 1) * kUserRecordLength + i));
@@ -92,6 +95,7 @@ class UserEditorTest : public BoardTest {
   }
 
   LmrasmApp app{dos, LmrasmOptions{}};
+  std::string written;  // the user file as MakeBoard wrote it
 };
 
 TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
@@ -112,7 +116,8 @@ TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
   EXPECT_EQ(r.Get(user_field::kLastCalled), "991231");
   EXPECT_EQ(r.Get(user_field::kDeleted), "N");
   EXPECT_EQ(r.bytes()[300], 0xAB) << "bytes nobody interprets survive";
-  EXPECT_EQ(Stored(1), Stored(1));
+  EXPECT_EQ(Stored(1), Written(1)) << "the other users keep their bytes";
+  EXPECT_EQ(Stored(3), Written(3));
   EXPECT_FALSE(app.State().IndexNeeded) << "the name did not change";
 }
 
@@ -238,6 +243,22 @@ TEST_F(UserEditorTest, NavigationWrapsAtBothEnds) {
   ExpectShown(3, 3);
   console.Key(key::kCtrlPgDn);
   ExpectShown(1, 3);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+}
+
+TEST_F(UserEditorTest, YTypedInTheDeletedFieldShowsTheLevelAsZeroAtOnce) {
+  MakeBoard({{"ALICE", 40}, {"BOB", 50}});
+  console.Type("BOB\r");
+  ExpectShown(2, 2);
+  // Name, city, password, two phones, level, time used: then Deleted.
+  for (int i = 0; i < 7; ++i) console.Key(key::kEnter);
+  console.Then([this] { EXPECT_EQ(console.Text(10, 19, 3), " 50"); });
+  console.Type("Y\r");
+  console.Then([this] {
+    EXPECT_EQ(console.Text(12, 19, 1), "Y");
+    EXPECT_EQ(console.Text(10, 19, 3), "  0") << "the level row is drawn again";
+  });
   console.Key(key::kEscape).Type("Q\r");
   RunEditor();
 }

@@ -54,7 +54,9 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& workingD
                          const std::vector<std::string>& environment) {
   socket_ = "lumora-e2e-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
   target_ = "e2e";
-  std::string env = "env";
+  // The caller's entries come after the defaults, so they win; exported,
+  // they reach every program of a command that runs several.
+  std::string env = "export TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
   for (const std::string& e : environment) env += " '" + e + "'";
   // tmux does not always record the exit status of a program that ends at
   // once (it may see the terminal close first and never collect the
@@ -64,8 +66,7 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& workingD
   // One invocation, so the pane is kept even when the program ends at once.
   Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-s", target_, "-x", "80", "-y", "25", "-c", workingDir,
-        env + " TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 " + command + "; echo $? >'" +
-            statusFile_ + "'"});
+        env + "; " + command + "; echo $? >'" + statusFile_ + "'"});
 }
 
 TmuxSession::~TmuxSession() {

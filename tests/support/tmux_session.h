@@ -16,7 +16,9 @@ class TmuxSession {
   static bool Available();
 
   // Starts `command` (run by tmux through /bin/sh; tests pass fixed, quoted
-  // commands) in `workingDir` with the extra environment entries NAME=VALUE.
+  // commands) in `workingDir` with the extra environment entries NAME=VALUE,
+  // which may replace the defaults TERM=xterm-256color and LANG, LC_ALL
+  // C.UTF-8.
   TmuxSession(const std::string& command, const std::string& workingDir,
               const std::vector<std::string>& environment = {});
   ~TmuxSession();

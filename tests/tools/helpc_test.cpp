@@ -1,4 +1,4 @@
-// Tests of the help compiler (tools/help_compiler.h and the helpc program) and
+// Tests of the help compiler (the lumora_helpc library and the helpc program) and
 // of the help files built for the configuration utility.
 
 #include <gtest/gtest.h>

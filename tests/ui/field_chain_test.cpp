@@ -351,6 +351,47 @@ TEST(FieldBuildersTest, IntegerSettingsAreRoundedWithinTheirType) {
   EXPECT_EQ(level, 0);
 }
 
+TEST_F(FieldChainTest, RulesNameOtherRowsByTheSettingTheyEdit) {
+  FieldChain chain(ctx, Table());
+  EXPECT_EQ(chain.IndexOf(&r.a), 0);
+  EXPECT_EQ(chain.IndexOf(&r.level), 2);
+  EXPECT_EQ(chain.IndexOf(&r.b), 3);
+  Record other;
+  EXPECT_EQ(chain.IndexOf(&other.level), -1) << "a setting no row edits";
+
+  // A rule that changes another setting redraws that row only.
+  std::vector<FieldRow> fields = Table();
+  fields[1].After([this](FieldValue&, FieldStep& step) {
+    r.level = 42;
+    r.b = "CHANGED";
+    step.chain.DrawValueOf(r.level);
+    EXPECT_EQ(console.Text(7, 10, 3), "42 ");
+    EXPECT_EQ(console.Text(8, 10, 7), "       ") << "b was not redrawn";
+    return Verdict::Store();
+  });
+  console.Key(key::kEnter);  // a
+  console.Key(key::kEnter);  // flag
+  console.Key(key::kEscape);
+  Run(std::move(fields));  EXPECT_EQ(r.level, 42) << "the rule ran";
+}
+
+TEST_F(FieldChainTest, LabelledLinesDrawTheirLabelsOnTheFieldsRows) {
+  std::vector<LabelledField> lines = {
+      {" First  :", TextField(5, 12, 1, 10, r.a)},
+      {" Second :          Third:", YesNoField(6, 12, 2, r.flag)},
+      {"", NumberField(6, 30, 3, 3, r.level)},
+  };
+  console.Then([this] {
+    EXPECT_EQ(console.Text(5, 3, 9), " First  :");
+    EXPECT_EQ(console.Text(6, 3, 25), " Second :Y         Third:");
+    EXPECT_EQ(console.Text(6, 30, 3), "5  ");
+    EXPECT_EQ(console.Attr(5, 3), colours.labelColour);
+  });
+  console.Key(key::kEscape);
+  RunSettingsScreen(ctx, std::move(lines));
+  EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+}
+
 TEST(FieldBuildersTest, SinglesLoadAsTheirShortestText) {
   for (const float stored : {2.675f, 0.5f, 1.1f, 12.35f}) {
     float setting = stored;

@@ -1,0 +1,32 @@
+#include "common/text.h"
+
+#include <cstddef>
+
+namespace lumora {
+
+std::string UpperCaseAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string Padded(std::string_view text, int width) {
+  const std::size_t size = width < 0 ? 0 : static_cast<std::size_t>(width);
+  std::string out(text.substr(0, size));
+  out.resize(size, ' ');
+  return out;
+}
+
+std::string PaddedAtLeast(std::string_view text, int width) {
+  std::string out(text);
+  if (static_cast<int>(out.size()) < width) out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+std::string Repeat(char c, int count) {
+  return count < 1 ? std::string() : std::string(static_cast<std::size_t>(count), c);
+}
+
+}  // namespace lumora
