@@ -23,7 +23,8 @@ void CheckRecordList(const std::uint8_t* data, std::size_t size, std::size_t rec
   const std::vector<std::uint8_t> encoded = EncodeRecordList<Record>(records, recordLength);
   FUZZ_CHECK(encoded.size() == records.size() * recordLength, "");
   // Written as the editor writes it, and read back.
-  WriteRecordListOrDelete<Record>(dos, "C:\\BBS\\LIST.LST", records, recordLength);
+  FUZZ_CHECK(WriteRecordListOrDelete<Record>(dos, "C:\\BBS\\LIST.LST", records, recordLength),
+             "the list is written");
   const std::vector<Record> again = ReadRecordList<Record>(dos, "C:\\BBS\\LIST.LST", recordLength);
   FUZZ_CHECK(again == records, "");
   FUZZ_CHECK(!board.ReadFile("BBS/LIST.$$$").size(), "no temporary is left");

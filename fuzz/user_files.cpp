@@ -49,14 +49,14 @@ LUMORA_FUZZ_TARGET(user_files) {
     users.LoadUser(dos, n, conferences, loaded);
     FUZZ_CHECK(loaded.Registered.size() >= std::max<std::size_t>(conferences.size(), 40), "");
     FUZZ_CHECK(loaded.CoSysop.size() >= conferences.size(), "");
-    users.SaveUser(dos, n, conferences, loaded);
+    if (!users.SaveUser(dos, n, conferences, loaded)) continue;
     const std::string usersAfterFirst = board.ReadFile("BBS/users");
     const std::string coSysopAfterFirst = board.ReadFile("BBS/COSYSOP");
     const std::string extAfterFirst = board.ReadFile("BBS/lmextusr");
     UserEditFields again;
     users.LoadUser(dos, n, conferences, again);
     FUZZ_CHECK(SameFields(loaded, again), "record " + std::to_string(n));
-    users.SaveUser(dos, n, conferences, again);
+    FUZZ_CHECK(users.SaveUser(dos, n, conferences, again), "a save that worked works again");
     FUZZ_CHECK(board.ReadFile("BBS/users") == usersAfterFirst, "record " + std::to_string(n));
     FUZZ_CHECK(board.ReadFile("BBS/COSYSOP") == coSysopAfterFirst, "record " + std::to_string(n));
     FUZZ_CHECK(board.ReadFile("BBS/lmextusr") == extAfterFirst, "record " + std::to_string(n));
