@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/job_lock.h"
 #include "common/services.h"
 #include "common/settings.h"
@@ -37,10 +38,24 @@ bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, Boa
   return true;
 }
 
+// Takes the lock of the user files, then, under it, finishes or undoes a
+// job a crash interrupted (as the screens' start does, and saying so):
+// a job must not build its files over those of an unfinished one. False
+// (with the reason on err) when the lock is held or the recovery fails.
 bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
-  if (lock.Acquire(dos, board.MainDir, "lmrasm")) return true;
-  streams.err << "lmrasm: " << lock.Message() << "\n";
-  return false;
+  if (!lock.Acquire(dos, board.MainDir, "lmrasm")) {
+    streams.err << "lmrasm: " << lock.Message() << "\n";
+    return false;
+  }
+  const RecoveryReport recovery = RecoverInterruptedJob(dos, board.MainDir);
+  dos.ClearError();
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    streams.err << "lmrasm: " << recovery.message << " Nothing was done.\n";
+    lock.Release();
+    return false;
+  }
+  if (!recovery.message.empty()) streams.out << recovery.message << "\n";
+  return true;
 }
 
 std::string UsersNameOf(const BoardSettings& board) {

@@ -428,6 +428,19 @@ TEST_F(ScriptCommandsTest, AnInterruptedPackIsFoundByItsRecordAndFinishedOrUndon
   }
 }
 
+TEST_F(ScriptCommandsTest, AJobFromAScriptFinishesAnInterruptedOneFirstAndSaysSo) {
+  // A pack killed between its renames, then the nightly pack: it must not
+  // build its files over the interrupted job's (USERS old, COSYSOP new).
+  const std::size_t width = MakeSoundBoard();
+  KillAPack(dos, KilledAt::kRenaming);
+  EXPECT_EQ(Command({"pack", "C:\\B"}), kExitSuccess) << err.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')), "An interrupted pack was finished: the new files are in place.");
+  EXPECT_EQ(root.ReadFile("B/USERS"), users_[0] + users_[2] + users_[3]);
+  EXPECT_EQ(root.ReadFile("B/COSYSOP"), std::string(128, 'a') + std::string(128, 'c') + std::string(128, 'd'));
+  EXPECT_EQ(root.ReadFile("B/lmextusr"), std::string(width, '0') + std::string(width, '2') + std::string(width, '3'));
+  EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
+}
+
 TEST_F(ScriptCommandsTest, TheRecordOfAJobAnotherProgramRunsIsLeftAloneByTheCheckAndByTheStart) {
   MakeSoundBoard();
   KillAPack(dos, KilledAt::kWriting);  // its record and temporaries stand for a pack still running
