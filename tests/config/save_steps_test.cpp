@@ -359,6 +359,31 @@ TEST_F(SaveStepsTest, QuickSaveSkipsTheVerificationButUpdatesTheUserFiles) {
   EXPECT_EQ(root.ReadFile("BBS/USERS"), cleared + cleared);
 }
 
+TEST_F(SaveStepsTest, TheUserFileUpdateFinishesAnInterruptedJobFirst) {
+  // A pack a crash interrupted after its record (one user of two kept):
+  // the update must bring the packed files up, not begin over the record.
+  ConferenceRecord c;
+  Conferences({c, c, c});
+  ASSERT_TRUE(table.Append(c));
+  ASSERT_TRUE(table.Append(c));
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/USERS", UserRecordWithSets(kAllFlags) + UserRecordWithSets(kAllFlags));
+  root.WriteFile("BBS/users.tmp", UserRecordWithSets(kAllFlags));
+  root.WriteFile("BBS/COSYSOP.BIT", std::string(256, 'x'));
+  root.WriteFile("BBS/cosys.$$$", std::string(128, 'x'));
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate commit\n"
+                 "file\t1\t" + bbs + "/cosys.$$$\t" + bbs + "/COSYSOP.BIT\t\t\n"
+                 "file\t1\t" + bbs + "/users.tmp\t" + bbs + "/USERS\t\t\nend 2\n");
+
+  EXPECT_TRUE(RunSaveSteps(save, "Q"));
+
+  EXPECT_NE(console.Dump().find("An interrupted pack was finished: the new files are in place."), std::string::npos)
+      << console.Dump();
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+  EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT").size(), 128u);
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), UserRecordWithSets(std::string("\x07\0\0\0\0", 5)));
+}
+
 TEST_F(SaveStepsTest, FullSaveVerifiesAndExtends) {
   ConferenceRecord c;
   c.PubUploadDir = "C:\\BBS\\UPLOADS\\";
