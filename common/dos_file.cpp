@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 
@@ -157,6 +158,10 @@ bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) 
   }
   readBuffer_.clear();
   readPos_ = 0;
+  if (!CheckFileFault(FileOperation::kWrite)) {
+    Fail(DosErrorFromErrno(errno));
+    return false;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -179,7 +184,7 @@ bool DosFile::SetSize(std::int64_t size) {
   }
   readBuffer_.clear();
   readPos_ = 0;
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+  if (!CheckFileFault(FileOperation::kWrite) || ::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     Fail(DosErrorFromErrno(errno));
     return false;
   }
@@ -241,6 +246,10 @@ bool DosFile::Write(std::string_view bytes) {
   }
   readBuffer_.clear();
   readPos_ = 0;
+  if (!CheckFileFault(FileOperation::kWrite)) {
+    Fail(DosErrorFromErrno(errno));
+    return false;
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     // In append mode every write goes to the end whatever the position.

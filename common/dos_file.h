@@ -43,8 +43,8 @@ class DosFile {
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> area);
   // Writes all bytes at the offset (at the end in kAppend mode); false on
   // a short write.
-  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
-  bool SetSize(std::int64_t size);
+  [[nodiscard]] bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool SetSize(std::int64_t size);
   // Starts writing the bytes at offset..offset+length to the disk without
   // waiting for them, so that a large new file is mostly on the disk by the
   // time it is flushed. Only a hint: nothing fails and nothing is promised.
@@ -55,8 +55,8 @@ class DosFile {
   // for DOS; false at the end of the file. Write continues at the current
   // position (at the end in kAppend mode).
   bool ReadLine(std::string& line);
-  bool Write(std::string_view bytes);
-  bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
+  [[nodiscard]] bool Write(std::string_view bytes);
+  [[nodiscard]] bool WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
 
  private:
   bool OpenPath(const std::string& hostPath, OpenMode mode);

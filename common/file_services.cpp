@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 #include "platform/process.h"
@@ -174,6 +175,10 @@ ssize_t ReadFully(int fd, std::uint8_t* data, std::size_t size) {
 std::size_t WriteFully(int fd, const std::uint8_t* data, std::size_t size, int* err) {
   std::size_t done = 0;
   *err = 0;
+  if (!CheckFileFault(FileOperation::kWrite)) {
+    *err = errno;
+    return 0;
+  }
   while (done < size) {
     const ssize_t n = ::write(fd, data + done, std::min(size - done, kTransferPiece));
     if (n < 0 && errno == EINTR) continue;
@@ -296,7 +301,7 @@ void Dos::WriteRecords(std::string_view name, std::span<const std::uint8_t> area
 void Dos::KillFile(std::string_view name) {
   ClearError();
   const std::optional<std::string> host = HostFileName(name);
-  if (host && ::unlink(host->c_str()) != 0) SetError(DosErrorFromErrno(errno, *host));
+  if (host && (!CheckFileFault(FileOperation::kDelete) || ::unlink(host->c_str()) != 0)) SetError(DosErrorFromErrno(errno, *host));
 }
 
 void Dos::RenameFile(std::string_view oldName, std::string_view newName) {
@@ -307,6 +312,10 @@ void Dos::RenameFile(std::string_view oldName, std::string_view newName) {
   if (!to) return;
   if (drives_.FullDosPath(oldName).front() != drives_.FullDosPath(newName).front()) {
     SetError(dos_error::kNotSameDevice);
+    return;
+  }
+  if (!CheckFileFault(FileOperation::kRename)) {
+    SetError(DosErrorFromErrno(errno, *from));
     return;
   }
   // DOS never replaces an existing file by renaming onto it.

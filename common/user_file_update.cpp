@@ -1,13 +1,15 @@
 #include "common/user_file_update.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/dos_file.h"
-#include "common/replace_file.h"
+#include "common/file_transaction.h"
 #include "common/progress_pace.h"
 #include "common/services.h"
+#include "common/user_files.h"
 #include "common/user_records.h"
 
 namespace lumora {
@@ -15,6 +17,7 @@ namespace {
 
 // Buffers of about this size, so that a pass makes few large transfers.
 constexpr std::size_t kBlockBytes = 2 << 20;
+constexpr std::int32_t kMostConferences = 1024;
 
 std::int64_t RecordsPerBlock(std::size_t recordLength) {
   return static_cast<std::int64_t>(std::max<std::size_t>(1, kBlockBytes / std::max<std::size_t>(1, recordLength)));
@@ -95,15 +98,22 @@ std::size_t BytesAvailable(std::int64_t fileSize, std::int64_t offset, std::size
 
 }  // namespace
 
-bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
-                             std::int32_t confCount) {
+namespace {
+
+// The USERS pass into UsersTemporaryName; the caller replaces USERS.
+bool BuildClearedUsers(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount, std::int32_t confCount) {
   ProgressLine progress(dos, "Updating User Pointers.  Please wait....");
   const std::string usersName = std::string(mainDir) + "\\USERS";
+  const std::string tempName = UsersTemporaryName(mainDir);
   const std::int64_t n = UserRecordCount(dos, usersName);
   if (n == 0) return true;
 
   DosFile users;
-  if (!users.Open(dos, usersName, OpenMode::kReadWrite)) return false;
+  if (!users.Open(dos, usersName, OpenMode::kRead)) return false;
+  const std::int64_t size = users.Size();
+  if (size < 0) return false;
+  DosFile temp;
+  if (!temp.Open(dos, tempName, OpenMode::kCreate)) return false;
   const std::vector<std::uint8_t> mask = FlagRangeMask(
       kUserFlagSetWidth, std::min(loadedConfCount, confCount), kUserRecordConferences - 1);
   const std::int64_t perBlock = RecordsPerBlock(kUserRecordLength);
@@ -115,25 +125,35 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
     const std::span<std::uint8_t> area(block.data(), static_cast<std::size_t>(count) * kUserRecordLength);
     const std::int64_t offset = start * static_cast<std::int64_t>(kUserRecordLength);
     if (users.ReadAt(offset, area) != area.size()) return false;
-    bool changed = false;
     for (std::int64_t r = 0; r < count; ++r) {
       const auto record = area.subspan(static_cast<std::size_t>(r) * kUserRecordLength, kUserRecordLength);
       for (const std::size_t setOffset : kUserFlagSetOffsets) {
-        changed |= ClearMasked(record.subspan(setOffset, kUserFlagSetWidth), mask);
+        ClearMasked(record.subspan(setOffset, kUserFlagSetWidth), mask);
       }
     }
-    // A block whose flags were all clear already is not written again.
-    if (changed && !users.WriteAt(offset, area)) return false;
+    if (!temp.WriteAt(offset, area)) return false;
+    // The disk starts on each block at once, so the flush before the
+    // renames finds little left to write.
+    temp.StartWriteBack(offset, static_cast<std::int64_t>(area.size()));
+  }
+  // A partial record at the end is carried over as it is.
+  const std::int64_t whole = n * static_cast<std::int64_t>(kUserRecordLength);
+  if (size > whole) {
+    std::vector<std::uint8_t> tail(static_cast<std::size_t>(size - whole));
+    if (users.ReadAt(whole, tail) != tail.size() || !temp.WriteAt(whole, tail)) return false;
   }
   progress.Show(n, n, /*last=*/true);
-  return true;
+  temp.Close();
+  return !dos.DosError();
 }
 
-bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
-                           std::int32_t confCount) {
+// The extended pass into ExtendedTemporaryName; the caller replaces
+// lmextusr.
+bool BuildWidenedExtended(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount) {
   const std::string usersName = std::string(mainDir) + "\\USERS";
   const std::string extName = std::string(mainDir) + "\\lmextusr";
-  const std::string tempName = std::string(mainDir) + "\\lmextusr.$$$";
+  const std::string tempName = ExtendedTemporaryName(mainDir);
   const std::int64_t n = UserRecordCount(dos, usersName);
 
   dos.Cls();
@@ -184,23 +204,115 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
     }
     const std::span<const std::uint8_t> newArea(newBlock.data(), count * newLayout.L);
     if (!temp.WriteAt(start * static_cast<std::int64_t>(newLayout.L), newArea)) return false;
+    temp.StartWriteBack(start * static_cast<std::int64_t>(newLayout.L), static_cast<std::int64_t>(newArea.size()));
   }
   progress.Show(n, n, /*last=*/true);
   oldFile.Close();
   temp.Close();
-  return ReplaceFile(dos, tempName, extName);
+  return !dos.DosError();
+}
+
+}  // namespace
+
+std::string UsersTemporaryName(std::string_view mainDir) { return std::string(mainDir) + "\\users.$$$"; }
+
+std::string ExtendedTemporaryName(std::string_view mainDir) { return std::string(mainDir) + "\\lmextusr.$$$"; }
+
+std::int32_t ExtendedWidthConfCount(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount) {
+  const std::int32_t size = dos.FileSize(std::string(mainDir) + "\\lmextusr");
+  dos.ClearError();
+  if (size <= 0) return std::min(loadedConfCount, kUserRecordConferences);
+  const std::optional<std::size_t> width = ExtendedWidthOnDisk(dos, mainDir);
+  if (!width || ExtUserLayoutFor(loadedConfCount).L == *width) return loadedConfCount;
+  for (std::int32_t count = kUserRecordConferences + 1; count <= kMostConferences; ++count) {
+    if (ExtUserLayoutFor(count).L == *width) return count;
+  }
+  return loadedConfCount;
+}
+
+namespace {
+
+// One pass with its own transaction of one file.
+bool RunOnePass(Dos& dos, std::string_view mainDir, const std::string& temp, const std::string& live,
+                const std::function<bool()>& build) {
+  FileTransaction transaction(dos, std::string(mainDir), "user file update");
+  const bool haveUsers = UserRecordCount(dos, std::string(mainDir) + "\\USERS") > 0;
+  dos.ClearError();
+  if (!build()) {
+    const int error = dos.ErrorNumber();
+    if (dos.FileExists(temp) != 0) dos.KillFile(temp);
+    dos.SetError(error);
+    return false;
+  }
+  if (!haveUsers) return true;
+  transaction.Add({temp, live, {}, {}});
+  return transaction.Commit();
+}
+
+struct UpdatePasses {
+  bool users = false;
+  bool extended = false;
+  std::int32_t extendedFrom = 0;  // the conference count lmextusr's width is made for
+};
+
+UpdatePasses PassesFor(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount, std::int32_t confCount) {
+  // The extended file is widened from the width it has: a run that added
+  // conferences and ended without its save left it narrower than the
+  // conference count it loaded.
+  UpdatePasses passes;
+  passes.extendedFrom = ExtendedWidthConfCount(dos, mainDir, loadedConfCount);
+  passes.users = confCount != loadedConfCount && loadedConfCount < kUserRecordConferences;
+  passes.extended = passes.extendedFrom < confCount && confCount > kUserRecordConferences;
+  return passes;
+}
+
+}  // namespace
+
+bool UserFileUpdateNeeded(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount) {
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  return passes.users || passes.extended;
+}
+
+bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                             std::int32_t confCount) {
+  return RunOnePass(dos, mainDir, UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS",
+                    [&] { return BuildClearedUsers(dos, mainDir, loadedConfCount, confCount); });
+}
+
+bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                           std::int32_t confCount) {
+  return RunOnePass(dos, mainDir, ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr",
+                    [&] { return BuildWidenedExtended(dos, mainDir, loadedConfCount, confCount); });
 }
 
 bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                      std::int32_t confCount) {
-  bool ok = true;
-  if (confCount != loadedConfCount && loadedConfCount < kUserRecordConferences) {
-    ok = ClearNewConferenceFlags(dos, mainDir, loadedConfCount, confCount) && ok;
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  const bool usersPass = passes.users;
+  const bool extendedPass = passes.extended;
+  const std::int32_t extendedFrom = passes.extendedFrom;
+  if (!usersPass && !extendedPass) return true;
+
+  // Both files are replaced in one transaction: after a crash both are old
+  // or both new.
+  FileTransaction transaction(dos, std::string(mainDir), "user file update");
+  const bool haveUsers = UserRecordCount(dos, std::string(mainDir) + "\\USERS") > 0;
+  dos.ClearError();
+  if (haveUsers && usersPass) transaction.Add({UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS", {}, {}});
+  if (haveUsers && extendedPass) {
+    transaction.Add({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
   }
-  if (loadedConfCount < confCount && confCount > kUserRecordConferences) {
-    ok = WidenExtendedUserFile(dos, mainDir, loadedConfCount, confCount) && ok;
+  bool ok = transaction.Size() == 0 || transaction.Begin();
+  if (ok && usersPass) ok = BuildClearedUsers(dos, mainDir, loadedConfCount, confCount);
+  if (ok && extendedPass) ok = BuildWidenedExtended(dos, mainDir, extendedFrom, confCount);
+  if (!ok) {
+    const int error = dos.ErrorNumber();
+    transaction.Abandon();
+    dos.SetError(error);
+    return false;
   }
-  return ok;
+  return transaction.Size() == 0 || transaction.Commit();
 }
 
 }  // namespace lumora

@@ -9,18 +9,33 @@
 // redrawn by the clock (many times a second, never for every record or
 // block), and the last record at the end.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lumora {
 
 class Dos;
 
+// The temporaries the update builds beside USERS and lmextusr.
+std::string UsersTemporaryName(std::string_view mainDir);
+std::string ExtendedTemporaryName(std::string_view mainDir);
+
+// The conference count whose extended layout lmextusr has on disk (one
+// record per user): the loaded count when it fits or the width says
+// nothing; at most 40 when there is no extended file.
+std::int32_t ExtendedWidthConfCount(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount);
+
+// Whether UpdateUserFiles has anything to do.
+bool UserFileUpdateNeeded(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                          std::int32_t confCount);
+
 // The USERS pass, run only when the count changed and fewer than 40
-// conferences were loaded: in every user record of MainDir + "\USERS" the
-// flags of conferences min(loaded, now) .. 39 are cleared in the three flag
-// sets at 193, 198 and 203. Flags of the conferences that existed before
-// are never touched. False when a read or write failed (the records before
-// it are done).
+// conferences were loaded: MainDir + "\USERS" is built anew as
+// UsersTemporaryName with the flags of conferences min(loaded, now) .. 39
+// cleared in the three flag sets at 193, 198 and 203 of every record, and
+// renamed over USERS in one step. Flags of the conferences that existed
+// before are never touched. False when a read or write failed (USERS is
+// then as it was and no temporary is left).
 bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                              std::int32_t confCount);
 
@@ -28,16 +43,19 @@ bool ClearNewConferenceFlags(Dos& dos, std::string_view mainDir, std::int32_t lo
 // more than 40: builds the complete new MainDir + "\lmextusr.$$$", one
 // record per user record of USERS (the old value block followed by zero
 // bytes, each old flag set followed by blanks, the flags of the added
-// conferences cleared), and only then renames it over lmextusr in one step.
-// On any failure lmextusr is left untouched, the temporary stays beside it
-// and the result is false. Without user records there is nothing to widen
-// and both files are left alone.
+// conferences cleared), which then replaces lmextusr in one step. False on
+// a failure (lmextusr as it was, no temporary left). Without user records
+// there is nothing to widen and nothing is written.
 bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                            std::int32_t confCount);
 
 // Both passes, each when its condition holds, with their headings and
-// progress lines. False when a pass that ran failed.
-bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+// progress lines, and the replacement of both files in one transaction in
+// MainDir. The extended pass also runs when lmextusr is narrower than the
+// conference count loaded (a run that added conferences and was not
+// saved). False when a pass or the replacement failed; the live files are
+// then as they were and no temporary is left.
+[[nodiscard]] bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                      std::int32_t confCount);
 
 }  // namespace lumora

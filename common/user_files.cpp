@@ -91,6 +91,15 @@ void UserFiles::StartNewRecord(int confCount) {
   }
 }
 
+std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir) {
+  const std::int32_t usersSize = dos.FileSize(std::string(mainDir) + "\\USERS");
+  const std::int32_t extSize = dos.FileSize(std::string(mainDir) + "\\lmextusr");
+  dos.ClearError();
+  const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
+  if (users <= 0 || extSize <= 0 || extSize % users != 0) return std::nullopt;
+  return static_cast<std::size_t>(extSize / users);
+}
+
 bool UserFiles::OpenExtUsers(Dos& dos, int confCount) {
   extUsers_.Close();
   if (!ExtUserLayoutFor(confCount).Present()) return false;
@@ -171,9 +180,10 @@ void UserFiles::LoadUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
   }
 }
 
-void UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+bool UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
                          const UserEditFields& fields) {
-  if (n < 1) return;
+  if (n < 1) return true;
+  bool ok = true;
   const int confCount = ConfCountOf(conferences);
   auto flagOf = [](const std::vector<bool>& flags) {
     return [&flags](int k) {
@@ -183,8 +193,8 @@ void UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
 
   const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, flagOf(fields.CoSysop));
   if (coSysop_.IsOpen()) {
-    coSysop_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength),
-                     coSysop.bytes());
+    ok = coSysop_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength),
+                          coSysop.bytes()) && ok;
   }
 
   UserRecord& r = buffer_;
@@ -217,7 +227,7 @@ void UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
     FillBlankFlagSet(layout.MutableFlagSet(extBuffer_, 3), static_cast<int>(layout.X),
                      [&](int j) { return flagOf(fields.Registered)(j + kUserRecordConferences); });
     if (extUsers_.IsOpen() || OpenExtUsers(dos, confCount)) {
-      extUsers_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_);
+      ok = extUsers_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_) && ok;
     }
     OpenExtUsers(dos, confCount);
   }
@@ -227,7 +237,7 @@ void UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
   r.Set(uf::kTotalUploaded, fields.TotalUploaded);
   r.Overlay(uf::kDeleted, fields.Deleted);
 
-  WriteRecord(n);
+  return WriteRecord(n) && ok;
 }
 
 std::vector<ConferenceInfo> ReadConferenceInfo(Dos& dos, std::string_view fileName) {

@@ -14,6 +14,7 @@
 // run the maintenance functions while nodes use the files.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,8 +97,8 @@ class UserFiles {
   // a record beyond the end of the file reads as 400 zero bytes.
   bool ReadRecord(std::int32_t n);
   // Writes the record buffer as USERS record n (the editor's immediate
-  // write of a deleted mark).
-  bool WriteRecord(std::int32_t n);
+  // write of a deleted mark). False when it could not be written.
+  [[nodiscard]] bool WriteRecord(std::int32_t n);
   // The record as last read: the basis of the next SaveUser.
   UserRecord& Buffer() { return buffer_; }
   // The extended record as last read (L bytes of the current layout).
@@ -111,8 +112,9 @@ class UserFiles {
   // rules that derive the registration and co-sysop flags).
   void LoadUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
                 UserEditFields& fields);
-  // Writes the fields back into record n of the three files.
-  void SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+  // Writes the fields back into record n of the three files. False when a
+  // write failed (the error state says why).
+  [[nodiscard]] bool SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
                 const UserEditFields& fields);
 
  private:
@@ -127,6 +129,11 @@ class UserFiles {
   UserRecord buffer_;
   std::vector<std::uint8_t> extBuffer_;
 };
+
+// The record width lmextusr (in mainDir) has on disk: its length divided by
+// the number of USERS records when that divides evenly. nullopt when there
+// is no extended file or no user, or the length fits no width.
+std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir);
 
 // The conference table as the maintenance utility reads it at start-up:
 // after the 2-byte header, length div 500 records of 500 bytes (at most

@@ -38,8 +38,8 @@ class BulletinListKind final : public EntryListKind<BulletinRecord> {
     entries_ = ReadRecordList<BulletinRecord>(dos, file, kBulletinRecordLength);
     if (entries_.empty()) entries_.push_back(Blank());
   }
-  void Write(Dos& dos, std::string_view file) override {
-    WriteRecordListOrDelete<BulletinRecord>(dos, file, entries_, kBulletinRecordLength);
+  bool Write(Dos& dos, std::string_view file) override {
+    return WriteRecordListOrDelete<BulletinRecord>(dos, file, entries_, kBulletinRecordLength);
   }
 
   void DrawLine(Dos& dos, int row, int line) const override {
@@ -82,8 +82,8 @@ class DownloadPathKind final : public EntryListKind<DownloadPathRecord> {
       if (entry.Security < 0 || entry.Security > 255) entry.Security = kDefaultDownloadSecurity;
     }
   }
-  void Write(Dos& dos, std::string_view file) override {
-    WriteRecordListOrDelete<DownloadPathRecord>(dos, file, entries_, kDownloadPathRecordLength);
+  bool Write(Dos& dos, std::string_view file) override {
+    return WriteRecordListOrDelete<DownloadPathRecord>(dos, file, entries_, kDownloadPathRecordLength);
   }
 
   void DrawLine(Dos& dos, int row, int line) const override {

@@ -324,8 +324,10 @@ bool MakeMessageBaseFiles(Dos& dos, const ConferenceRecord& f) {
   if (dos.FileExists(f.MsgBase) == 0) {
     DosFile base;
     if (base.Open(dos, f.MsgBase, OpenMode::kCreate)) {
-      base.Write(FreshMessageBase());
+      // A message base cut short by a full disk is not left looking whole.
+      const bool written = base.Write(FreshMessageBase());
       base.Close();
+      if (!written) dos.KillFile(f.MsgBase);
     }
   }
   SizeMessageIndex(dos, f.MsgBase + ".NDX", f.MsgBlocks);

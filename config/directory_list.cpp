@@ -68,11 +68,11 @@ void DirectoryListKind::Load(Dos& dos, std::string_view file) {
   if (entries_.empty()) entries_.push_back(Blank());
 }
 
-void DirectoryListKind::Write(Dos& dos, std::string_view file) {
+bool DirectoryListKind::Write(Dos& dos, std::string_view file) {
   // With no entry left the file stays as it was (the other lists delete
   // theirs).
-  if (entries_.empty()) return;
-  WriteListFile(dos, file, EncodeRecordList<DirListRecord>(entries_, kDirListRecordLength));
+  if (entries_.empty()) return true;
+  return WriteListFile(dos, file, EncodeRecordList<DirListRecord>(entries_, kDirListRecordLength));
 }
 
 void DirectoryListKind::DrawLine(Dos& dos, int row, int line) const {

@@ -27,7 +27,7 @@ class DirectoryListKind : public EntryListKind<DirListRecord> {
   std::span<const ListCell> Cells() const override;
 
   void Load(Dos& dos, std::string_view file) override;
-  void Write(Dos& dos, std::string_view file) override;
+  bool Write(Dos& dos, std::string_view file) override;
 
   void DrawLine(Dos& dos, int row, int line) const override;
   std::string CellText(int line, int cell) const override;

@@ -59,13 +59,14 @@ class DoorsListKind final : public EntryListKind<DoorEntry> {
     }
     if (entries_.empty()) entries_.push_back(Blank());
   }
-  void Write(Dos& dos, std::string_view file) override {
+  bool Write(Dos& dos, std::string_view file) override {
     if (entries_.empty()) {
       dos.KillFile(file);
-      return;
+      dos.ClearError();
+      return true;
     }
     const std::string text = FormatDoorsFile(entries_);
-    WriteListFile(dos, file,
+    return WriteListFile(dos, file,
                   std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
 

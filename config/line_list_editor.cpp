@@ -237,14 +237,15 @@ std::string TemporaryNameFor(std::string_view file) {
 
 }  // namespace
 
-void WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
+bool WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return true;
   const std::string temp = TemporaryNameFor(file);
   dos.WriteRecords(temp, bytes, static_cast<std::int32_t>(bytes.size()), 1);
-  if (!dos.DosError() && ReplaceFile(dos, temp, file)) return;
+  if (!dos.DosError() && ReplaceFile(dos, temp, file)) return true;
   const int error = dos.ErrorNumber();
   dos.KillFile(temp);
   dos.SetError(error);
+  return false;
 }
 
 // ---- One editing session ---------------------------------------------------
@@ -385,7 +386,15 @@ void LineListEditor::Close(std::string_view file) {
   state_.LineCount = kept;
   if (AskSaveEdits() != 'Y') return;
   MakeSureOfDirectory(file);
-  kind_.Write(dos, file);
+  if (!kind_.Write(dos, file)) {
+    // The old list stays as it was; the sysop learns that the edits did not
+    // reach the disk.
+    dos.PlayTone(9);
+    dos.PrintAt(" Unable to write " + std::string(file.substr(0, 40)) + ": the list was NOT saved! ", 22, 5,
+                Dos::MakeColour(15, 4));
+    while (dos.ReadKeyNoWait() == 0) {
+    }
+  }
 }
 
 int LineListEditor::AskSaveEdits() {

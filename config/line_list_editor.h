@@ -194,8 +194,9 @@ class LineListKind {
   // Reads the file; afterwards the list holds at least one entry (the
   // default entry when the file is missing, empty or too short).
   virtual void Load(Dos& dos, std::string_view file) = 0;
-  // Writes the entries left after the end-of-list rule (possibly none).
-  virtual void Write(Dos& dos, std::string_view file) = 0;
+  // Writes the entries left after the end-of-list rule (possibly none);
+  // false when the file could not be written (the old one stays).
+  [[nodiscard]] virtual bool Write(Dos& dos, std::string_view file) = 0;
 
   // Entry bookkeeping (lines 1-based); see EntryListKind.
   virtual int Count() const = 0;
@@ -308,7 +309,7 @@ std::string RightAligned(long value, int width);
 // Writes a list file so that it is never left half-written: the bytes go to
 // a temporary file beside it, which then replaces the file in one step.
 // When anything fails the old file stays as it was (and the error state is
-// set). An empty `bytes` is not written: use KillFile.
-void WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t> bytes);
+// set, the result is false). An empty `bytes` is not written: use KillFile.
+[[nodiscard]] bool WriteListFile(Dos& dos, std::string_view file, std::span<const std::uint8_t> bytes);
 
 }  // namespace lumora

@@ -1,10 +1,12 @@
 #include "config/lmcfg_app.h"
 
 #include <algorithm>
-#include <utility>
+#include <cstdio>
 #include <vector>
+#include <utility>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/editor_commands.h"
 #include "common/dos_path.h"
 #include "common/text.h"
@@ -13,6 +15,7 @@
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
+#include "common/user_file_update.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"
@@ -156,6 +159,9 @@ bool LmcfgApp::StartUp() {
     dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
     return false;
   }
+  // A job that a crash interrupted (a save, a pack) is finished or undone
+  // before anything reads the user files.
+  ShowRecovery();
   state_.edit.TypingState = 0;
   return true;
 }
@@ -510,37 +516,46 @@ std::optional<int> LmcfgApp::QuitDialogue() {
 void LmcfgApp::MakeBackups() {
   std::string buffer(4096, ' ');
   dos_.CopyFile("SRCONFIG", "SRCONFIG.OLD", buffer);
-  dos_.KillFile("srconfig.bak");
-  // Only a file is moved aside: never a directory that took the name.
-  if (dos_.FileExists("srconfig")) dos_.RenameFile("srconfig", "srconfig.bak");
   dos_.ClearError();
 }
 
 bool LmcfgApp::WriteConfiguration() {
   const std::string text = WriteSettingsText(state_.settings);
   const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
+  const std::string temp = state_.settings.NodeHomeDir + "\\srconfig.$$$";
   // A node home the sysop has just set up on screen [E] is made first, so
   // that the new configuration can go into it.
   if (dos_.DirExists(state_.settings.NodeHomeDir) == 0) {
     MakeDirectoryPath(dos_, state_.colours, state_.settings.NodeHomeDir);
   }
-  DosFile file;
-  bool written = file.Open(dos_, name, OpenMode::kCreate);
-  if (written) {
-    written = file.Write(text);
-    file.Close();
-    // A half-written configuration is worse than none.
-    if (!written) dos_.KillFile(name);
+  // The old file becomes srconfig.bak. When the new one replaces it, the
+  // backup is a hard link made before the rename, so at no moment is there
+  // no srconfig; a half-written configuration never takes its place.
+  const std::optional<std::string> target = dos_.HostFileName(name);
+  const std::optional<std::string> current = dos_.HostFileName("srconfig");
+  const bool replacesCurrent = target && current && *target == *current;
+  const bool currentExists = dos_.FileExists("srconfig") != 0;
+  dos_.ClearError();
+  if (!WriteWholeFile(dos_, temp, text)) return false;
+  FileTransaction transaction(dos_, {}, "configuration save");
+  transaction.Add({temp, name, replacesCurrent && currentExists ? "srconfig.bak" : "", {}});
+  if (!transaction.Commit()) return false;
+  // The file is spelled as lmcfg spells it, as it always was after a save:
+  // an old "SRCONFIG" replaced in place is renamed to "srconfig" in one
+  // step.
+  const std::optional<std::string> dir = dos_.HostFileName(state_.settings.NodeHomeDir);
+  if (target && dir) {
+    const std::string spelled = *dir + (dir->back() == '/' ? "" : "/") + "srconfig";
+    if (spelled != *target) (void)std::rename(target->c_str(), spelled.c_str());
   }
-  if (!written) {
-    // The backups moved the old file aside; put it back so that the next
-    // start does not begin from the defaults.
-    if (!dos_.FileExists("srconfig") && dos_.FileExists("srconfig.bak")) {
-      dos_.RenameFile("srconfig.bak", "srconfig");
-    }
-    dos_.ClearError();
+  if (!replacesCurrent && currentExists) {
+    // Written into another node home: the old file of this directory is
+    // moved aside as srconfig.bak, as it always was.
+    dos_.KillFile("srconfig.bak");
+    dos_.RenameFile("srconfig", "srconfig.bak");
   }
-  return written;
+  dos_.ClearError();
+  return true;
 }
 
 int LmcfgApp::SaveConfiguration(std::string_view answer) {
@@ -552,6 +567,11 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     dos_.Color(14, 1);
     dos_.NewLine();
     dos_.PrintLine("Configuration information was not saved!");
+    // Conferences added during the run are in LMCONF.@@@ already (each is
+    // written when the chooser shows again): the user files are brought up
+    // to them even so, so that the extended records always fit the count.
+    SaveContext save = SaveSteps();
+    if (!BringUserFilesUpToDate(save)) return SaveFailed(save);
     return Farewell(0);
   }
 
@@ -565,16 +585,37 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
     return Farewell(1);
   }
   SaveContext save = SaveSteps();
-  if (!RunSaveSteps(save, answer)) {
-    dos_.Color(14, 1);
-    dos_.NewLine();
-    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
-    return Farewell(1);
-  }
+  if (!RunSaveSteps(save, answer)) return SaveFailed(save);
   dos_.Color(14, 1);
   dos_.NewLine();
   dos_.PrintLine("Configuration information saved and all file paths verified or created!");
   return Farewell(0);
+}
+
+int LmcfgApp::SaveFailed(const SaveContext& save) {
+  dos_.Color(14, 1);
+  dos_.NewLine();
+  if (save.failed.empty()) {
+    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
+  } else {
+    dos_.PrintLine("Unable to write " + save.failed.front().substr(0, 50) + "!");
+    dos_.PrintLine("The save is incomplete: make room on the disk and save again.");
+  }
+  return Farewell(1);
+}
+
+void LmcfgApp::ShowRecovery() {
+  const RecoveryReport report = RecoverInterruptedJob(dos_, state_.settings.MainDir);
+  if (report.outcome == RecoveryOutcome::kNothing) return;
+  state_.colours.SetValueColour(dos_, 14, 1);
+  dos_.Cls();
+  dos_.Locate(11, 1);
+  dos_.PrintLine(report.message.substr(0, 79));
+  dos_.NewLine();
+  dos_.Print("Press a key to continue");
+  WaitForKey();
+  state_.colours.SetValueColour(dos_, 11, 1);
+  dos_.Cls();
 }
 
 int LmcfgApp::Farewell(int exitCode) {

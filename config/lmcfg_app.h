@@ -121,6 +121,12 @@ class LmcfgApp : public ChooserHost {
   // written, after putting the previous srconfig of the current directory
   // back from its backup.
   bool WriteConfiguration();
+  // A failed step of the save: the message naming the file that could not
+  // be written (or saying the user files were busy), the farewell, exit
+  // code 1.
+  int SaveFailed(const SaveContext& save);
+  // Finishes or undoes a job a crash interrupted, and says which.
+  void ShowRecovery();
   // F1: the help window for FieldEditState::HelpTopic.
   void ShowHelpTopic();
 

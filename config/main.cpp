@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/file_faults.h"
 #include "platform/version.h"
 #include "config/config_commands.h"
 #include "platform/headless_console.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
   const lumora::ProgramInfo info{"lmcfg", "Lumora Configuration & Setup Utility", lumora::kVersion, kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
 
+  // Crash testing: LUMORA_FILE_FAULT stops or fails the Nth file operation.
+  lumora::LoadFileFaultPlanFromEnvironment();
   lumora::Drives drives;
   if (const auto code = lumora::SetUpDrivesFromEnvironment(drives, "lmcfg", std::cerr)) {
     return *code;

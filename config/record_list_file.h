@@ -42,13 +42,14 @@ std::vector<std::uint8_t> EncodeRecordList(std::span<const Record> records, std:
 // Writes exactly the records (WriteListFile: the old file stays whole when
 // the write fails); with no records the file is deleted.
 template <typename Record>
-void WriteRecordListOrDelete(Dos& dos, std::string_view file, std::span<const Record> records,
-                             std::size_t recordLength) {
+[[nodiscard]] bool WriteRecordListOrDelete(Dos& dos, std::string_view file, std::span<const Record> records,
+                                           std::size_t recordLength) {
   if (records.empty()) {
     dos.KillFile(file);
-    return;
+    dos.ClearError();
+    return true;
   }
-  WriteListFile(dos, file, EncodeRecordList(records, recordLength));
+  return WriteListFile(dos, file, EncodeRecordList(records, recordLength));
 }
 
 }  // namespace lumora

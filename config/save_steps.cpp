@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
-#include "common/replace_file.h"
+#include "common/file_transaction.h"
 #include "common/text.h"
 #include "common/user_records.h"
 #include "config/dir_list_record.h"
@@ -78,7 +78,7 @@ class PathChecker {
     if (!NamesSomething(name)) return;
     DosFile list;
     if (!list.Open(save_.dos, name, OpenMode::kAppend)) return;
-    if (list.Size() < 2) list.Write(" \r\n \r\n");
+    if (list.Size() < 2 && !list.Write(" \r\n \r\n")) save_.failed.push_back(name);
   }
 
   // Every directory named in a directory list or download path list.
@@ -108,12 +108,12 @@ class PathChecker {
 
 }  // namespace
 
-void ConvertUserdate(Dos& dos, const Settings& settings) {
+bool ConvertUserdate(Dos& dos, const Settings& settings) {
   const std::string name = settings.MainDir + "\\Userdate";
-  if (!UserdateNeedsConversion(dos.FileSize(name))) return;
+  if (!UserdateNeedsConversion(dos.FileSize(name))) return true;
 
   DosFile text;
-  if (!text.Open(dos, name, OpenMode::kRead)) return;
+  if (!text.Open(dos, name, OpenMode::kRead)) return false;
   std::vector<std::uint8_t> converted;
   std::string line;
   while (text.ReadLine(line)) {
@@ -124,24 +124,17 @@ void ConvertUserdate(Dos& dos, const Settings& settings) {
   text.Close();
 
   const std::string newName = name + ".xxx";
-  DosFile binary;
-  if (!binary.Open(dos, newName, OpenMode::kCreate)) return;
-  const bool written = binary.WriteAt(0, converted);
-  binary.Close();
-  if (!written) {
-    dos.KillFile(newName);
-    return;
-  }
-  ReplaceFile(dos, newName, name);
+  return WriteWholeFile(dos, newName, converted) && ReplaceFile(dos, newName, name);
 }
 
-void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
+bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
   dos.KillFile("lmconf.sec");
   const std::string name = settings.NodeHomeDir + "\\lmconf.sec";
   const std::int32_t count = conferences.ConfCount();
   if (count <= 0) {
     dos.KillFile(name);
-    return;
+    dos.ClearError();
+    return true;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kConfSecRecordLength);
   for (std::int32_t k = 0; k < count; ++k) {
@@ -151,9 +144,10 @@ void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& confere
                   std::span<std::uint8_t, kConfSecRecordLength>(bytes.data() + k * kConfSecRecordLength,
                                                                kConfSecRecordLength));
   }
-  DosFile file;
-  if (!file.Open(dos, name, OpenMode::kCreate)) return;
-  file.WriteAt(0, bytes);
+  // Built beside the old file and renamed over it: the board never reads
+  // a half-written table.
+  const std::string temp = settings.NodeHomeDir + "\\lmconf.$$$";
+  return WriteWholeFile(dos, temp, bytes) && ReplaceFile(dos, temp, name);
 }
 
 bool ReportConfigurationSaved(Dos& dos, std::string_view answer) {
@@ -199,7 +193,7 @@ void VerifySettingsPaths(SaveContext& save) {
   checker.CheckSetting(WithoutTrailingBackslash(s.UserIndexDir));
   checker.CheckSetting(WithoutTrailingBackslash(s.WorkDir));
   checker.CheckSetting(DirectoryPart(s.CoSysopFile));
-  ExtendCoSysopFile(save.dos, s);
+  if (!ExtendCoSysopFile(save.dos, s)) save.failed.push_back(s.CoSysopFile);
 
   // SRCONFIG is already written, so these changes stay in memory.
   s.HoldDir = WithoutTrailingBackslash(s.HoldDir);
@@ -210,26 +204,31 @@ void VerifySettingsPaths(SaveContext& save) {
   }
 }
 
-void ExtendCoSysopFile(Dos& dos, const Settings& settings) {
+bool ExtendCoSysopFile(Dos& dos, const Settings& settings) {
   const std::int32_t usersSize = dos.FileSize(settings.MainDir + "\\USERS");
   const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
   const std::int64_t need = users * static_cast<std::int64_t>(kCoSysopRecordLength);
   std::int64_t have = dos.FileSize(settings.CoSysopFile);
   if (have < 1) have = 0;
-  if (need <= have) return;
+  if (need <= have) return true;
 
   DosFile file;
-  if (!file.Open(dos, settings.CoSysopFile, OpenMode::kReadWrite)) return;
+  if (!file.Open(dos, settings.CoSysopFile, OpenMode::kReadWrite)) return false;
   std::int64_t blocks = (need - have) / static_cast<std::int64_t>(kCoSysopRecordLength);
   std::int64_t end = file.Size();
   const std::vector<std::uint8_t> zeros(1024 * kCoSysopRecordLength, 0);
   while (blocks > 0 && end >= 0) {
     const std::int64_t now = std::min<std::int64_t>(blocks, 1024);
     const std::span<const std::uint8_t> piece(zeros.data(), static_cast<std::size_t>(now) * kCoSysopRecordLength);
-    if (!file.WriteAt(end, piece)) return;
+    if (!file.WriteAt(end, piece)) {
+      // No part of a record: the file ends where the last whole block did.
+      (void)file.SetSize(end);
+      return false;
+    }
     end += static_cast<std::int64_t>(piece.size());
     blocks -= now;
   }
+  return end >= 0;
 }
 
 void EnterMainDir(SaveContext& save) {
@@ -246,10 +245,20 @@ void VerifyAndCreatePaths(SaveContext& save) {
 }
 
 bool RunSaveSteps(SaveContext& save, std::string_view answer) {
-  ConvertUserdate(save.dos, save.settings);
-  RebuildConfSec(save.dos, save.settings, save.conferences);
+  if (!ConvertUserdate(save.dos, save.settings)) save.failed.push_back(save.settings.MainDir + "\\Userdate");
+  if (!RebuildConfSec(save.dos, save.settings, save.conferences)) {
+    save.failed.push_back(save.settings.NodeHomeDir + "\\lmconf.sec");
+  }
   if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
-  if (save.conferences.ConfCount() == save.conferences.LoadedConfCount()) return true;
+  (void)BringUserFilesUpToDate(save);
+  save.dos.ClearError();
+  return save.failed.empty() && !save.userFilesBusy;
+}
+
+bool BringUserFilesUpToDate(SaveContext& save) {
+  const std::int32_t loaded = save.conferences.LoadedConfCount();
+  const std::int32_t now = save.conferences.ConfCount();
+  if (!UserFileUpdateNeeded(save.dos, save.settings.MainDir, loaded, now)) return true;
   // The update rewrites the user files: not while another job does.
   UserFilesLock lock;
   if (!lock.Acquire(save.dos, save.settings.MainDir, "lmcfg")) {
@@ -257,10 +266,12 @@ bool RunSaveSteps(SaveContext& save, std::string_view answer) {
     save.dos.PrintLine(lock.Message());
     save.dos.PrintLine("The user files were not brought up to the added conferences;");
     save.dos.PrintLine("run \"lmrasm check --repair\" once it has finished.");
+    save.userFilesBusy = true;
     return false;
   }
-  return UpdateUserFiles(save.dos, save.settings.MainDir, save.conferences.LoadedConfCount(),
-                         save.conferences.ConfCount());
+  if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
+  save.failed.push_back(save.settings.MainDir + "\\USERS");
+  return false;
 }
 
 }  // namespace lumora

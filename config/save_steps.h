@@ -6,6 +6,7 @@
 // RunSaveSteps; each step is also callable on its own.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/conference_table.h"
 #include "common/dos_path.h"
@@ -20,18 +21,25 @@ struct SaveContext {
   const ScreenColours& colours;
   Settings& settings;
   ConferenceTable& conferences;
+  // The files a step failed to write, in order; the save then ends with a
+  // message naming the first and a non-zero exit code.
+  std::vector<std::string> failed = {};
+  // The user-file update could not run: another job held the user files.
+  bool userFilesBusy = false;
 };
 
 // MainDir + "\Userdate" in its older text form (above 13 bytes and not a
 // multiple of 18) becomes one 18-byte UserDateRecord per text line. The new
 // file is written completely as Userdate.xxx and then takes the old one's
-// place in one step; when it cannot be written, the text file stays.
-void ConvertUserdate(Dos& dos, const Settings& settings);
+// place in one step; when it cannot be written, the text file stays and the
+// result is false.
+[[nodiscard]] bool ConvertUserdate(Dos& dos, const Settings& settings);
 
 // NodeHomeDir + "\lmconf.sec": 4 bytes per conference (ReadLevel, Public as
 // int16). A stale "lmconf.sec" in the current directory is deleted first;
-// with no conferences the file is removed.
-void RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences);
+// with no conferences the file is removed. The new file replaces the old
+// in one step; false when it could not be written (the old one stays).
+[[nodiscard]] bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences);
 
 // Writes the line "Configuration Information saved. ". True when the paths are to be
 // verified; for the quick save ("Q") an empty line follows and the result
@@ -53,8 +61,9 @@ void VerifySettingsPaths(SaveContext& save);
 
 // Appends blocks of 128 zero bytes to the co-sysop file until it holds (as
 // far as whole blocks reach) one 128-byte record per user record of USERS.
-// A file that is long enough is not touched.
-void ExtendCoSysopFile(Dos& dos, const Settings& settings);
+// A file that is long enough is not touched. False when a write failed
+// (the file then ends at its last whole record).
+[[nodiscard]] bool ExtendCoSysopFile(Dos& dos, const Settings& settings);
 
 // Makes MainDir's drive current and MainDir its current directory, creating
 // it when it is missing.
@@ -66,8 +75,14 @@ void VerifyAndCreatePaths(SaveContext& save);
 // Everything the save does between writing SRCONFIG and its closing
 // message, in order, for the sysop's answer ("Q" skips the verification;
 // the user-file update runs for both kinds of save, holding the lock of the
-// user files). False when the user files could not be updated (another job
-// held them, or a pass failed); the reason is on screen.
-bool RunSaveSteps(SaveContext& save, std::string_view answer);
+// user files). False when a step failed to write a file (save.failed names
+// them) or another job held the user files (save.userFilesBusy; the reason
+// is on screen).
+[[nodiscard]] bool RunSaveSteps(SaveContext& save, std::string_view answer);
+
+// The user-file update as the save runs it: only when it has something to
+// do (conferences added, or lmextusr narrower than the count), under the
+// lock of the user files. False as for RunSaveSteps.
+[[nodiscard]] bool BringUserFilesUpToDate(SaveContext& save);
 
 }  // namespace lumora

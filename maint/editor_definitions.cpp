@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/services.h"
 #include "ui/edit_context.h"
 #include "maint/help_topics.h"
@@ -106,11 +107,18 @@ void DefineEditors(MaintHost& app) {
   dos.PrintAt("Path/Name of Graphics Editor: ", 20, 5, prompt);
   editLine(20, 34, lmrasm_topic::kGraphicsEditor, state.GraphicsEditorCommand);
 
-  DosFile file;
-  if (file.Open(dos, EditorDefinitionsFileName(state.MainDir), OpenMode::kCreate)) {
-    file.WriteLine(state.TextEditorCommand);
-    file.WriteLine(state.GraphicsEditorCommand);
-    file.Close();
+  // Written complete beside the old file and renamed over it, so a full
+  // disk leaves the old definitions whole instead of a truncated file.
+  const std::string name = EditorDefinitionsFileName(state.MainDir);
+  const std::string temp = name.substr(0, name.size() - 3) + "$$$";
+  const std::string lines = state.TextEditorCommand + "\r\n" + state.GraphicsEditorCommand + "\r\n";
+  if (!WriteWholeFile(dos, temp, lines) || !ReplaceFile(dos, temp, name)) {
+    app.WarningTune();
+    dos.PrintAt("Unable to write " + name.substr(0, 50) + ": the editors were not saved!", 22, 5,
+                app.ColourAttr(15, 4));
+    app.SetColour(11, 1);
+    dos.Locate(23, 1);
+    app.WaitKey();
   }
   dos.ClearError();
 }

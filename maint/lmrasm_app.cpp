@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/dos_path.h"
 #include "common/editor_commands.h"
 #include "common/settings.h"
@@ -131,6 +132,7 @@ void LmrasmApp::StartUp() {
 
   state_.Conferences = ReadConferenceInfo(dos_, state_.HomeDir + "\\lmconf.@@@");
   ReadEditorDefinitions();
+  recovery_ = RecoverInterruptedJob(dos_, state_.MainDir);
 
   state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmrasm", options_.helpIndexPath,
                               options_.helpTextPath);
@@ -144,6 +146,13 @@ void LmrasmApp::StartUp() {
   dos_.Cls();
   dos_.QuickPrint(kLmrasmTitle, 1, 19, ColourAttr(15, 4));
   SetColour(15, 3);
+  if (recovery_.outcome != RecoveryOutcome::kNothing) {
+    // A job a crash interrupted was finished or undone before anything
+    // read the user files; the sysop learns which.
+    dos_.PrintAt(recovery_.message.substr(0, 78), 12, 2, ColourAttr(14, 1));
+    dos_.Locate(14, 1);
+    WaitKey();
+  }
 
   if (const int waiting = dos_.ReadKeyNoWait(); waiting != 0) {
     dos_.StuffKey(waiting);
@@ -221,6 +230,7 @@ int LmrasmApp::ChooseItem() {
 bool LmrasmApp::Dispatch(int item) {
   state_.EditorRecord = 0;
   ++state_.FunctionsRun;
+  if ((item == 1 || item == 3 || item == 4) && !ExtendedFileFits()) return true;
   switch (item) {
     case 1:
       dos_.StuffKeys("SYSOP\r");
@@ -258,6 +268,25 @@ bool LmrasmApp::Dispatch(int item) {
       ExitSequence();
       return false;
   }
+}
+
+bool LmrasmApp::ExtendedFileFits() {
+  const ExtUserLayout layout = ExtUserLayoutFor(ConfCount());
+  const std::optional<std::size_t> width = ExtendedWidthOnDisk(dos_, state_.MainDir);
+  if (!layout.Present() || !width || *width == layout.L) return true;
+  // Read with the wrong width every user's conference flags would come out
+  // shifted; nothing touches a user until the file is mended.
+  dos_.DiscardKeys();
+  ShowFrame(kLmrasmNotice);
+  WarningTune();
+  dos_.PrintAt("lmextusr holds " + std::to_string(*width) + "-byte records, but " + std::to_string(ConfCount()) +
+                   " conferences need " + std::to_string(layout.L) + ".",
+               9, 5, ColourAttr(15, 4));
+  dos_.PrintAt("No user is touched until it fits: run LMCFG and save to widen it.", 10, 5, ColourAttr(15, 4));
+  SetColour(11, 1);
+  dos_.Locate(12, 1);
+  WaitKey();
+  return false;
 }
 
 void LmrasmApp::NotAvailable(std::string_view what) {

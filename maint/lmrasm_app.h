@@ -24,6 +24,7 @@
 
 #include "maint/maint_host.h"
 #include "platform/version.h"
+#include "common/file_transaction.h"
 
 namespace lumora {
 
@@ -112,6 +113,9 @@ class LmrasmApp : public MaintHost {
   // Items 6 and 7: false when the program was not found or could not be
   // started (a message has been shown and the menu comes back).
   bool ReplaceWith(std::string_view program);
+  // False, with a message and a key, when lmextusr's records are not as
+  // wide as the conference count needs.
+  bool ExtendedFileFits();
 
   Dos& dos_;
   LmrasmOptions options_;
@@ -119,6 +123,7 @@ class LmrasmApp : public MaintHost {
   LmrasmEnd end_ = LmrasmEnd::kExit;
   std::string finalMessage_;
   bool firstMenu_ = true;
+  RecoveryReport recovery_;
 };
 
 }  // namespace lumora

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "common/file_faults.h"
 #include "platform/version.h"
 #include "maint/script_commands.h"
 #include "platform/headless_console.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   const lumora::ProgramInfo info{"lmrasm", "Lumora Sysop Maintenance Utility", lumora::kVersion, kUsage};
   if (const auto code = lumora::HandleInfoOptions(argc, argv, info, std::cout)) return *code;
 
+  // Crash testing: LUMORA_FILE_FAULT stops or fails the Nth file operation.
+  lumora::LoadFileFaultPlanFromEnvironment();
   lumora::Drives drives;
   if (const auto code = lumora::SetUpDrivesFromEnvironment(drives, "lmrasm", std::cerr)) {
     return *code;

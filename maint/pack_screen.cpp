@@ -49,6 +49,10 @@ bool PackUserFile(MaintHost& app) {
   bool aborted = false;
   const int attr = dos.TextAttribute();
   RewriteJobHooks hooks;
+  // The index files are rebuilt from the new USERS inside the job, in the
+  // same transaction as the user files, with the rebuild's screens.
+  IndexScreen indexScreen(app);
+  hooks.index = indexScreen.Hooks();
   hooks.openFailed = [&](int attempt) {
     if (attempt < kPackOpenAttempts) {
       dos.WaitTicks(kPackRetryTicks);
@@ -77,7 +81,8 @@ bool PackUserFile(MaintHost& app) {
     if (pace.Due()) showWritten();
   };
   RewriteJobResult result =
-      RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount()}, hooks);
+      RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount(), state.UserIndexDir},
+                 hooks);
   if (written > 0) showWritten();
   if (!result.ok) {
     if (aborted) {
@@ -93,7 +98,8 @@ bool PackUserFile(MaintHost& app) {
     ShowRewriteFailure(app, result.failure);
     return false;
   }
-  RebuildUserIndex(app, &result.index);
+  app.State().IndexNeeded = false;
+  indexScreen.Finish(result.indexResult);
   return true;
 }
 

@@ -117,6 +117,10 @@ bool PurgeUsers(MaintHost& app) {
   app.State().users.Close();
   const int nameAttr = app.ColourAttr(12, 0);
   RewriteJobHooks hooks;
+  // The index files are rebuilt from the new USERS inside the job, in the
+  // same transaction as the user files, with the rebuild's screens.
+  IndexScreen indexScreen(app);
+  hooks.index = indexScreen.Hooks();
   hooks.opened = [&](std::int64_t) {
     dos.PrintAt("Purging:", 17, 25, dos.TextAttribute());
     dos.ShowCursor(false);
@@ -142,13 +146,15 @@ bool PurgeUsers(MaintHost& app) {
     if (!removedShown && pace.Due()) showRemoved();
   };
   RewriteJobResult result = RunPurgeJob(
-      dos, RewriteJobBoard{where, app.State().HomeDir + "\\LMCONF.@@@", app.ConfCount()}, rule, hooks);
+      dos, RewriteJobBoard{where, app.State().HomeDir + "\\LMCONF.@@@", app.ConfCount(), app.State().UserIndexDir},
+      rule, hooks);
   if (!removedShown) showRemoved();
   if (!result.ok) {
     ShowRewriteFailure(app, result.failure);
     return false;
   }
-  RebuildUserIndex(app, &result.index);
+  app.State().IndexNeeded = false;
+  indexScreen.Finish(result.indexResult);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "maint/maint_host.h"
 #include "ui/field_chain.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_file_job.h"
 
 namespace lumora {
 namespace {
@@ -139,7 +140,7 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
       DrawPage(app, 1, fields);
       while (dos.ReadKeyNoWait() == 0) {
       }
-      s.users.SaveUser(dos, record, s.Conferences, fields);
+      if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }
     const int first = MapPage::Containing(cursor.k).first;
@@ -177,7 +178,7 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     }
     const bool move = !left || command == Command::kPageDown || command == Command::kPageUp;
     if (!move) {
-      s.users.SaveUser(dos, record, s.Conferences, fields);
+      if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }
     cursor = MoveMapCursor(cursor, confCount, exit, left ? command : Command::kNone);

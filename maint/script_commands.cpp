@@ -176,8 +176,11 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
     std::int64_t total = 0;
     RewriteJobHooks hooks = ScriptRewriteHooks(bar, total);
     if (!retryOpening) hooks.openFailed = nullptr;
+    // The index files are rebuilt inside the job, in the transaction of
+    // the user files.
+    hooks.index.writing = [&](char letter) { bar.Update("Writing index files", letter - 'A' + 1, 26); };
     result = job(RewriteJobBoard{{board.MainDir, board.CoSysopFile}, board.HomeDir + "\\LMCONF.@@@",
-                                 static_cast<int>(board.Conferences.size())},
+                                 static_cast<int>(board.Conferences.size()), board.UserIndexDir},
                  hooks);
   }
   if (!result.ok) {
@@ -185,9 +188,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
     return kExitFailure;
   }
   streams.out << done(result) << "\n";
-  IndexJobResult index;
-  if (!IndexWithProgress(dos, board, streams, &index, &result.index)) return kExitFailure;
-  streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
+  streams.out << "Index files rebuilt for " << Plural(result.indexResult.users, "user") << ".\n";
   return kExitSuccess;
 }
 

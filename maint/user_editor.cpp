@@ -17,6 +17,7 @@
 #include "maint/maint_host.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_file_job.h"
 #include "maint/user_index.h"
 #include "ui/field_chain.h"
 #include "platform/keys.h"
@@ -407,7 +408,7 @@ UserEditor::Next UserEditor::Leave() {
     s.AddedInitials.push_back(fields_.Name[0]);
     s.IndexNeeded = true;
   }
-  users().SaveUser(dos_, current_, s.Conferences, fields_);
+  if (!users().SaveUser(dos_, current_, s.Conferences, fields_)) ShowUserWriteFailure(app_, current_);
 
   if (command == Command::kNone) {
     if (!s.AddedInitials.empty()) {
@@ -425,7 +426,7 @@ UserEditor::Next UserEditor::Leave() {
   if (command == Command::kDelete) {
     fields_.Deleted = "Y";
     users().Buffer().SetDeleted(true);
-    users().WriteRecord(current_);
+    if (!users().WriteRecord(current_)) ShowUserWriteFailure(app_, current_);
     fields_.SecurityLevel = 0;  // stored with the next save
     return Next::kShowAgain;
   }
@@ -437,7 +438,7 @@ UserEditor::Next UserEditor::Leave() {
     for (;;) {
       const MapExit exit = EditRegistrationMap(app_, state_, current_, fields_);
       if (exit == MapExit::kBack) break;
-      users().SaveUser(dos_, current_, s.Conferences, fields_);
+      if (!users().SaveUser(dos_, current_, s.Conferences, fields_)) ShowUserWriteFailure(app_, current_);
       current_ = StepRecord(current_, users().UserCount(),
                             exit == MapExit::kNextUser ? Command::kPageDown : Command::kPageUp);
       LoadShownUser();

@@ -16,11 +16,16 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
       return {"Unable to copy the user files: error on " + file, unchanged};
     case RewriteStage::kBackup:
       return {"Unable to write the backup " + file, unchanged};
+    case RewriteStage::kRecord:
+      return {"Unable to write the job record " + file, unchanged};
+    case RewriteStage::kFinish:
+      return {"The user files are replaced; tidying up failed on " + file,
+              "It is completed at the next start."};
     case RewriteStage::kSwap:
       return {"Unable to replace " + file, unchanged};
     case RewriteStage::kUndo:
       return {"Unable to replace " + file,
-              "Restore the user files from " + std::string(liveBackups)};
+              "The job is completed at the next start; backups: " + std::string(liveBackups)};
     case RewriteStage::kNone:
       break;
   }
@@ -36,6 +41,11 @@ void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text) {
   dos.Locate(22, 1);
   dos.ShowCursor(true);
   app.WaitKey();
+}
+
+void ShowUserWriteFailure(MaintHost& app, std::int32_t record) {
+  ShowRewriteFailure(app, {"Unable to write user record " + std::to_string(record) + " to the user files!",
+                           "It may be saved in part: check it and save it again."});
 }
 
 JobLockGuard::JobLockGuard(MaintHost& app) : app_(app) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the pack and the purge share on screen: the lines that say why a
 // rewrite of the user files stopped and what became of the files.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
 void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text);
+
+// A user record that could not be written (a full disk, a read-only file):
+// the two lines, the tune and a key, as for a failed rewrite.
+void ShowUserWriteFailure(MaintHost& app, std::int32_t record);
 
 // The lock of the user files for a job started from the menu, held until
 // the guard goes. Jobs that run inside another (the index rebuild after a

@@ -21,6 +21,7 @@ bool SameDrive(Dos& dos, std::string_view a, std::string_view b) {
 UserFileSet CommonSet(Dos& dos, const UserFileLocations& where, int confCount) {
   const std::string& m = where.mainDir;
   UserFileSet set;
+  set.journalDir = m;
   // Spelled as the menu, the editor and the index builder open it, so that
   // on a host that tells spellings apart the same file is rewritten.
   set.users = {In(m, "users"), In(m, "users.tmp"), "", true, kUserRecordLength};

@@ -5,7 +5,6 @@
 
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
-#include "common/replace_file.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 
@@ -14,14 +13,6 @@ namespace {
 
 // Users per read and write: about a megabyte of USERS at a time.
 constexpr std::int64_t kBlockUsers = 2048;
-constexpr std::size_t kCopyPiece = 1 << 20;
-
-std::string CopyTempBeside(std::string_view target) {
-  const std::string dir = DirectoryOf(target);
-  if (dir.empty()) return "lmcopy.$$$";
-  const char last = dir.back();
-  return (last == ':' || last == '\\' || last == '/') ? dir + "lmcopy.$$$" : dir + "\\lmcopy.$$$";
-}
 
 // `count` records of `length` bytes from record `first` of a mapped file:
 // where they lie, or, where the file ends before them, a copy in `padded`
@@ -55,31 +46,6 @@ void DeleteIfPresent(Dos& dos, std::string_view name) {
   dos.ClearError();
 }
 
-bool PutCopy(Dos& dos, std::string_view source, std::string_view target) {
-  const std::string temp = CopyTempBeside(target);
-  DosFile in, out;
-  if (!in.Open(dos, source, OpenMode::kRead)) return false;
-  if (!out.Open(dos, temp, OpenMode::kCreate)) return false;
-  std::vector<std::uint8_t> piece(kCopyPiece);
-  const std::int64_t size = in.Size();
-  bool ok = size >= 0;
-  for (std::int64_t offset = 0; ok && offset < size;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(size - offset, static_cast<std::int64_t>(piece.size())));
-    const std::span<std::uint8_t> area(piece.data(), want);
-    ok = in.ReadAt(offset, area) == want && out.WriteAt(offset, area);
-    offset += static_cast<std::int64_t>(want);
-  }
-  const int error = dos.ErrorNumber();
-  in.Close();
-  out.Close();
-  if (ok && ReplaceFile(dos, temp, target)) return true;
-  const int failure = dos.DosError() ? dos.ErrorNumber() : (error ? error : dos_error::kAccessDenied);
-  DeleteIfPresent(dos, temp);
-  dos.SetError(failure);
-  return false;
-}
-
 std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int current) {
   DosFile file;
   if (!file.Open(dos, confFile, OpenMode::kRead)) return std::nullopt;
@@ -95,9 +61,7 @@ std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int 
 
 UserFileRewriter::UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace)
     : dos_(dos), files_(std::move(files)), replace_(std::move(replace)) {
-  if (!replace_) replace_ = [](Dos& d, std::string_view source, std::string_view target) {
-    return ReplaceFile(d, source, target);
-  };
+  if (!replace_) replace_ = RenameOver;
 }
 
 UserFileRewriter::~UserFileRewriter() { CloseAll(); }
@@ -218,53 +182,47 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
   return true;
 }
 
+void UserFileRewriter::AddTo(FileTransaction& transaction) const {
+  for (const ParallelFile* f : Files()) {
+    FileReplacement replacement{f->temp, f->live, {}, {}};
+    (f->keepBackup ? replacement.backup : replacement.undo) = f->backup;
+    transaction.Add(std::move(replacement));
+  }
+}
+
 bool UserFileRewriter::Swap() {
+  FileTransaction transaction(dos_, files_.journalDir, "user file rewrite");
+  AddTo(transaction);
+  return Swap(transaction);
+}
+
+bool UserFileRewriter::Swap(FileTransaction& transaction) {
   CloseAll();
-  const std::vector<const ParallelFile*> files = Files();
-  // A live file that does not exist yet has no backup; undoing its
-  // replacement removes it again.
-  std::vector<bool> existed;
-  std::vector<const ParallelFile*> backedUp;
-  const auto dropTemporaryBackups = [&] {
-    for (const ParallelFile* f : backedUp) {
-      if (!f->keepBackup) DeleteIfPresent(dos_, f->backup);
-    }
-  };
-  for (const ParallelFile* f : files) {
-    existed.push_back(dos_.FileExists(f->live) != 0);
-    if (!existed.back()) continue;
-    if (!PutCopy(dos_, f->live, f->backup)) {
-      const int error = dos_.ErrorNumber();
-      dropTemporaryBackups();
-      Abandon();
-      dos_.SetError(error);
-      return Fail(RewriteStage::kBackup, f->backup);
-    }
-    backedUp.push_back(f);
+  transaction.SetRenameStep(replace_);
+  if (transaction.Commit()) return true;
+  const int error = dos_.ErrorNumber();
+  switch (transaction.FailedStage()) {
+    case TransactionStage::kFlush:
+      Fail(RewriteStage::kCopy, transaction.FailedFile());
+      break;
+    case TransactionStage::kRecord:
+      Fail(RewriteStage::kRecord, transaction.FailedFile());
+      break;
+    case TransactionStage::kRename:
+      Fail(RewriteStage::kSwap, transaction.FailedFile());
+      break;
+    case TransactionStage::kUndo:
+      Fail(RewriteStage::kUndo, transaction.FailedFile());
+      break;
+    case TransactionStage::kFinish:
+      Fail(RewriteStage::kFinish, transaction.FailedFile());
+      break;
+    default:
+      Fail(RewriteStage::kBackup, transaction.FailedFile());
+      break;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (replace_(dos_, files[i]->temp, files[i]->live)) continue;
-    const int error = dos_.ErrorNumber();
-    const std::string failedFile = files[i]->live;
-    bool undone = true;
-    for (std::size_t j = i; j-- > 0;) {
-      if (existed[j]) {
-        undone = PutCopy(dos_, files[j]->backup, files[j]->live) && undone;
-      } else {
-        dos_.KillFile(files[j]->live);
-        undone = !dos_.DosError() && undone;
-      }
-    }
-    // Without a complete undo the backups are what is left of the old
-    // files, so every one of them stays.
-    if (undone) dropTemporaryBackups();
-    Abandon();
-    dos_.SetError(error);
-    return Fail(undone ? RewriteStage::kSwap : RewriteStage::kUndo, failedFile);
-  }
-  dropTemporaryBackups();
-  dos_.ClearError();
-  return true;
+  dos_.SetError(error);
+  return false;
 }
 
 void UserFileRewriter::Abandon() {

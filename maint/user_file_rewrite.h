@@ -4,12 +4,13 @@
 // pack and the purge do. Record n of every file belongs to the same user,
 // so a user is kept or dropped in all three files together.
 //
-// No moment exists at which a live file is missing or half-written: every
-// new file is built complete under a temporary name, each live file is
-// copied to its backup, and only then is each new file renamed over its
-// live file in one step (USERS last). A failure before the renames leaves
-// the live files as they were; a failing rename puts the files already
-// replaced back from their backups.
+// No moment exists at which a live file is missing or half-written, and a
+// crash cannot leave some files new and others old: every new file is built
+// complete under a temporary name, and the replacement is one transaction
+// (common/file_transaction.h) that flushes them, links the old files to
+// their backups, records its intent, and renames (USERS last). A failure
+// before the renames leaves the live files as they were; a failing rename
+// puts the files already replaced back.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/user_records.h"
 
 namespace lumora {
@@ -29,7 +31,7 @@ class Dos;
 struct ParallelFile {
   std::string live;    // the file in use
   std::string temp;    // where the new file is built
-  std::string backup;  // receives a copy of the old file before the swap
+  std::string backup;  // the old file is kept under this name (a hard link)
   // False: the backup only serves to undo a failed swap and is deleted
   // once the swap has succeeded.
   bool keepBackup = true;
@@ -40,6 +42,7 @@ struct UserFileSet {
   ParallelFile users;
   ParallelFile coSysop;
   std::optional<ParallelFile> extended;  // only with more than 40 conferences
+  std::string journalDir;                // where the intent record goes (MainDir)
 };
 
 // Where a rewrite stopped.
@@ -48,8 +51,10 @@ enum class RewriteStage {
   kOpen,     // a source could not be opened or a temporary not created
   kCopy,     // reading a source or writing a temporary failed
   kBackup,   // a backup copy could not be made
+  kRecord,   // the intent record could not be written
   kSwap,     // a rename failed; the files already renamed were put back
   kUndo,     // a rename failed and putting a file back failed too
+  kFinish,   // the files are replaced, tidying up failed
 };
 
 // Called for every user record read: whether it was kept, and the number
@@ -62,7 +67,7 @@ using BlockObserver = std::function<void(std::int64_t read)>;
 using RecordFilter = std::function<bool(const UserRecord& record)>;
 // Renames a complete new file over a live one in one step (ReplaceFile);
 // replaceable so that a failing rename can be tried out.
-using ReplaceStep = std::function<bool(Dos& dos, std::string_view source, std::string_view target)>;
+using ReplaceStep = RenameStep;
 
 class UserFileRewriter {
  public:
@@ -81,8 +86,16 @@ class UserFileRewriter {
   // co-sysop or extended file count as zero bytes. The temporaries are
   // flushed and closed.
   bool Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone = {});
-  // Backups, then the renames; see the header comment.
-  bool Swap();
+  // The three replacements, for a transaction that may hold more files
+  // (the index files the pack and the purge write).
+  void AddTo(FileTransaction& transaction) const;
+  // Backups, then the renames, in a transaction of the three files; see
+  // the header comment.
+  [[nodiscard]] bool Swap();
+  // Commits a transaction the caller built with AddTo (and more files).
+  [[nodiscard]] bool Swap(FileTransaction& transaction);
+  // Where the new USERS is built.
+  const std::string& UsersTemporary() const { return files_.users.temp; }
   // Closes everything and deletes the temporaries (after a failure).
   void Abandon();
 
@@ -107,12 +120,6 @@ class UserFileRewriter {
   RewriteStage failed_ = RewriteStage::kNone;
   std::string failedFile_;
 };
-
-// Makes `target` a complete copy of `source` in one step: the copy is
-// written beside the target under a temporary name and renamed over it, so
-// an old target stays whole until the copy is. False when the source cannot
-// be read or the copy not written; the target is then as it was.
-bool PutCopy(Dos& dos, std::string_view source, std::string_view target);
 
 // The directory part of a DOS name, without the last separator ("C:\BBS"
 // for "C:\BBS\COSYSOP"; "C:" for "C:COSYSOP"; empty for "COSYSOP").

@@ -96,70 +96,87 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
   return files;
 }
 
-void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered) {
-  Dos& dos = app.GetDos();
-  Console& console = dos.GetConsole();
-  LmrasmState& state = app.State();
-  const JobLockGuard lock(app);
-  if (!lock.Held()) return;
-  state.IndexNeeded = false;
-  if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
-  state.users.Close();
+IndexScreen::IndexScreen(MaintHost& app) : app_(app), pace_(app.GetDos().GetClock()) {}
 
-  app.ShowFrame("Make User Index Files");
-  dos.ShowCursor(true);
-  int counterCol = 0;
+void IndexScreen::ShowCounter(std::int32_t r) {
+  Dos& dos = app_.GetDos();
+  dos.Locate(10, counterCol_);
+  dos.Print(FormatPrintNumber(r));
+  dos.GetConsole().Present();
+  shown_ = r;
+}
+
+IndexJobHooks IndexScreen::Hooks() {
+  Dos& dos = app_.GetDos();
   IndexJobHooks hooks;
-  std::int32_t total = 0;
-  hooks.counted = [&](std::int32_t count) {
-    total = count;
+  hooks.counted = [this, &dos](std::int32_t count) {
+    total_ = count;
+    LmrasmState& state = app_.State();
+    if (!state.Monochrome) state.console.Write(dos, kAnsiIndexColour);
+    app_.ShowFrame("Make User Index Files");
+    dos.ShowCursor(true);
     dos.Locate(10, 30);
     dos.Print("Reading" + FormatPrintNumber(count) + "Users >>>");
-    counterCol = dos.CursorCol();
+    counterCol_ = dos.CursorCol();
     dos.ShowCursor(false);
-    console.Present();
+    dos.GetConsole().Present();
   };
   // The counter shows the last record read, redrawn by the clock rather
   // than for every block.
-  ProgressPace pace(dos.GetClock());
-  std::int32_t shown = -1;
-  const auto showCounter = [&](std::int32_t r) {
-    dos.Locate(10, counterCol);
-    dos.Print(FormatPrintNumber(r));
-    console.Present();
-    shown = r;
+  hooks.read = [this](std::int32_t r) {
+    if (pace_.Due() || r == total_) ShowCounter(r);
   };
-  hooks.read = [&](std::int32_t r) {
-    if (pace.Due() || r == total) showCounter(r);
-  };
-  hooks.sorting = [&] {
-    if (total > 0 && shown != total) showCounter(total);
-    app.ShowFrame("Make User Index Files");
+  hooks.sorting = [this, &dos] {
+    if (total_ > 0 && shown_ != total_) ShowCounter(total_);
+    app_.ShowFrame("Make User Index Files");
     dos.Locate(10, 30);
     dos.Print("Sorting Users ...");
-    app.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
-    console.Present();
+    app_.ShowFrame("Sorting User Index Files", /*keepContents=*/true);
+    dos.GetConsole().Present();
   };
-  hooks.writing = [&](char letter) {
+  hooks.writing = [this, &dos](char letter) {
     if (letter == 'A') {
       dos.Locate(8, 10);
       dos.Print("Writing Index files ...");
-      app.ShowFrame("Writing User Index Files", /*keepContents=*/true);
+      app_.ShowFrame("Writing User Index Files", /*keepContents=*/true);
       dos.Locate(10, 10);
       dos.Print("Indexing: ");
     }
     dos.Print(std::string(1, letter) + " ");
-    console.Present();
+    dos.GetConsole().Present();
   };
-  RunIndexJob(dos, state.users.UsersName(), state.UserIndexDir, hooks, gathered);
+  return hooks;
+}
 
-  dos.ShowCursor(true);
-  dos.Locate(12, 31);
-  dos.Print("Indexing Completed!");
-  state.console.Open();
-  app.WaitKey();
+void IndexScreen::Finish(const IndexJobResult& result) {
+  Dos& dos = app_.GetDos();
+  LmrasmState& state = app_.State();
+  if (!result.ok) {
+    ShowRewriteFailure(app_, {"Unable to write " + result.failedFile,
+                              result.replaced ? "The index files are replaced; the rest is completed at the next start."
+                                              : "The index files are unchanged."});
+  } else {
+    dos.ShowCursor(true);
+    dos.Locate(12, 31);
+    dos.Print("Indexing Completed!");
+    state.console.Open();
+    app_.WaitKey();
+  }
   state.AddedInitials.clear();
-  app.OpenUserFilesOrFail();
+  app_.OpenUserFilesOrFail();
+}
+
+void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered) {
+  Dos& dos = app.GetDos();
+  LmrasmState& state = app.State();
+  const JobLockGuard lock(app);
+  if (!lock.Held()) return;
+  state.IndexNeeded = false;
+  state.users.Close();
+  IndexScreen screen(app);
+  const IndexJobResult result =
+      RunIndexJob(dos, state.users.UsersName(), state.UserIndexDir, screen.Hooks(), gathered);
+  screen.Finish(result);
 }
 
 }  // namespace lumora

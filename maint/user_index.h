@@ -13,10 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "common/progress_pace.h"
+
 namespace lumora {
 
 class Dos;
 class MaintHost;
+struct IndexJobHooks;
+struct IndexJobResult;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
 inline constexpr std::size_t kIndexNameLength = 25;
@@ -107,5 +111,26 @@ std::array<std::vector<std::uint8_t>, 26> BuildIndexFiles(const std::vector<Inde
 // (every user they keep, numbered as in the new file) and hand it over, so
 // the user file is not read a second time; the screens are the same.
 void RebuildUserIndex(MaintHost& app, UserIndexTable* gathered = nullptr);
+
+// The screens of the index rebuild, drawn from the hooks of the job that
+// writes the index: the rebuild itself, or the pack and the purge, which
+// write the index files in their own transaction.
+class IndexScreen {
+ public:
+  explicit IndexScreen(MaintHost& app);
+  IndexJobHooks Hooks();
+  // "Indexing Completed!" and a key (or what failed), then the user files
+  // re-opened.
+  void Finish(const IndexJobResult& result);
+
+ private:
+  void ShowCounter(std::int32_t r);
+
+  MaintHost& app_;
+  ProgressPace pace_;
+  int counterCol_ = 0;
+  std::int32_t total_ = 0;
+  std::int32_t shown_ = -1;
+};
 
 }  // namespace lumora

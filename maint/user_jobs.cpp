@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/file_transaction.h"
 #include "common/mapped_file.h"
 #include "common/services.h"
 #include "common/user_records.h"
@@ -14,6 +15,10 @@ namespace {
 
 // Records per read while the index rebuild walks USERS.
 constexpr std::int32_t kIndexBlockUsers = 4096;
+
+std::string IndexFileName(std::string_view prefix, char letter) {
+  return std::string(prefix) + "pcbndx." + std::string(1, letter);
+}
 
 std::string BackupNames(int confCount, std::string_view usersBackup, std::string_view coSysopBackup) {
   std::string names(usersBackup);
@@ -28,16 +33,33 @@ std::string BackupNames(int confCount, std::string_view usersBackup, std::string
 // swaps.
 RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& count,
                          const std::function<UserFileSet(int confCount)>& files, const RecordFilter& keep,
-                         const RewriteJobHooks& hooks, const std::function<std::string(int)>& backups) {
+                         const RewriteJobHooks& hooks, const std::function<std::string(int)>& backups,
+                         const std::optional<std::string>& indexPrefix, std::string_view job) {
   RewriteJobResult result;
   std::optional<UserFileRewriter> rewriter;
+  // The user files (and the index files) are one transaction. It begins
+  // before any temporary is made, so a crash while they are written has
+  // them deleted at the next start.
+  std::optional<FileTransaction> transaction;
   for (int attempt = 1;; ++attempt) {
     rewriter.reset();
+    transaction.reset();
     if (const std::optional<int> counted = count()) {
       result.confCount = *counted;
-      rewriter.emplace(dos, files(*counted));
+      const UserFileSet set = files(*counted);
+      rewriter.emplace(dos, set);
+      transaction.emplace(dos, set.journalDir, std::string(job));
+      rewriter->AddTo(*transaction);
+      if (indexPrefix) AddIndexFiles(*transaction, *indexPrefix);
+      if (!transaction->Begin()) {
+        result.failure = {"Unable to write the job record " + transaction->FailedFile(),
+                          "The user files are unchanged."};
+        transaction->Abandon();
+        return result;
+      }
       if (rewriter->Open()) break;
       rewriter->Abandon();
+      transaction->Abandon();
       result.failure = DescribeFailure(*rewriter, backups(*counted));
     } else {
       result.failure = {"Unable to read the conference data file", "The user files are unchanged."};
@@ -55,10 +77,23 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
   };
   if (!rewriter->Copy(keep, observe, hooks.block)) {
     rewriter->Abandon();
+    transaction->Abandon();
     result.failure = DescribeFailure(*rewriter, backups(result.confCount));
     return result;
   }
-  if (!rewriter->Swap()) {
+  if (indexPrefix) {
+    result.indexResult =
+        RunIndexJob(dos, rewriter->UsersTemporary(), *indexPrefix, hooks.index, &result.index, &*transaction);
+    if (!result.indexResult.ok) {
+      rewriter->Abandon();
+      transaction->Abandon();
+      result.failure = {"Unable to write the index file " + result.indexResult.failedFile,
+                        "The user files are unchanged."};
+      return result;
+    }
+    result.indexWritten = true;
+  }
+  if (!rewriter->Swap(*transaction)) {
     result.failure = DescribeFailure(*rewriter, backups(result.confCount));
     return result;
   }
@@ -69,8 +104,15 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
 
 }  // namespace
 
+void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix) {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string name = IndexFileName(indexPrefix, letter);
+    transaction.Add({name + "$", name, {}, {}});
+  }
+}
+
 IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
-                           const IndexJobHooks& hooks, UserIndexTable* gathered) {
+                           const IndexJobHooks& hooks, UserIndexTable* gathered, FileTransaction* joined) {
   IndexJobResult result;
   UserIndexTable read;
   UserIndexTable& table = gathered ? *gathered : read;
@@ -104,22 +146,39 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   if (hooks.sorting) hooks.sorting();
   const std::array<std::span<const std::uint8_t>, 26> files = table.MakeFiles();
   const std::string prefix(indexPrefix);
+  // All 26 files in one transaction, begun before the first temporary.
+  std::optional<FileTransaction> own;
+  FileTransaction* transaction = joined;
+  if (!transaction) {
+    own.emplace(dos, DirectoryOf(usersName), "index rebuild");
+    AddIndexFiles(*own, prefix);
+    transaction = &*own;
+    if (!own->Begin()) {
+      result.ok = false;
+      result.failedFile = own->FailedFile();
+      own->Abandon();
+      return result;
+    }
+  }
   for (int letter = 0; letter < 26; ++letter) {
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
-    const std::string fileName = prefix + "pcbndx." + std::string(1, name);
-    dos.KillFile(fileName);
-    DosFile index;
-    bool written = index.Open(dos, fileName, OpenMode::kCreate);
-    if (written) {
-      written = index.WriteAt(0, files[static_cast<std::size_t>(letter)]);
-      index.Close();
-    }
-    if (!written && result.ok) {
+    const std::string fileName = IndexFileName(prefix, name);
+    if (!WriteWholeFile(dos, fileName + "$", files[static_cast<std::size_t>(letter)])) {
       result.ok = false;
       result.failedFile = fileName;
+      break;
     }
-    dos.ClearError();
+  }
+  dos.ClearError();
+  if (!result.ok) {
+    if (own) own->Abandon();
+    return result;
+  }
+  if (own && !own->Commit()) {
+    result.ok = false;
+    result.failedFile = own->FailedFile();
+    result.replaced = own->FailedStage() == TransactionStage::kFinish;
   }
   return result;
 }
@@ -130,7 +189,7 @@ RewriteJobResult RunPackJob(Dos& dos, const RewriteJobBoard& board, const Rewrit
   return Rewrite(
       dos, [&] { return ReadConferenceCount(dos, board.confFile, board.confCount); },
       [&](int confCount) { return PackFileSet(dos, board.where, confCount); }, PackKeeps, hooks,
-      [](int confCount) { return BackupNames(confCount, "USERS.BAK", "Cosys.bak"); });
+      [](int confCount) { return BackupNames(confCount, "USERS.BAK", "Cosys.bak"); }, board.indexPrefix, "pack");
 }
 
 RewriteJobResult RunPurgeJob(Dos& dos, const RewriteJobBoard& board, const PurgeRule& rule,
@@ -139,7 +198,7 @@ RewriteJobResult RunPurgeJob(Dos& dos, const RewriteJobBoard& board, const Purge
       dos, [&]() -> std::optional<int> { return board.confCount; },
       [&](int confCount) { return PurgeFileSet(dos, board.where, confCount); },
       [&rule](const UserRecord& record) { return rule.Keeps(record); }, hooks,
-      [](int confCount) { return BackupNames(confCount, "users.old", "cosys.bk$"); });
+      [](int confCount) { return BackupNames(confCount, "users.old", "cosys.bk$"); }, board.indexPrefix, "purge");
 }
 
 }  // namespace lumora

@@ -18,6 +18,7 @@
 namespace lumora {
 
 class Dos;
+class FileTransaction;
 
 // ---- The index rebuild ----------------------------------------------------
 
@@ -35,14 +36,25 @@ struct IndexJobResult {
   bool ok = true;
   std::int32_t users = 0;
   std::string failedFile;  // the index file that could not be written
+  // A failure after the renames: the new files are in place, tidying up
+  // is completed at the next start.
+  bool replaced = false;
 };
 
 // Reads every record of the USERS file `usersName` (deleted users
-// included) and writes the 26 files indexPrefix + "pcbndx." + A..Z afresh.
-// With `gathered` (the table a pack or purge collected as it wrote USERS)
-// the file is not read again.
+// included) and writes the 26 files indexPrefix + "pcbndx." + A..Z afresh,
+// each built complete as its name followed by "$" and all 26 replaced in
+// one transaction (intent record in the directory of USERS), so that a
+// crash leaves them all old or all new. With `gathered` (the table a pack
+// or purge collected as it wrote USERS) the file is not read again. With
+// `joined` (a pack's or purge's transaction, begun with AddIndexFiles) the
+// temporaries are written and left for that transaction to commit.
 IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
-                           const IndexJobHooks& hooks = {}, UserIndexTable* gathered = nullptr);
+                           const IndexJobHooks& hooks = {}, UserIndexTable* gathered = nullptr,
+                           FileTransaction* joined = nullptr);
+
+// The 26 replacements of the index files, for a transaction.
+void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix);
 
 // ---- The pack and the purge -------------------------------------------------
 
@@ -55,6 +67,8 @@ struct RewriteJobHooks {
   RecordObserver record;
   // After each block of records: where drawing belongs.
   BlockObserver block;
+  // The index rebuild inside the job (with RewriteJobBoard::indexPrefix).
+  IndexJobHooks index;
 };
 
 struct RewriteJobResult {
@@ -67,6 +81,10 @@ struct RewriteJobResult {
   // The index of the users kept, gathered as they were written, for the
   // index rebuild that follows.
   UserIndexTable index;
+  // With RewriteJobBoard::indexPrefix: the index files, written in the
+  // job's own transaction.
+  bool indexWritten = false;
+  IndexJobResult indexResult;
 };
 
 // What the pack and the purge need to know of the board.
@@ -74,6 +92,11 @@ struct RewriteJobBoard {
   UserFileLocations where;  // MainDir and the co-sysop bitmap
   std::string confFile;     // HomeDir + "\LMCONF.@@@"
   int confCount = 0;        // as counted at start-up
+  // UserIndexDir: the index files are rebuilt from the new USERS inside
+  // the job and replaced in the same transaction as the user files, so a
+  // crash leaves the user files and the index files all old or all new.
+  // nullopt: the caller rebuilds the index afterwards.
+  std::optional<std::string> indexPrefix = std::nullopt;
 };
 
 // Item [3]: every user not marked deleted stays; USERS.BAK and Cosys.bak

@@ -54,7 +54,7 @@ TEST_F(UserFilesTest, PublicReadableConferencesCountAsRegisteredOnlyBelowForty) 
     Open();
     files.LoadUser(dos, 1, Infos(confs), fields);
     EXPECT_EQ(fields.Registered[static_cast<std::size_t>(c.conference)], c.shown);
-    files.SaveUser(dos, 1, Infos(confs), fields);
+    EXPECT_TRUE(files.SaveUser(dos, 1, Infos(confs), fields));
     files.Close();
     const std::vector<std::uint8_t> users = ReadBytes("DATA/users");
     ASSERT_EQ(users.size(), 400u);
@@ -82,7 +82,7 @@ TEST_F(UserFilesTest, CoSysopRightsAboveTheUsersLevelAreClearedAndSavedCleared) 
   files.LoadUser(dos, 1, Infos(confs), fields);
   EXPECT_FALSE(fields.CoSysop[7]) << "read level 10 is above the user's 5";
   EXPECT_TRUE(fields.CoSysop[2]) << "read level 5 is the user's own";
-  files.SaveUser(dos, 1, Infos(confs), fields);
+  EXPECT_TRUE(files.SaveUser(dos, 1, Infos(confs), fields));
   files.Close();
 
   const std::vector<std::uint8_t> saved = ReadBytes("DATA/COSYSOP");
@@ -127,7 +127,7 @@ TEST_F(UserFilesTest, AnUnchangedUserIsSavedByteForByte) {
   EXPECT_TRUE(fields.PrivateFilesOk);
   EXPECT_TRUE(fields.Registered[0]);
   EXPECT_FALSE(fields.Registered[1]);
-  files.SaveUser(dos, 2, Infos({{"MAIN", 0, false}, {"ONE", 0, false}, {"TWO", 0, false}}), fields);
+  EXPECT_TRUE(files.SaveUser(dos, 2, Infos({{"MAIN", 0, false}, {"ONE", 0, false}, {"TWO", 0, false}}), fields));
   files.Close();
   const std::vector<std::uint8_t> saved = ReadBytes("DATA/users");
   ASSERT_EQ(saved.size(), 800u);
@@ -149,7 +149,7 @@ TEST_F(UserFilesTest, ShorterTextsReplaceOnlyTheirOwnCharacters) {
   fields.Name = "JIM";
   fields.City = "";
   fields.DataPhone = "1234567890123";  // full width: the extra blank is cut off
-  files.SaveUser(dos, 1, Infos({{"MAIN", 0, false}}), fields);
+  EXPECT_TRUE(files.SaveUser(dos, 1, Infos({{"MAIN", 0, false}}), fields));
   files.Close();
   const UserRecord saved(std::span<const std::uint8_t, 400>(ReadBytes("DATA/users").data(), 400));
   EXPECT_EQ(saved.Get(user_field::kName), "JIMBY");
@@ -161,12 +161,12 @@ TEST_F(UserFilesTest, TheExtendedFileIsUsedOnlyAboveFortyConferences) {
   WriteUsers({MakeUser("ONE", 10), MakeUser("TWO", 10)});
   Open();
   files.LoadUser(dos, 2, Infos(Conferences(40)), fields);
-  files.SaveUser(dos, 2, Infos(Conferences(40)), fields);
+  EXPECT_TRUE(files.SaveUser(dos, 2, Infos(Conferences(40)), fields));
   EXPECT_FALSE(root.Exists("DATA/lmextusr")) << "40 conferences: no extended file";
 
   files.LoadUser(dos, 2, Infos(Conferences(41)), fields);
   fields.Registered[40] = true;
-  files.SaveUser(dos, 2, Infos(Conferences(41)), fields);
+  EXPECT_TRUE(files.SaveUser(dos, 2, Infos(Conferences(41)), fields));
   files.Close();
   // L = 4*1 + 3*1 = 7; record 2 at offset 7; set 3 is its last byte, built
   // from a blank with flag 0 set.

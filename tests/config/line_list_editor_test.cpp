@@ -369,7 +369,10 @@ TEST_F(LineListSessionTest, AFailedWriteLeavesTheOldFile) {
   WriteList({"C:\\B\\OLD"});
   // A directory where the temporary would go makes the write fail.
   std::filesystem::create_directories(root.Path() / "BBS" / "BLT.$$$");
-  console.Type("C:\\B\\NEW").Keys({key::kEscape, 'Y'});
+  console.Type("C:\\B\\NEW").Keys({key::kEscape, 'Y'}).Then([&] {
+    EXPECT_NE(console.Dump().find("Unable to write"), std::string::npos) << console.Dump();
+    EXPECT_NE(console.Dump().find("the list was NOT saved!"), std::string::npos);
+  }).Key(key::kEnter);
   Run();
   EXPECT_EQ(root.ReadFile(kHostFile), PathRecords({"C:\\B\\OLD"}));
 }

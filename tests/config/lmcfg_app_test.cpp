@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "common/user_records.h"
 #include "platform/keys.h"
 #include "tests/support/board_fixture.h"
 
@@ -601,9 +602,9 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  // The old configuration is back under its name, so the next start reads it.
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"srconfig", "SRCONFIG.OLD", "LMCONF.@@@"}));
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), WriteSettingsText(settings));
+  // The old configuration never left its name, so the next start reads it.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), WriteSettingsText(settings));
 }
 
 // Something named srconfig that is not a file (here a directory) is not a
@@ -772,6 +773,78 @@ TEST_F(LmcfgAppTest, SaveAfterAddingConferencesUpdatesTheCompanionAndUserFiles) 
   expected.replace(193, 15, 15, '\0');
   EXPECT_EQ(root.ReadFile("BBS/USERS"), expected);
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@").size(), 1002u);
+}
+
+// ---- Failures and interrupted jobs -------------------------------------------
+
+TEST_F(LmcfgAppTest, ASaveWhoseUserFileUpdateCannotBeWrittenSaysSoAndEndsWithExitCodeOne) {
+  std::string user(400, 'u');
+  user.replace(193, 15, 15, '\xff');
+  root.WriteFile("BBS/USERS", user);
+  std::filesystem::create_directories(root.Path() / "BBS/users.$$$");  // the new USERS cannot be made
+  LmcfgApp app(dos);
+  app.SetConferenceChooser([&app] { app.State().conferences.Append(ConferenceRecord{}); });
+  console.Key('a').Keys({key::kEscape, key::kEnter, 'Q'}).Pause(kPastTheBackups).Then([&] {
+    EXPECT_GT(FindRow("Unable to write C:\\BBS\\USERS!"), 0) << console.Dump();
+    EXPECT_GT(FindRow("The save is incomplete"), 0);
+    EXPECT_EQ(FindRow("Configuration information saved and all file paths"), 0);
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), user);
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+}
+
+TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {
+  // 41 conferences: 7-byte extended records; two more need 15 bytes.
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(41 * 500, '\0'));
+  root.WriteFile("BBS/USERS", std::string(2 * 400, 'u'));
+  root.WriteFile("BBS/lmextusr", std::string(2 * 7, 'e'));
+  LmcfgApp app(dos);
+  app.SetConferenceChooser([&app] {
+    app.State().conferences.Append(ConferenceRecord{});
+    app.State().conferences.Append(ConferenceRecord{});
+  });
+  console.Key('a').Keys({key::kEscape, key::kEnter, 'N'}).Then([&] {
+    // The widening clears the screen after "Configuration information was
+    // not saved!".
+    EXPECT_GT(FindRow("LmExtUsr File is Being Updated."), 0) << console.Dump();
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(root.ReadFile("BBS/lmextusr").size(), 2 * ExtUserLayoutFor(43).L);
+}
+
+TEST_F(LmcfgAppTest, ATooNarrowExtendedFileIsWidenedAtTheNextSave) {
+  // A run that added two conferences to 41 ended without its save.
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(43 * 500, '\0'));
+  root.WriteFile("BBS/USERS", std::string(3 * 400, 'u'));
+  root.WriteFile("BBS/lmextusr", std::string(3 * 7, 'e'));
+  LmcfgApp app(dos);
+  QuitAndSave('Q');
+  EXPECT_EQ(RunApp(app), 0);
+  const std::string widened = root.ReadFile("BBS/lmextusr");
+  ASSERT_EQ(widened.size(), 3 * ExtUserLayoutFor(43).L);
+  EXPECT_EQ(widened.substr(0, 4), "eeee");  // the old value block leads the new one
+}
+
+TEST_F(LmcfgAppTest, AJobInterruptedAfterItsIntentRecordIsFinishedAtStartAndSaidSo) {
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/USERS", "old users");
+  root.WriteFile("BBS/users.tmp", "new users");
+  root.WriteFile("BBS/COSYSOP", "old cosysop");
+  root.WriteFile("BBS/cosys.$$$", "new cosysop");
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate commit\n"
+                 "file\t1\t" + bbs + "/cosys.$$$\t" + bbs + "/COSYSOP\t\t\n"
+                 "file\t1\t" + bbs + "/users.tmp\t" + bbs + "/USERS\t\t\nend 2\n");
+  LmcfgApp app(dos);
+  console.Then([&] {
+    EXPECT_GT(FindRow("An interrupted pack was finished: the new files are in place."), 0) << console.Dump();
+  });
+  console.Key(key::kEnter);
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), "new users");
+  EXPECT_EQ(root.ReadFile("BBS/COSYSOP"), "new cosysop");
+  EXPECT_EQ(FilesIn("BBS").count("LMINTENT.$$$"), 0u);
 }
 
 }  // namespace

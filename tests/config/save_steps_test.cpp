@@ -85,7 +85,7 @@ TEST_F(SaveStepsTest, ConfSecHoldsFourBytesPerConference) {
   c.ReadLevel = 20, c.Public = 1;
   Conferences({a, b, c});
   root.WriteFile("lmconf.sec", "stale");  // in the current directory, C:\.
-  RebuildConfSec(dos, settings, table);
+  EXPECT_TRUE(RebuildConfSec(dos, settings, table));
   EXPECT_EQ(root.ReadFile("BBS/lmconf.sec"),
             Int16(10) + Int16(1) + Int16(255) + Int16(0) + Int16(20) + Int16(1));
   EXPECT_FALSE(root.Exists("lmconf.sec"));
@@ -94,7 +94,7 @@ TEST_F(SaveStepsTest, ConfSecHoldsFourBytesPerConference) {
 TEST_F(SaveStepsTest, ConfSecIsRemovedWhenThereAreNoConferences) {
   Conferences({});
   root.WriteFile("BBS/lmconf.sec", "old records");
-  RebuildConfSec(dos, settings, table);
+  EXPECT_TRUE(RebuildConfSec(dos, settings, table));
   EXPECT_FALSE(root.Exists("BBS/lmconf.sec"));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SaveStepsTest, ConfSecIsRemovedWhenThereAreNoConferences) {
 TEST_F(SaveStepsTest, UserdateOfThirtySixBytesIsLeftAlone) {
   const std::string binary(36, '\x07');  // two records already
   root.WriteFile("BBS/Userdate", binary);
-  ConvertUserdate(dos, settings);
+  EXPECT_TRUE(ConvertUserdate(dos, settings));
   EXPECT_EQ(root.ReadFile("BBS/Userdate"), binary);
 }
 
@@ -114,7 +114,7 @@ TEST_F(SaveStepsTest, UserdateOfThirtySevenBytesIsConvertedLineByLine) {
   const std::string text = line1 + "\r\n" + line2 + "\r\n" + "xyz\r\n";
   ASSERT_EQ(text.size(), 37u);
   root.WriteFile("BBS/Userdate", text);
-  ConvertUserdate(dos, settings);
+  EXPECT_TRUE(ConvertUserdate(dos, settings));
 
   const std::string expected = Double(12.5) + Int16(8) + "SMITHSON" +  // 7.5 rounds to even 8
                                Double(-3) + Int16(0) + std::string(8, ' ') +
@@ -127,7 +127,7 @@ TEST_F(SaveStepsTest, UserdateStaysTextWhenTheNewFileCannotBeWritten) {
   const std::string text = "  12.5     7   SMITH\r\n1\r\n2\r\n3\r\n";
   root.WriteFile("BBS/Userdate", text);
   std::filesystem::create_directories(root.Path() / "BBS/Userdate.xxx");  // blocks the new file
-  ConvertUserdate(dos, settings);
+  EXPECT_FALSE(ConvertUserdate(dos, settings));  // a write step that failed says so
   EXPECT_EQ(root.ReadFile("BBS/Userdate"), text);
 }
 
@@ -137,22 +137,22 @@ TEST_F(SaveStepsTest, CoSysopFileGetsWholeZeroBlocksUpToOneRecordPerUser) {
   root.WriteFile("BBS/USERS", std::string(10 * 400 + 399, 'u'));  // 10 whole records
   const std::string existing(1000, '\x11');
   root.WriteFile("BBS/COSYSOP.BIT", existing);
-  ExtendCoSysopFile(dos, settings);
+  EXPECT_TRUE(ExtendCoSysopFile(dos, settings));
   // need 1280, have 1000: (1280 - 1000) \ 128 = 2 blocks.
   EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT"), existing + std::string(256, '\0'));
 
-  ExtendCoSysopFile(dos, settings);  // 1256 < 1280, but no whole block is missing
+  EXPECT_TRUE(ExtendCoSysopFile(dos, settings));  // 1256 < 1280, but no whole block is missing
   EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT").size(), 1256u);
 }
 
 TEST_F(SaveStepsTest, MissingCoSysopFileIsCreatedAndALongOneNotTouched) {
   root.WriteFile("BBS/USERS", std::string(3 * 400, 'u'));
-  ExtendCoSysopFile(dos, settings);
+  EXPECT_TRUE(ExtendCoSysopFile(dos, settings));
   EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT"), std::string(384, '\0'));
 
   const std::string longer(500, 'c');
   root.WriteFile("BBS/COSYSOP.BIT", longer);
-  ExtendCoSysopFile(dos, settings);
+  EXPECT_TRUE(ExtendCoSysopFile(dos, settings));
   EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT"), longer);
 }
 
@@ -345,7 +345,7 @@ TEST_F(SaveStepsTest, QuickSaveSkipsTheVerificationButUpdatesTheUserFiles) {
   root.WriteFile("BBS/USERS", UserRecordWithSets(kAllFlags) + UserRecordWithSets(kAllFlags));
   root.WriteFile("BBS/COSYSOP.BIT", "");
 
-  RunSaveSteps(save, "Q");
+  EXPECT_TRUE(RunSaveSteps(save, "Q"));
 
   EXPECT_EQ(console.Dump().find("Verifying/Creating"), std::string::npos) << console.Dump();
   EXPECT_NE(console.Dump().find("Configuration Information saved. "), std::string::npos);
@@ -365,7 +365,7 @@ TEST_F(SaveStepsTest, FullSaveVerifiesAndExtends) {
   Conferences({c});
   settings.HelpDir = "C:\\BBS\\HELP\\";
   root.WriteFile("BBS/USERS", UserRecordWithSets(kAllFlags));
-  RunSaveSteps(save, "Y");
+  EXPECT_TRUE(RunSaveSteps(save, "Y"));
   EXPECT_TRUE(HostDir("BBS/UPLOADS"));
   EXPECT_TRUE(HostDir("BBS/HELP"));
   EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT"), std::string(128, '\0'));

@@ -295,6 +295,23 @@ TEST_F(LmrasmTest, EditorFieldsEditInPlaceAndShowTheirHelp) {
   EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), "C:\\TOOLS\\ED.EXE -x\r\nC:\\PAINT.EXE\r\n");
 }
 
+TEST_F(LmrasmTest, EditorDefinitionsThatCannotBeWrittenSaySoAndLeaveTheOldFileWhole) {
+  root.WriteFile("DATA/LMRASM.CFG", "C:\\TOOLS\\ED.EXE\r\nC:\\PAINT.EXE\r\n");
+  std::filesystem::create_directories(root.Path() / "DATA/LMRASM.$$$");  // where the new file would go
+  console.Key('5');
+  console.Keys({key::kEnd});
+  console.Type(" -x");
+  console.Keys({key::kEnter, key::kEnter});
+  console.Then([this] {
+    EXPECT_NE(console.Dump().find("Unable to write C:\\DATA\\LMRASM.CFG: the editors were not saved!"),
+              std::string::npos)
+        << console.Dump();
+  });
+  console.Keys({key::kEnter, '8'});
+  RunApp();
+  EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), "C:\\TOOLS\\ED.EXE\r\nC:\\PAINT.EXE\r\n");
+}
+
 TEST_F(LmrasmTest, ItemFiveChosenByTypeAheadEndsTheProgramAfterwards) {
   console.TypedAhead({'5'});
   console.Keys({key::kEnter, key::kEnter});

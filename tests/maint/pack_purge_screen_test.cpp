@@ -268,3 +268,30 @@ TEST(MonthAbbreviation, OnlyTheTwelveMonthsHaveOne) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(PackPurgeTest, AnExtendedFileNarrowerThanTheConferencesNeedIsRefusedAndNoUserIsTouched) {
+  // 46 conferences need 27-byte extended records; the file holds 23-byte ones
+  // (lmcfg added a conference and was not saved).
+  Conferences(46);
+  const std::vector<std::string> users = {User("ALICE"), User("BOB", 'Y')};
+  Board(users);
+  root.WriteFile("BBS/lmextusr", std::string(2 * 23, 'e'));
+  for (const int item : {'1', '3', '4'}) {
+    console.Key(item);
+    Check([&] {
+      EXPECT_NE(Screen().find("lmextusr holds 23-byte records, but 46 conferences need 27."), std::string::npos)
+          << Screen();
+      EXPECT_NE(Screen().find("run LMCFG and save to widen it"), std::string::npos);
+    });
+    console.Key(13);
+  }
+  Run();
+  EXPECT_EQ(File("USERS"), users[0] + users[1]);
+  EXPECT_EQ(File("lmextusr"), std::string(2 * 23, 'e'));
+}
+
+}  // namespace
+}  // namespace lumora

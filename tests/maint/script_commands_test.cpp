@@ -361,7 +361,7 @@ TEST_F(ScriptCommandsTest, APackStoppedBetweenItsRenamesIsFoundAndFinishedByTheR
                               });
     ASSERT_TRUE(rewriter.Open());
     ASSERT_TRUE(rewriter.Copy(PackKeeps, nullptr));
-    EXPECT_THROW(rewriter.Swap(), Stop);
+    EXPECT_THROW((void)rewriter.Swap(), Stop);
   }
   ASSERT_EQ(root.ReadFile("B/COSYSOP").size(), 3 * 128u);
   ASSERT_EQ(root.ReadFile("B/USERS").size(), 4 * 400u);

@@ -11,6 +11,9 @@
 #include "common/conference_record.h"
 #include "common/user_files.h"
 #include "common/user_records.h"
+#include "maint/lmrasm_app.h"
+#include "maint/pack_screen.h"
+#include "maint/purge_screen.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora::testing {
@@ -70,6 +73,45 @@ inline std::string UserFileBytes(const std::vector<UserRecord>& users) {
   return bytes;
 }
 
+// A user with bytes of its own derived from the name, and the last-called
+// date, level and deleted mark given.
+inline std::string NamedUserRecord(const std::string& name, char deleted = 'N',
+                                   const std::string& lastCalled = "930615", int level = 20) {
+  std::string record(400, '\0');
+  for (int j = 0; j < 400; ++j) record[j] = static_cast<char>((name.size() * 31 + j * 7 + name[0]) & 0xFF);
+  record.replace(0, 25, (name + std::string(25, ' ')).substr(0, 25));
+  record.replace(87, 6, lastCalled);
+  record[107] = static_cast<char>(level);
+  record[224] = deleted;
+  return record;
+}
+
+// srconfig with the three lines the maintenance utility reads (3, 135, 138).
+inline std::string MaintConfiguration(const std::string& mainDir, const std::string& indexDir,
+                                      const std::string& coSysop, const std::string& otherLines = "0") {
+  std::string text;
+  for (int line = 1; line <= 143; ++line) {
+    std::string value = otherLines;
+    if (line == 3) value = mainDir;
+    if (line == 135) value = indexDir;
+    if (line == 138) value = coSysop;
+    text += value + "\r\n";
+  }
+  return text;
+}
+
+// lmrasm's options for a run on the headless console from the home
+// directory given: the pack and the purge wired in, items 6 and 7 replaced
+// by nothing.
+inline LmrasmOptions HeadlessLmrasmOptions(const std::string& home) {
+  LmrasmOptions options;
+  options.commandTail = home;
+  options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
+  options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
+  options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
+  return options;
+}
+
 class MaintBoardTest : public BoardTest {
  protected:
   MaintBoardTest() {
@@ -81,15 +123,7 @@ class MaintBoardTest : public BoardTest {
   // srconfig with the three lines the maintenance utility reads.
   void WriteConfiguration(const std::string& mainDir, const std::string& indexDir,
                           const std::string& coSysop) {
-    std::string text;
-    for (int line = 1; line <= 143; ++line) {
-      std::string value = "0";
-      if (line == 3) value = mainDir;
-      if (line == 135) value = indexDir;
-      if (line == 138) value = coSysop;
-      text += value + "\r\n";
-    }
-    root.WriteFile("BBS/srconfig", text);
+    root.WriteFile("BBS/srconfig", MaintConfiguration(mainDir, indexDir, coSysop));
   }
   void WriteConferences(const std::vector<TestConference>& conferences) {
     root.WriteFile("BBS/lmconf.@@@", ConferenceFileBytes(conferences));

@@ -1,0 +1,139 @@
+// The transaction that replaces several files at once: backups as hard
+// links of the old files, nothing left behind, and the recovery that
+// finishes or undoes a job from the intent record a crash left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "common/file_transaction.h"
+#include "tests/support/board_fixture.h"
+
+namespace lumora {
+namespace {
+
+using testing::BoardTest;
+
+class FileTransactionTest : public BoardTest {
+ protected:
+  FileTransactionTest() {
+    root.WriteFile("BBS/A", "old a");
+    root.WriteFile("BBS/B", "old b");
+    root.WriteFile("BBS/A.new", "new a");
+    root.WriteFile("BBS/B.new", "new b");
+  }
+  ino_t Inode(const std::string& relative) const {
+    struct stat st {};
+    return ::stat((root.Path() / relative).c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+  std::string Host(const std::string& name) const { return (root.Path() / "BBS" / name).string(); }
+  // An intent record as a crash leaves it, for A and B.
+  void LeaveRecord(const std::string& state) const {
+    root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate " + state + "\n" +
+                                           "file\t1\t" + Host("A.new") + "\t" + Host("A") + "\t" + Host("A~") +
+                                           "\t\nfile\t1\t" + Host("B.new") + "\t" + Host("B") + "\t" +
+                                           Host("B.BAK~") + "\t" + Host("B.BAK") + "\nend 2\n");
+  }
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(root.Path() / "BBS")) names.insert(e.path().filename());
+    return names;
+  }
+};
+
+TEST_F(FileTransactionTest, CommitReplacesEveryFileKeepsTheOldOneAsAHardLinkAndLeavesNothingElse) {
+  const ino_t oldB = Inode("BBS/B");
+  FileTransaction transaction(dos, "C:\\BBS", "test");
+  transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", {}, {}});
+  transaction.Add({"C:\\BBS\\B.new", "C:\\BBS\\B", "C:\\BBS\\B.BAK", {}});
+  ASSERT_TRUE(transaction.Begin());
+  EXPECT_TRUE(root.Exists("BBS/LMINTENT.$$$"));
+  ASSERT_TRUE(transaction.Commit());
+  EXPECT_EQ(root.ReadFile("BBS/A"), "new a");
+  EXPECT_EQ(root.ReadFile("BBS/B"), "new b");
+  EXPECT_EQ(root.ReadFile("BBS/B.BAK"), "old b");
+  EXPECT_EQ(Inode("BBS/B.BAK"), oldB);  // no copy: the old file itself
+  EXPECT_EQ(Files(), (std::set<std::string>{"A", "B", "B.BAK"}));
+}
+
+TEST_F(FileTransactionTest, AFailingRenamePutsBackTheFilesAlreadyReplaced) {
+  FileTransaction transaction(dos, "C:\\BBS", "test");
+  transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", {}, {}});
+  transaction.Add({"C:\\BBS\\B.new", "C:\\BBS\\B", "C:\\BBS\\B.BAK", {}});
+  transaction.SetRenameStep([](Dos& d, std::string_view source, std::string_view target) {
+    if (target == "C:\\BBS\\B") return false;
+    return RenameOver(d, source, target);
+  });
+  EXPECT_FALSE(transaction.Commit());
+  EXPECT_EQ(transaction.FailedStage(), TransactionStage::kRename);
+  EXPECT_EQ(root.ReadFile("BBS/A"), "old a");
+  EXPECT_EQ(root.ReadFile("BBS/B"), "old b");
+  EXPECT_EQ(Files(), (std::set<std::string>{"A", "B"}));
+}
+
+struct RecoveryCase {
+  const char* state;
+  RecoveryOutcome outcome;
+  const char* a;  // A afterwards
+  const char* b;
+  const char* message;
+};
+
+TEST_F(FileTransactionTest, RecoveryFinishesACommittedJobAndUndoesAPreparedOne) {
+  const RecoveryCase cases[] = {
+      {"commit", RecoveryOutcome::kFinished, "new a", "new b",
+       "An interrupted pack was finished: the new files are in place."},
+      {"prepare", RecoveryOutcome::kUndone, "old a", "old b",
+       "An interrupted pack was undone: the files are as they were."},
+  };
+  for (const RecoveryCase& c : cases) {
+    root.WriteFile("BBS/A", "old a");
+    root.WriteFile("BBS/B", "old b");
+    root.WriteFile("BBS/A.new", "new a");
+    root.WriteFile("BBS/B.new", "new b");
+    std::filesystem::create_hard_link(root.Path() / "BBS/B", root.Path() / "BBS/B.BAK~");
+    LeaveRecord(c.state);
+    const std::optional<InterruptedJob> found = FindInterruptedJob(dos, "C:\\BBS");
+    ASSERT_TRUE(found) << c.state;
+    EXPECT_EQ(found->committed, std::string(c.state) == "commit");
+    EXPECT_TRUE(root.Exists("BBS/LMINTENT.$$$"));  // looking does not act
+    const RecoveryReport report = RecoverInterruptedJob(dos, "C:\\BBS");
+    EXPECT_EQ(report.outcome, c.outcome) << c.state;
+    EXPECT_EQ(report.message, c.message);
+    EXPECT_EQ(root.ReadFile("BBS/A"), c.a);
+    EXPECT_EQ(root.ReadFile("BBS/B"), c.b);
+    const std::set<std::string> expected = report.outcome == RecoveryOutcome::kFinished
+                                               ? std::set<std::string>{"A", "B", "B.BAK"}
+                                               : std::set<std::string>{"A", "B"};
+    EXPECT_EQ(Files(), expected) << c.state;
+    if (report.outcome == RecoveryOutcome::kFinished) {
+      EXPECT_EQ(root.ReadFile("BBS/B.BAK"), "old b");
+    }
+    EXPECT_EQ(RecoverInterruptedJob(dos, "C:\\BBS").outcome, RecoveryOutcome::kNothing);
+    std::filesystem::remove(root.Path() / "BBS/B.BAK");
+  }
+}
+
+TEST_F(FileTransactionTest, AnUndoInterruptedHalfWayIsCompletedByTheRecovery) {
+  // A was replaced (its old file kept as the undo link A~), B not yet.
+  std::filesystem::rename(root.Path() / "BBS/A", root.Path() / "BBS/A~");
+  std::filesystem::rename(root.Path() / "BBS/A.new", root.Path() / "BBS/A");
+  std::filesystem::create_hard_link(root.Path() / "BBS/B", root.Path() / "BBS/B.BAK~");
+  LeaveRecord("undo");
+  EXPECT_EQ(RecoverInterruptedJob(dos, "C:\\BBS").outcome, RecoveryOutcome::kUndone);
+  EXPECT_EQ(root.ReadFile("BBS/A"), "old a");
+  EXPECT_EQ(root.ReadFile("BBS/B"), "old b");
+  EXPECT_EQ(Files(), (std::set<std::string>{"A", "B"}));
+}
+
+TEST_F(FileTransactionTest, AnUnreadableRecordIsReportedAndLeftAlone) {
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate commit\nfile\tbroken\n");
+  const RecoveryReport report = RecoverInterruptedJob(dos, "C:\\BBS");
+  EXPECT_EQ(report.outcome, RecoveryOutcome::kFailed);
+  EXPECT_TRUE(root.Exists("BBS/LMINTENT.$$$"));
+  EXPECT_EQ(root.ReadFile("BBS/A"), "old a");
+  EXPECT_EQ(FindInterruptedJob(dos, "C:\\BBS")->job, "unknown");
+}
+
+}  // namespace
+}  // namespace lumora

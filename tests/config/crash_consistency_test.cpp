@@ -1,0 +1,113 @@
+// lmcfg's save with the user-file update, and a list-file save, stopped at
+// every file operation they make (as a kill would stop them) or with that
+// operation failing, then the recovery run as the next start runs it: the
+// files must be all as before or all as after, and a later save must bring
+// lmextusr to the width the conference count needs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/conference_table.h"
+#include "common/file_transaction.h"
+#include "common/user_records.h"
+#include "config/line_list_editor.h"
+#include "config/save_steps.h"
+#include "common/user_file_update.h"
+#include "tests/support/board_fixture.h"
+#include "tests/support/crash_harness.h"
+
+namespace lumora {
+namespace {
+
+using testing::BoardTest;
+
+constexpr int kLoaded = 38;
+constexpr int kNow = 45;
+
+class SaveCrashTest : public BoardTest {
+ protected:
+  SaveCrashTest() {
+    std::string users;
+    for (int i = 0; i < 6; ++i) {
+      std::string record(400, static_cast<char>('a' + i));
+      for (int k = 0; k < 3; ++k) record.replace(193 + 5 * k, 5, std::string(5, '\xff'));
+      users += record;
+    }
+    root.WriteFile("BBS/USERS", users);
+    root.WriteFile("BBS/COSYSOP.BIT", std::string(6 * 128, '\0'));
+    root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(kLoaded * 500, '\0'));
+    settings.MainDir = "C:\\BBS";
+    settings.NodeHomeDir = "C:\\BBS";
+    settings.CoSysopFile = "C:\\BBS\\COSYSOP.BIT";
+  }
+
+  std::string WidthFault() {
+    const std::size_t users = root.ReadFile("BBS/USERS").size() / 400;
+    const std::size_t width = root.ReadFile("BBS/lmextusr").size() / users;
+    if (width == ExtUserLayoutFor(kNow).L) return {};
+    // The next save (which loads all 45 conferences) widens it.
+    if (!UpdateUserFiles(dos, "C:\\BBS", kNow, kNow)) return "the next save failed";
+    const std::size_t mended = root.ReadFile("BBS/lmextusr").size() / users;
+    return mended == ExtUserLayoutFor(kNow).L ? std::string() : "lmextusr not widened by the next save";
+  }
+
+  void ExpectEveryPointConsistent(FaultAction action, const char* what) {
+    std::string error;
+    ASSERT_TRUE(table.Open(dos, "C:\\BBS", &error)) << error;
+    ConferenceRecord added;
+    while (table.ConfCount() < kNow) ASSERT_TRUE(table.Append(added));
+    ASSERT_EQ(table.LoadedConfCount(), kLoaded);
+    const testing::StoppingPointRun run = testing::RunAtEveryStoppingPoint(
+        root.Path() / "BBS", {"USERS", "lmextusr"},
+        [&] {
+          SaveContext save{dos, colours, settings, table};
+          (void)RunSaveSteps(save, "Q");
+        },
+        [&] { (void)RecoverInterruptedJob(dos, "C:\\BBS"); },
+        [&] {
+          for (const char* name : {"LMINTENT.$$$", "LMINTENT.TMP", "users.$$$", "lmextusr.$$$", "USERS~", "lmextusr~"}) {
+            if (root.Exists(std::string("BBS/") + name)) return std::string("left behind: ") + name;
+          }
+          return WidthFault();
+        },
+        action);
+    for (const std::string& fault : run.faults) ADD_FAILURE() << what << ": " << fault;
+    EXPECT_GT(run.stoppingPoints, 10);
+    EXPECT_GT(run.oldStates, 0);
+    EXPECT_GT(run.newStates, 0);
+    std::printf("lmcfg save with the user-file update (%s): %d points, %d old, %d new\n", what,
+                run.stoppingPoints, run.oldStates, run.newStates);
+  }
+
+  Settings settings;
+  ScreenColours colours = ScreenColours::For(false);
+  ConferenceTable table;
+};
+
+TEST_F(SaveCrashTest, SaveStoppedAtAnyFileOperationLeavesTheUserFilesAllOldOrAllNew) {
+  ExpectEveryPointConsistent(FaultAction::kStop, "stopped");
+}
+
+TEST_F(SaveCrashTest, SaveWithAnyFileOperationFailingLeavesTheUserFilesAllOldOrAllNew) {
+  ExpectEveryPointConsistent(FaultAction::kFail, "failing");
+}
+
+TEST_F(SaveCrashTest, ListFileSaveStoppedOrFailingAtAnyFileOperationLeavesTheOldOrTheNewList) {
+  root.WriteFile("BBS/BLT.LST", std::string(90, 'o'));
+  const std::vector<std::uint8_t> bytes(120, 'n');
+  for (const FaultAction action : {FaultAction::kStop, FaultAction::kFail}) {
+    const testing::StoppingPointRun run = testing::RunAtEveryStoppingPoint(
+        root.Path() / "BBS", {"BLT.LST"}, [&] { (void)WriteListFile(dos, "C:\\BBS\\BLT.LST", bytes); },
+        [&] { (void)RecoverInterruptedJob(dos, "C:\\BBS"); }, {}, action);
+    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
+    EXPECT_GT(run.stoppingPoints, 2);
+    EXPECT_GT(run.oldStates, 0);
+    EXPECT_GT(run.newStates, 0);
+    std::printf("list-file save (%s): %d points\n", action == FaultAction::kStop ? "stopped" : "failing",
+                run.stoppingPoints);
+  }
+}
+
+}  // namespace
+}  // namespace lumora
