@@ -1,8 +1,8 @@
-// The pack on a large board: 100,000 users of whom every tenth is marked
-// deleted, with their co-sysop records and, at 50 conferences, their
-// extended records. The pack reads the three files, writes them anew,
-// copies the old USERS and co-sysop bitmap to their backups and renames
-// the new files in. Measured against copying the same three files with cp
+// The pack on a large board made by the board generator: 100,000 users of
+// whom about every tenth is marked deleted, with their co-sysop records
+// and, at 50 conferences, their extended records. The pack reads the three
+// files, writes them anew, copies the old USERS and co-sysop bitmap to
+// their backups and renames the new files in. Measured against copying the same three files with cp
 // in the same run.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "maint/user_file_rewrite.h"
 #include "platform/drives.h"
 #include "platform/headless_console.h"
+#include "tools/board_generator.h"
 
 extern char** environ;
 
@@ -35,19 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int kUsers = 100000;
 constexpr int kConferences = 50;
-constexpr std::size_t kExtendedLength = 4 * 10 + 3 * 2;  // L for 50 conferences
-const char* const kFiles[] = {"USERS", "COSYSOP", "lmextusr"};
-
-void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<char> Pattern(std::size_t size, int seed) {
-  std::vector<char> bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + static_cast<std::size_t>(seed)) & 0xFF);
-  return bytes;
-}
+const char* const kFiles[] = {"users", "COSYSOP.BIT", "lmextusr"};
 
 class Board {
  public:
@@ -56,12 +44,12 @@ class Board {
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     fs::create_directories(Dir());
-    fs::create_directories(Pristine());
-    std::vector<char> users = Pattern(static_cast<std::size_t>(kUsers) * 400, 7);
-    for (std::size_t r = 0; r < kUsers; ++r) users[r * 400 + 224] = r % 10 == 0 ? 'Y' : 'N';
-    WriteBytes(Pristine() / "USERS", users);
-    WriteBytes(Pristine() / "COSYSOP", Pattern(static_cast<std::size_t>(kUsers) * 128, 3));
-    WriteBytes(Pristine() / "lmextusr", Pattern(static_cast<std::size_t>(kUsers) * kExtendedLength, 5));
+    BoardSpec spec;
+    spec.users = kUsers;
+    spec.conferences = kConferences;
+    spec.deletedPercent = 10;
+    const MadeBoard made = MakeBoard(root_ / "pristine", spec);
+    if (!made.ok) throw std::runtime_error(made.error);
     drives_.Map('C', root_.string());
   }
   ~Board() {
@@ -69,7 +57,7 @@ class Board {
     fs::remove_all(root_, ignored);
   }
   fs::path Dir() const { return root_ / "BBS"; }
-  fs::path Pristine() const { return root_ / "pristine"; }
+  fs::path Pristine() const { return root_ / "pristine" / "BBS"; }
   fs::path Copies() const { return root_ / "copies"; }
 
   void Restore() {
@@ -78,7 +66,7 @@ class Board {
     }
   }
   void Pack() {
-    UserFileRewriter rewriter(dos_, PackFileSet(dos_, {"C:\\BBS", "C:\\BBS\\COSYSOP"}, kConferences));
+    UserFileRewriter rewriter(dos_, PackFileSet(dos_, {"C:\\BBS", "C:\\BBS\\COSYSOP.BIT"}, kConferences));
     if (!rewriter.Open() || !rewriter.Copy(PackKeeps, nullptr) || !rewriter.Swap()) {
       throw std::runtime_error("pack failed");
     }

@@ -1,6 +1,7 @@
-// The user-file update on a large board: 100,000 users, 38 conferences at
-// start and 50 now, so the USERS pass rewrites every record's flags and the
-// extended file is built at its new width. Measured against copying the
+// The user-file update on a large board made by the board generator:
+// 100,000 users, 38 conferences at start and 50 now, so the USERS pass
+// rewrites every record's flags and the extended file is built at its new
+// width. Measured against copying the
 // user files (USERS and an lmextusr of the new width) with cp in the same
 // run; the update should stay within twice the time of the copy.
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "common/user_file_update.h"
 #include "platform/drives.h"
 #include "platform/headless_console.h"
+#include "tools/board_generator.h"
 
 extern char** environ;
 
@@ -50,14 +52,12 @@ class Board {
     std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
-    fs::create_directories(root_ / "BBS");
-    std::vector<char> users(static_cast<std::size_t>(kUsers) * 400);
-    for (std::size_t i = 0; i < users.size(); ++i) users[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-    // Every flag set, so that every block of USERS changes.
-    for (std::size_t r = 0; r < kUsers; ++r) {
-      for (std::size_t j = 193; j < 208; ++j) users[r * 400 + j] = '\xff';
-    }
-    WriteBytes(Pristine(), users);
+    BoardSpec spec;
+    spec.users = kUsers;
+    spec.conferences = kLoadedConferences;
+    const MadeBoard made = MakeBoard(root_, spec);
+    if (!made.ok) throw std::runtime_error(made.error);
+    fs::rename(Dir() / "users", Pristine());
     WriteBytes(root_ / "BBS" / "lmextusr.copysource",
                std::vector<char>(static_cast<std::size_t>(kUsers) * kNewExtendedLength, '\x20'));
     drives_.Map('C', root_.string());

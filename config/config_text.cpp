@@ -490,8 +490,10 @@ bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_
       continue;
     }
     for (const auto& [settingKey, value] : *table) {
+      // Named here: clang 14 cannot capture a structured binding.
+      const std::string_view settingName = settingKey.str();
       const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) {
-        return n.group == key && n.key == settingKey.str();
+        return n.group == key && n.key == settingName;
       });
       if (name == SettingNames().end()) {
         reader.Error(&value, std::string(key) + "." + std::string(settingKey.str()), "is no setting of this section");
@@ -534,7 +536,9 @@ bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_
   ApplyDefaults(wanted, startDir);
   for (const auto& [line, node] : reader.Set()) {
     if (SameSetting(wanted, asWritten, line)) continue;
-    const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == line; });
+    const auto settingLine = line;  // clang 14 cannot capture a structured binding
+    const auto name =
+        std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == settingLine; });
     reader.Error(node, std::string(name->group) + "." + std::string(name->key),
                  "would be replaced by " + SettingValueText(wanted, *name) + " when LMCFG loads it");
   }

@@ -15,9 +15,6 @@
 namespace lumora {
 namespace {
 
-// USERS is walked in blocks of this many records (about 1.6 MB).
-constexpr std::int64_t kReadBlockUsers = 4096;
-
 int LetterOf(const NameRecordEntry& e) { return e.bytes[0] - 'A'; }
 
 }  // namespace

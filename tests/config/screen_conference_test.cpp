@@ -236,7 +236,9 @@ TEST_F(ConferenceScreenTest, ListKindsOfTheFourListFields) {
       {23, "F2 to Edit DOWNLOAD PATH List File"}};
   TabTo(kBltListField);
   for (std::size_t i = 0; i < prompts.size(); ++i) {
-    const auto& [column, text] = prompts[i];
+    // Copied out of the pair: clang 14 cannot capture structured bindings.
+    const int column = prompts[i].first;
+    const std::string text = prompts[i].second;
     console.Then([this, column, text] {
       EXPECT_EQ(console.Text(23, column, static_cast<int>(text.size())), text);
     });

@@ -16,7 +16,6 @@ using testing::KeyItem;
 using testing::ScreenTest;
 using testing::FileLocations1Settings;
 
-constexpr int kMainTopic = 3;
 constexpr int kHookTopic = 68;
 constexpr int kPrivateTopic = 54;
 constexpr int kTextFileTopic = 69;

@@ -16,7 +16,6 @@ using testing::ScreenTest;
 using testing::FileLocations2Settings;
 
 constexpr int kMainMenuTopic = 130;
-constexpr int kCoSysopTopic = 183;
 constexpr const char* kDisplayPrompt = "F2 to Edit Ascii text File or F3 to Edit Graphics File";
 
 class FileLocations2Test : public ScreenTest {

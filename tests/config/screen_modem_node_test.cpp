@@ -29,7 +29,6 @@ constexpr int kExpiredLevelTopic = 24;
 constexpr int kRingBackTopic = 25;
 constexpr int kRingBackWaitTopic = 26;
 constexpr int kNodeNumberTopic = 27;
-constexpr int kFrontEndTopic = 30;
 
 class ModemNodeTest : public ScreenTest {
  protected:

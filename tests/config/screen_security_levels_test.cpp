@@ -19,7 +19,6 @@ using testing::SecurityLevelsSettings;
 
 constexpr int kArchiveMailTopic = 56;
 constexpr int kScriptsTopic = 164;  // top of the right column
-constexpr int kNewUserTopic = 9;    // bottom of the right column
 
 class SecurityLevelsTest : public ScreenTest {
  protected:

@@ -1,6 +1,7 @@
-// lmrasm on a board written by mkboard: the user editor opens on the sysop
-// and finds a generated user by name, so the generated files are ones the
-// real program accepts.
+// The programs on a board written by mkboard: lmrasm's user editor opens on
+// the sysop and finds a generated user by name, and lmcfg's F2 on a list
+// field shows the generated bulletins, so the generated files are ones the
+// real programs accept.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,6 +59,32 @@ TEST(GeneratedBoardEndToEndTest, LmrasmsUserEditorShowsAGeneratedUser) {
   session.SendText("8");
   ASSERT_TRUE(session.WaitForExit());
   EXPECT_EQ(session.ExitStatus(), 0);
+}
+
+TEST(GeneratedBoardEndToEndTest, LmcfgsBulletinEditorShowsTheGeneratedBulletins) {
+  if (!TmuxSession::Available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string bin = LUMORA_BIN_DIR;
+  if (!std::filesystem::exists(bin + "/lmcfg")) GTEST_SKIP() << "lmcfg is not built";
+  testing::TempDir root;
+  const MadeBoard board = MakeBoard(root.Path(), BoardSpec{});
+  ASSERT_TRUE(board.ok) << board.error;
+
+  TmuxSession session("'" + bin + "/lmcfg'", board.homeDir.string(),
+                      {"LUMORA_DRIVES=" + board.drives, "LUMORA_QUIET=1"});
+  ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+  session.SendText("a");
+  ASSERT_TRUE(session.WaitForText("Conference # to Edit [0-5]")) << session.CaptureText();
+  session.SendText("0");
+  session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("Editing Conference Configuration #  0")) << session.CaptureText();
+  EXPECT_NE(session.CaptureText().find(BoardConferenceName(0)), std::string::npos);
+  // From the name through the message path, the levels, the upload fields
+  // and the bulletin menu to the bulletin list field.
+  for (int field = 0; field < 12; ++field) session.SendKeys({"Enter"});
+  ASSERT_TRUE(session.WaitForText("F2 to Edit BLT List File")) << session.CaptureText();
+  session.SendKeys({"F2"});
+  ASSERT_TRUE(session.WaitForText("Bulletin List (BLT.LST) Editor")) << session.CaptureText();
+  ASSERT_TRUE(session.WaitForText("C:\\BBS\\CONF0\\BLT2")) << session.CaptureText();
 }
 
 }  // namespace
