@@ -198,7 +198,7 @@ class BoardWriter {
     s.NodeHomeDir = std::string(kHome);
     s.LockCommPort = 1;
     s.CommPort = 1;
-    s.EventBatchFile = std::string(kHome) + "\\EVENT.BAT";
+    s.EventBatchFile = "EVENT";  // a base name: the field holds 8 characters
     s.EventTime = "04:30";
     s.SubsWarnDays = 30;
     s.SubsExpiredLevel = 5;
