@@ -8,13 +8,14 @@
 #include "common/dos_path.h"
 #include "common/text.h"
 #include "config/directory_path.h"
+#include "config/help_topics.h"
 #include "config/lmcfg_texts.h"
 #include "platform/keys.h"
 
 namespace lumora {
 namespace {
 
-constexpr int kChooserHelpTopic = 93;
+constexpr int kChooserHelpTopic = lmcfg_topic::kConferenceChooser;
 constexpr int kAnswerWidth = 3;
 constexpr std::string_view kChoices = "(A)= Add Conf. <Q>=Abort <L>=List Confs.:";
 constexpr int kConferencesPerPage = 7;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/help_topics.h"
 #include "ui/field_chain.h"
 
 namespace lumora {
@@ -12,7 +13,7 @@ namespace {
 
 constexpr int kValueColumn = 22;
 constexpr int kKeyWidth = 50;
-constexpr int kHelpTopic = 66;
+constexpr int kHelpTopic = lmcfg_topic::kFunctionKeys;
 
 constexpr std::array<std::string Settings::*, 10> kKeys = {
     &Settings::ShiftFKey1, &Settings::ShiftFKey2, &Settings::ShiftFKey3, &Settings::ShiftFKey4,

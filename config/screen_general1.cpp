@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/help_topics.h"
 #include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
@@ -18,13 +19,13 @@ std::vector<LabelledField> Lines(EditContext& ctx, Settings& s) {
 
   return {
       {" Name of Your BBS                :",
-       TextField(4, c, 1, 40, s.BbsName)},
+       TextField(4, c, lmcfg_topic::kBbsName, 40, s.BbsName)},
       {" Sysop's name                    :",
-       TextField(5, c, 2, 25, s.SysopName).Upper()},
+       TextField(5, c, lmcfg_topic::kSysopName, 25, s.SysopName).Upper()},
       {" Enable the \x60TODAY' function     :",
-       YesNoField(6, c, 5, s.TodayEnabled, YesWhen::kNonZero)},
+       YesNoField(6, c, lmcfg_topic::kTodayEnabled, s.TodayEnabled, YesWhen::kNonZero)},
       {" Enable Script Questionaires     :",
-       YesNoField(7, c, 10, s.ScriptQuestEnabled).After([&s](FieldValue& v, FieldStep& step) {
+       YesNoField(7, c, lmcfg_topic::kScriptQuestEnabled, s.ScriptQuestEnabled).After([&s](FieldValue& v, FieldStep& step) {
          if (!IsYes(v)) {
            s.ScriptQuestCount = 0;
            step.chain.DrawValueOf(s.ScriptQuestCount);
@@ -32,37 +33,37 @@ std::vector<LabelledField> Lines(EditContext& ctx, Settings& s) {
          return Verdict::Store();
        })},
       {" Number of Questionaires         :",
-       NumberField(8, c, 11, 2, s.ScriptQuestCount).When(questionnaires)},
+       NumberField(8, c, lmcfg_topic::kScriptQuestCount, 2, s.ScriptQuestCount).When(questionnaires)},
       {" EVENT bat file (Blank if none)  :",
-       TextField(10, c, 13, 8, s.EventBatchFile).Upper()},
+       TextField(10, c, lmcfg_topic::kEventBatchFile, 8, s.EventBatchFile).Upper()},
       {" Time to run event (HH:MM)       :",
-       TextField(11, c, 14, 5, s.EventTime).Upper()},
+       TextField(11, c, lmcfg_topic::kEventTime, 5, s.EventTime).Upper()},
       {" Minutes prior to stop callers   :",
-       NumberField(12, c, 179, 2, s.EventWarnMins).After([](FieldValue& v, FieldStep&) {
+       NumberField(12, c, lmcfg_topic::kEventWarnMins, 2, s.EventWarnMins).After([](FieldValue& v, FieldStep&) {
          return (v.number >= 0 && v.number <= 60) ? Verdict::Store() : Verdict::RepeatFromSetting();
        })},
       {" Add CUSTOM Zip Comments to U/L  :",
-       YesNoTextField(15, c, 17, s.ZipCommentsText).StoreWith([&s](const FieldValue& v) {
+       YesNoTextField(15, c, lmcfg_topic::kZipCommentsText, s.ZipCommentsText).StoreWith([&s](const FieldValue& v) {
          s.ZipComments = IsYes(v) ? 1 : 0;
          s.ZipCommentsText = IsYes(v) ? "Y" : "N";
        })},
       {" Min U/L Drive Space (KBytes)    :",
-       NumberField(16, c, 18, 5, s.MinUploadSpaceKb).After([](FieldValue& v, FieldStep&) {
+       NumberField(16, c, lmcfg_topic::kMinUploadSpaceKb, 5, s.MinUploadSpaceKb).After([](FieldValue& v, FieldStep&) {
          return v.number > 32767 ? Verdict::RepeatFromSetting(2) : Verdict::Store();
        })},
       {" Maximum Msgs to capture         :",
-       NumberField(17, c, 21, 4, s.MaxCaptureMsgs).After([](FieldValue& v, FieldStep&) {
+       NumberField(17, c, lmcfg_topic::kMaxCaptureMsgs, 4, s.MaxCaptureMsgs).After([](FieldValue& v, FieldStep&) {
          if (v.number == 0) v.number = 25;
          return Verdict::Store();
        })},
       {" Add 'Uploaded by' to desc.      :",
-       YesNoField(18, c, 32, s.UploadedByDesc)},
+       YesNoField(18, c, lmcfg_topic::kUploadedByDesc, s.UploadedByDesc)},
       {" Mins before recycling to dos    :",
-       NumberField(19, c, 35, 3, s.RecycleMins)},
+       NumberField(19, c, lmcfg_topic::kRecycleMins, 3, s.RecycleMins)},
       {" Use graphics in local logon     :",
-       YesNoField(20, c, 40, s.LocalGraphics)},
+       YesNoField(20, c, lmcfg_topic::kLocalGraphics, s.LocalGraphics)},
       {" Time credit for uploads         :",
-       NumberField(21, c, 42, 2, s.UploadTimeCredit)
+       NumberField(21, c, lmcfg_topic::kUploadTimeCredit, 2, s.UploadTimeCredit)
            .Decimals(2)
            .After([&ctx](FieldValue&, FieldStep&) {
              // The value as first drawn may be longer than the picture.
@@ -70,13 +71,13 @@ std::vector<LabelledField> Lines(EditContext& ctx, Settings& s) {
              return Verdict::Store();
            })},
       {" Limit Sysop Chat Availability   :",
-       YesNoField(22, c, 67, s.LimitSysopChat)},
+       YesNoField(22, c, lmcfg_topic::kLimitSysopChat, s.LimitSysopChat)},
       // The two page times share one highlighted label from column 12.
       {"Sysop Page Start Time:         Sysop Page Stop Time:",
-       TextField(23, 35, 62, 5, s.PageStartTime).Upper().ItemLine().When(chatLimited), 12,
+       TextField(23, 35, lmcfg_topic::kPageStartTime, 5, s.PageStartTime).Upper().ItemLine().When(chatLimited), 12,
        LabelStyle::kHighlight},
       {"",
-       TextField(23, 65, 63, 5, s.PageStopTime).Upper().ItemLine().When(chatLimited)},
+       TextField(23, 65, lmcfg_topic::kPageStopTime, 5, s.PageStopTime).Upper().ItemLine().When(chatLimited)},
   };
 }
 

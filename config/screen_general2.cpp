@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "config/help_topics.h"
 #include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
@@ -16,28 +17,28 @@ std::vector<LabelledField> GeneralInfo2Lines(Settings& s) {
   return {
       // The board takes any non-zero value as yes; this screen writes -1.
       {" Preload LMRATEXT file (Uses More Memory):",
-       YesNoField(5, c, 189, s.PreloadText, YesWhen::kNonZero, -1, 0)},
-      {" Warn callers at logoff if 'flags' set   :", YesNoField(6, c, 44, s.WarnFlagsAtLogoff)},
-      {" Ask to set message pointers at logoff   :", YesNoField(7, c, 45, s.AskMsgPointers)},
-      {" Swap out Lumora when Shelling       :", YesNoTextField(9, c, 50, s.SwapOnShell)},
+       YesNoField(5, c, lmcfg_topic::kPreloadText, s.PreloadText, YesWhen::kNonZero, -1, 0)},
+      {" Warn callers at logoff if 'flags' set   :", YesNoField(6, c, lmcfg_topic::kWarnFlagsAtLogoff, s.WarnFlagsAtLogoff)},
+      {" Ask to set message pointers at logoff   :", YesNoField(7, c, lmcfg_topic::kAskMsgPointers, s.AskMsgPointers)},
+      {" Swap out Lumora when Shelling       :", YesNoTextField(9, c, lmcfg_topic::kSwapOnShell, s.SwapOnShell)},
       {" Allow (P)rivate File Transfers          :",
-       YesNoField(11, c, 53, s.PrivateTransfers, YesWhen::kNonZero)},
-      {" Allow Split Screen Chat to be used      :", YesNoField(13, c, 57, s.SplitScreenChat)},
-      {" Always Force Users to Select Protocol   :", YesNoField(15, c, 58, s.ForceProtocol)},
+       YesNoField(11, c, lmcfg_topic::kPrivateTransfers, s.PrivateTransfers, YesWhen::kNonZero)},
+      {" Allow Split Screen Chat to be used      :", YesNoField(13, c, lmcfg_topic::kSplitScreenChat, s.SplitScreenChat)},
+      {" Always Force Users to Select Protocol   :", YesNoField(15, c, lmcfg_topic::kForceProtocol, s.ForceProtocol)},
       {" Default to 'Y' or 'N' for Color Ques.   :",
-       YesNoField(16, c, 184, s.ColorQuestionDefault, YesWhen::kNonZero).Show([&s] {
+       YesNoField(16, c, lmcfg_topic::kColorQuestionDefault, s.ColorQuestionDefault, YesWhen::kNonZero).Show([&s] {
          return s.ColorQuestionDefault == 1 ? "Y" : "N";
        })},
       // The question asks about disabling the detection: "Y" turns it off.
       {" Disable the auto ANSI detect at logon   :",
-       YesNoField(17, c, 60, s.AutoAnsiDetect, YesWhen::kZero, 0, 1).Show([&s] {
+       YesNoField(17, c, lmcfg_topic::kAutoAnsiDetect, s.AutoAnsiDetect, YesWhen::kZero, 0, 1).Show([&s] {
          return s.AutoAnsiDetect == 1 ? "N" : "Y";
        })},
-      {" Allow 'Aliases' or Single-Word names    :", YesNoField(19, c, 64, s.AllowAliases)},
-      {" Allow 'SYSOP' to logon from Remote      :", YesNoField(20, c, 65, s.AllowRemoteSysop)},
-      {" Max lines allowed read from archive     :", NumberField(21, c, 73, 5, s.ArchiveMaxLines)},
+      {" Allow 'Aliases' or Single-Word names    :", YesNoField(19, c, lmcfg_topic::kAllowAliases, s.AllowAliases)},
+      {" Allow 'SYSOP' to logon from Remote      :", YesNoField(20, c, lmcfg_topic::kAllowRemoteSysop, s.AllowRemoteSysop)},
+      {" Max lines allowed read from archive     :", NumberField(21, c, lmcfg_topic::kArchiveMaxLines, 5, s.ArchiveMaxLines)},
       {" Force Users to Bltn Menu if New Bltns   :",
-       YesNoField(23, c, 178, s.ForceBulletinMenu, YesWhen::kNonZero)},
+       YesNoField(23, c, lmcfg_topic::kForceBulletinMenu, s.ForceBulletinMenu, YesWhen::kNonZero)},
   };
 }
 

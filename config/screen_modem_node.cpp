@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "config/help_topics.h"
 #include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
@@ -29,11 +30,11 @@ void EditPortDetails(FieldStep& step, Settings& s, int port) {
   dos.PrintAt("IRQ ?         ADDRESS ? ", 6, 47, label);
 
   FieldValue irq{s.CommPortIrq.empty() ? "&H4" : s.CommPortIrq};
-  step.chain.EditOnce(TextField(6, 53, 28, 4, s.CommPortIrq).Upper().ItemLine(), irq);
+  step.chain.EditOnce(TextField(6, 53, lmcfg_topic::kCommPort, 4, s.CommPortIrq).Upper().ItemLine(), irq);
   s.CommPortIrq = irq.text;
 
   FieldValue address{s.CommPortAddress.empty() ? "&H3F8" : s.CommPortAddress};
-  step.chain.EditOnce(TextField(6, 71, 28, 6, s.CommPortAddress).Upper().ItemLine(), address);
+  step.chain.EditOnce(TextField(6, 71, lmcfg_topic::kCommPort, 6, s.CommPortAddress).Upper().ItemLine(), address);
   s.CommPortAddress = address.text;
 }
 
@@ -41,9 +42,9 @@ void EditPortDetails(FieldStep& step, Settings& s, int port) {
 std::vector<LabelledField> ModemNodeLines(Settings& s) {
   return {
       {" Modem Initialization String     :",
-       TextField(5, 38, 6, 40, s.ModemInit).Upper()},
+       TextField(5, 38, lmcfg_topic::kModemInit, 40, s.ModemInit).Upper()},
       {" Comm Port  (0 - 4)              :",
-       NumberField(6, 38, 28, 1, s.CommPort)
+       NumberField(6, 38, lmcfg_topic::kCommPort, 1, s.CommPort)
            .After([&s](FieldValue& v, FieldStep& step) {
              // A negative port cannot be typed in one digit, but would make
              // "COM-n" of the port line; it is refused like one above 4.
@@ -52,30 +53,30 @@ std::vector<LabelledField> ModemNodeLines(Settings& s) {
              return Verdict::Store();
            })},
       {" Baud rate to open comm port at  :",
-       TextField(7, 38, 7, 6, s.OpenBaud).Upper()},
+       TextField(7, 38, lmcfg_topic::kOpenBaud, 6, s.OpenBaud).Upper()},
       {" Lock Comm Port at opening baud  :            Answer on Ring # :",
-       YesNoField(8, 38, 8, s.LockCommPort, YesWhen::kNonZero)},
+       YesNoField(8, 38, lmcfg_topic::kLockCommPort, s.LockCommPort, YesWhen::kNonZero)},
       // The line's label above holds this field's too.
       {"",
-       NumberField(8, 66, 185, 2, s.AnswerRing)
+       NumberField(8, 66, lmcfg_topic::kAnswerRing, 2, s.AnswerRing)
            .After([](FieldValue& v, FieldStep&) {
              if (Within(v.number, 1, 10)) return Verdict::Store();
              v.number = 1;
              return Verdict::StoreAndRepeat();
            })},
       {" Seconds to wait for CONNECT     :",
-       NumberField(9, 38, 12, 2, s.ConnectWaitSecs)},
+       NumberField(9, 38, lmcfg_topic::kConnectWaitSecs, 2, s.ConnectWaitSecs)},
       {" Minimum Baud rate Allowed       :",
-       NumberField(10, 38, 15, 4, s.MinBaud)
+       NumberField(10, 38, lmcfg_topic::kMinBaud, 4, s.MinBaud)
            .After([](FieldValue& v, FieldStep&) {
              if (v.number != 0 && v.number <= 19200) return Verdict::Store();
              v.number = 300;
              return Verdict::StoreAndRepeat();
            })},
       {" Pause 3 seconds after CONNECT   :",
-       YesNoField(11, 38, 55, s.ConnectPause)},
+       YesNoField(11, 38, lmcfg_topic::kConnectPause, s.ConnectPause)},
       {" Operate in a Subscription mode        :",
-       YesNoField(13, 44, 22, s.SubscriptionMode)
+       YesNoField(13, 44, lmcfg_topic::kSubscriptionMode, s.SubscriptionMode)
            .After([&s](FieldValue& v, FieldStep& step) {
              if (!IsYes(v)) {
                s.NewUserSubsDays = 0;
@@ -88,19 +89,19 @@ std::vector<LabelledField> ModemNodeLines(Settings& s) {
              return Verdict::Store();
            })},
       {" Default New User Subscription in Days :",
-       NumberField(14, 44, 61, 3, s.NewUserSubsDays)
+       NumberField(14, 44, lmcfg_topic::kNewUserSubsDays, 3, s.NewUserSubsDays)
            .When([&s] { return s.SubscriptionMode == 1; })
            .After([](FieldValue& v, FieldStep&) {
              return v.number < 0 ? Verdict::StoreAndRepeat(2) : Verdict::Store();
            })},
       {" Days before subs. ends to warn        :",
-       NumberField(15, 44, 23, 3, s.SubsWarnDays).When([&s] { return s.SubscriptionMode == 1; })},
+       NumberField(15, 44, lmcfg_topic::kSubsWarnDays, 3, s.SubsWarnDays).When([&s] { return s.SubscriptionMode == 1; })},
       {" Expired subscription access lvl       :",
-       NumberField(16, 44, 24, 3, s.SubsExpiredLevel)
+       NumberField(16, 44, lmcfg_topic::kSubsExpiredLevel, 3, s.SubsExpiredLevel)
            .When([&s] { return s.SubscriptionMode == 1; })
            .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 0, 255); })},
       {" Operate in a 'RingBack' Mode    :",
-       YesNoField(18, 38, 25, s.RingBackMode)
+       YesNoField(18, 38, lmcfg_topic::kRingBackMode, s.RingBackMode)
            .After([&s](FieldValue& v, FieldStep& step) {
              if (!IsYes(v)) {
                s.RingBackWaitSecs = 0;
@@ -109,7 +110,7 @@ std::vector<LabelledField> ModemNodeLines(Settings& s) {
              return Verdict::Store();
            })},
       {" Seconds to Wait For 'Ring Back' :",
-       NumberField(19, 38, 26, 3, s.RingBackWaitSecs)
+       NumberField(19, 38, lmcfg_topic::kRingBackWaitSecs, 3, s.RingBackWaitSecs)
            .When([&s] { return s.RingBackMode == 1; })
            .Before([&s](FieldStep&) {
              // The board needs time to call back: never less than 30 seconds.
@@ -123,18 +124,18 @@ std::vector<LabelledField> ModemNodeLines(Settings& s) {
       // The node number is refused outside 1-99, negatives included: the
       // label promises that range and a node has no number below 1.
       {" Number of this node (1 - 99)    :",
-       NumberField(21, 38, 27, 2, s.NodeNumber)
+       NumberField(21, 38, lmcfg_topic::kNodeNumber, 2, s.NodeNumber)
            .Before([&s](FieldStep&) {
              if (s.NodeNumber == 0) s.NodeNumber = 1;
            })
            .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); })},
       {" Nodes on your system  (1 - 99)  :",
-       NumberField(22, 38, 59, 2, s.NodeCount)
+       NumberField(22, 38, lmcfg_topic::kNodeCount, 2, s.NodeCount)
            .After([](FieldValue& v, FieldStep&) { return RefuseOutside(v, 1, 99); })},
       {" Filter all high ascii characters:",
-       YesNoField(23, 38, 33, s.FilterHighAscii, YesWhen::kNonZero)},
+       YesNoField(23, 38, lmcfg_topic::kFilterHighAscii, s.FilterHighAscii, YesWhen::kNonZero)},
       {" Using a 'front-end' to load LMRA:",
-       YesNoField(24, 38, 30, s.FrontEndLoad, YesWhen::kNonZero)},
+       YesNoField(24, 38, lmcfg_topic::kFrontEndLoad, s.FrontEndLoad, YesWhen::kNonZero)},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/help_topics.h"
 #include "config/screen_rows.h"
 #include "ui/field_chain.h"
 
@@ -39,43 +40,43 @@ constexpr Range kUp = Range::kUpTo255;
 
 const LevelRow kRows[] = {
     {5, "A) Archive Mail         :               Q) Script Questionaires :",
-     {&S::LevelArchiveMail, 56, k0}, {&S::LevelScripts, 164, k0}},
+     {&S::LevelArchiveMail, lmcfg_topic::kLevelArchiveMail, k0}, {&S::LevelScripts, lmcfg_topic::kLevelScripts, k0}},
     {6, "B) View Bulletins       :            Q/QQ) Quick Msg Scans      :",
-     {&S::LevelBulletins, 149, k0}, {&S::LevelQuickScan, 165, k0}},
+     {&S::LevelBulletins, lmcfg_topic::kLevelBulletins, k0}, {&S::LevelQuickScan, lmcfg_topic::kLevelQuickScan, k0}},
     {7, "C) Comment to Sysop     :               S) Set Global Msg Scans :",
-     {&S::LevelComment, 150, k0}, {&S::LevelGlobalScan, 166, k0}},
+     {&S::LevelComment, lmcfg_topic::kLevelComment, k0}, {&S::LevelGlobalScan, lmcfg_topic::kLevelGlobalScan, k0}},
     {8, "D) Download a File      :               S) Select Graphics Mode :",
-     {&S::LevelDownload, 37, kUp}, {&S::LevelGraphicsMode, 167, k0}},
+     {&S::LevelDownload, lmcfg_topic::kLevelDownload, kUp}, {&S::LevelGraphicsMode, lmcfg_topic::kLevelGraphicsMode, k0}},
     {9, "D) Open a Door          :               T) Today's Callers      :",
-     {&S::LevelDoors, 151, kUp}, {&S::LevelTodayCallers, 52, k0}},
+     {&S::LevelDoors, lmcfg_topic::kLevelDoors, kUp}, {&S::LevelTodayCallers, lmcfg_topic::kLevelTodayCallers, k0}},
     {10, "F) File Transfer Area   :              TP) Transfer Protocol    :",
-     {&S::LevelFileArea, 39, kUp}, {&S::LevelProtocol, 168, k0}},
+     {&S::LevelFileArea, lmcfg_topic::kLevelFileArea, kUp}, {&S::LevelProtocol, lmcfg_topic::kLevelProtocol, k0}},
     {11, "H) View Help Files      :               U) List System Users    :",
-     {&S::LevelHelp, 152, kUp}, {&S::LevelListUsers, 51, k0}},
+     {&S::LevelHelp, lmcfg_topic::kLevelHelp, kUp}, {&S::LevelListUsers, lmcfg_topic::kLevelListUsers, k0}},
     {12, "I) Write/Edit User Info :               U) Upload a File        :",
-     {&S::LevelUserInfo, 153, kUp}, {&S::LevelUpload, 38, kUp}},
+     {&S::LevelUserInfo, lmcfg_topic::kLevelUserInfo, kUp}, {&S::LevelUpload, lmcfg_topic::kLevelUpload, kUp}},
     {13, "J) Join a Conference    :               V) View Statistics      :",
-     {&S::LevelJoinConf, 154, kUp}, {&S::LevelStats, 169, kUp}},
+     {&S::LevelJoinConf, lmcfg_topic::kLevelJoinConf, kUp}, {&S::LevelStats, lmcfg_topic::kLevelStats, kUp}},
     {14, "K) Kill a Message       :               V) View/Manip. Archive  :",
-     {&S::LevelKillMsg, 106, k0}, {&S::LevelArchiveView, 170, kUp}},
+     {&S::LevelKillMsg, lmcfg_topic::kLevelKillMsg, k0}, {&S::LevelArchiveView, lmcfg_topic::kLevelArchiveView, kUp}},
     {15, "L) View Logged Directory:               W) View Welcome File    :",
-     {&S::LevelLoggedDir, 155, k0}, {&S::LevelWelcome, 171, kUp}},
+     {&S::LevelLoggedDir, lmcfg_topic::kLevelLoggedDir, k0}, {&S::LevelWelcome, lmcfg_topic::kLevelWelcome, kUp}},
     {16, "N) New Files Search     :               X) Toggle Expert Mode   :",
-     {&S::LevelNewFiles, 156, k0}, {&S::LevelExpert, 172, kUp}},
+     {&S::LevelNewFiles, lmcfg_topic::kLevelNewFiles, k0}, {&S::LevelExpert, lmcfg_topic::kLevelExpert, kUp}},
     {17, "O) Page Sysop           :             S/Z) Zippy DIR Search     :",
-     {&S::LevelPageSysop, 157, k0}, {&S::LevelZippy, 173, kUp}},
+     {&S::LevelPageSysop, lmcfg_topic::kLevelPageSysop, k0}, {&S::LevelZippy, lmcfg_topic::kLevelZippy, kUp}},
     {18, "P) Page Length          :               *) Global New Msg Read  :",
-     {&S::LevelPageLength, 158, k0}, {&S::LevelGlobalRead, 174, kUp}},
+     {&S::LevelPageLength, lmcfg_topic::kLevelPageLength, k0}, {&S::LevelGlobalRead, lmcfg_topic::kLevelGlobalRead, kUp}},
     {20, "CALL - View Caller Log  :             VER) Version of Software  :",
-     {&S::LevelCallerLog, 159, k0}, {&S::LevelVersion, 175, kUp}},
+     {&S::LevelCallerLog, lmcfg_topic::kLevelCallerLog, k0}, {&S::LevelVersion, lmcfg_topic::kLevelVersion, kUp}},
     {21, "Enter '@' VAR's in Msgs :               Carbon Copy Messages    :",
-     {&S::LevelAtVars, 160, k0}, {&S::LevelCarbonCopy, 124, k0}},
+     {&S::LevelAtVars, lmcfg_topic::kLevelAtVars, k0}, {&S::LevelCarbonCopy, lmcfg_topic::kLevelCarbonCopy, k0}},
     {22, "Read ALL Mail/Comments  :               K)ill any Message       :",
-     {&S::LevelReadAllMail, 161, k0}, {&S::LevelKillAnyMsg, 176, k0}},
+     {&S::LevelReadAllMail, lmcfg_topic::kLevelReadAllMail, k0}, {&S::LevelKillAnyMsg, lmcfg_topic::kLevelKillAnyMsg, k0}},
     {23, "E) Edit Your Messages   :               E)dit any Message       :",
-     {&S::LevelEditOwnMsg, 162, k0}, {&S::LevelEditAnyMsg, 177, k0}},
+     {&S::LevelEditOwnMsg, lmcfg_topic::kLevelEditOwnMsg, k0}, {&S::LevelEditAnyMsg, lmcfg_topic::kLevelEditAnyMsg, k0}},
     {24, "Zero Time Each Logon    :               Level Given New users   :",
-     {&S::LevelZeroTime, 163, k0}, {&S::NewUserLevel, 9, Range::k1To255}},
+     {&S::LevelZeroTime, lmcfg_topic::kLevelZeroTime, k0}, {&S::NewUserLevel, lmcfg_topic::kNewUserLevel, Range::k1To255}},
 };
 
 bool Accepts(Range range, double value) {

@@ -220,7 +220,10 @@ class Checker {
         }
         continue;
       }
-      if (actual.size() == want.size() && (want.empty() || std::memcmp(actual.data(), want.data(), want.size()) == 0)) continue;
+      if (actual.size() == want.size() && std::equal(want.begin(), want.end(), actual.begin(),
+                                                         [](std::uint8_t w, char a) { return w == static_cast<std::uint8_t>(a); })) {
+        continue;
+      }
       CompareIndex(name, actual, want, names);
     }
     // Letters no user's name starts with: one line for all their files.

@@ -11,6 +11,7 @@
 #include "ui/field_chain.h"
 #include "maint/user_field_editors.h"
 #include "maint/user_file_job.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 namespace {
@@ -168,11 +169,11 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     const std::string& cell = value.text;
     const bool left = exit == FieldExit::kLeave;
     const Command command = state.ExitCommand;
-    if (left && command == Command::kBack20) return MapExit::kPreviousUser;
-    if (left && command == Command::kForward20) return MapExit::kNextUser;
+    if (left && command == maint_command::kBack20) return MapExit::kPreviousUser;
+    if (left && command == maint_command::kForward20) return MapExit::kNextUser;
     flags[static_cast<std::size_t>(conference)] = cell == "X";
     dos.PrintAt(FlagText(cell == "X"), place.row, place.column, kMapAttr);
-    if (left && command == Command::kSwitchCell) {
+    if (left && command == maint_command::kSwitchCell) {
       cursor.coSysopCell = !cursor.coSysopCell;
       continue;
     }

@@ -21,6 +21,7 @@
 #include "maint/user_index.h"
 #include "ui/field_chain.h"
 #include "platform/keys.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 namespace {
@@ -418,7 +419,7 @@ UserEditor::Next UserEditor::Leave() {
     return Next::kPrompt;
   }
   if (command == Command::kPageDown || command == Command::kPageUp ||
-      command == Command::kForward20 || command == Command::kBack20 ||
+      command == maint_command::kForward20 || command == maint_command::kBack20 ||
       command == Command::kTop || command == Command::kBottom) {
     current_ = StepRecord(current_, users().UserCount(), command);
     return Next::kShow;
@@ -434,7 +435,7 @@ UserEditor::Next UserEditor::Leave() {
   if (command == Command::kRepeat) {
     return search_ == SearchState::kNone ? LookUp(true) : Search(false);
   }
-  if (command == Command::kMap) {
+  if (command == maint_command::kMap) {
     for (;;) {
       const MapExit exit = EditRegistrationMap(app_, state_, current_, fields_);
       if (exit == MapExit::kBack) break;

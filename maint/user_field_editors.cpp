@@ -3,6 +3,7 @@
 #include "common/number_picture.h"
 #include "common/text.h"
 #include "platform/keys.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place) {
@@ -11,15 +12,15 @@ std::optional<Command> UserCommandOf(int key, bool textEditor, RecordPlace place
       return textEditor && place.last ? Command::kTop : Command::kPageDown;
     case key::kPgUp:
       return textEditor && place.first ? Command::kBottom : Command::kPageUp;
-    case key::kCtrlPgDn: return Command::kForward20;
-    case key::kCtrlPgUp: return Command::kBack20;
+    case key::kCtrlPgDn: return maint_command::kForward20;
+    case key::kCtrlPgUp: return maint_command::kBack20;
     case key::kAltT: return Command::kTop;
     case key::kAltB: return Command::kBottom;
     case key::kAltL: return Command::kRepeat;
     case key::kAltD: return Command::kDelete;
     case key::kAltA: return Command::kAdd;
     case key::kAltS: return Command::kSearch;
-    case key::kAltM: return Command::kMap;
+    case key::kAltM: return maint_command::kMap;
     default: return std::nullopt;
   }
 }
@@ -44,7 +45,7 @@ UserFieldAction UserTextFieldModel::Apply(int key) {
   if (key == key::kF1) return UserFieldAction::kShowHelp;
   if (options_.mapMode) {
     if (key == key::kLeft || key == key::kRight) {
-      EndWithCommand(Command::kSwitchCell);
+      EndWithCommand(maint_command::kSwitchCell);
       return UserFieldAction::kNone;
     }
     if (key > 32) key = 'X';

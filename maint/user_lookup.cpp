@@ -10,6 +10,7 @@
 #include "common/record_layout.h"
 #include "common/user_records.h"
 #include "maint/user_field_editors.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 
@@ -175,8 +176,8 @@ int StepRecord(int current, int count, Command command) {
   int next = current;
   if (command == Command::kPageDown) next = current + 1;
   else if (command == Command::kPageUp) next = current - 1;
-  else if (command == Command::kForward20) next = current + 20;
-  else if (command == Command::kBack20) next = current - 20;
+  else if (command == maint_command::kForward20) next = current + 20;
+  else if (command == maint_command::kBack20) next = current - 20;
   else if (command == Command::kTop) return 1;
   else if (command == Command::kBottom) return count;
   if (next > count) return 1;

@@ -266,6 +266,7 @@ struct TerminalConsole::Impl {
   void BuildRestoreSequence();
   void SaveDispositions();
   void InstallHandlers();
+  bool InstallStopHandler();
   void RestoreDispositions();
   void RemoveHandlers();
   void ArmRestore();
@@ -273,6 +274,8 @@ struct TerminalConsole::Impl {
 
   void WriteRaw(std::string_view bytes) const;
   bool TakeResize();
+  // Empties the pipe the signal handlers wake the main loop through.
+  void DrainWakePipe() const;
   void QuerySize();
   void Present(const CellScreen& screen);
   void DrawCell(int row, int col, Cell cell);
@@ -294,8 +297,19 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
   SaveDispositions();
   out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
   in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
+  // ncurses takes over a stop signal it finds at its default action: it
+  // installs a handler of its own and sets the signal to be ignored for the
+  // length of every screen update, so a stop from outside that lands in an
+  // update would be lost. With our handler in place before its first look,
+  // ncurses leaves the signal alone for good.
+  const bool stopHandled = InstallStopHandler();
   if (out && in) curses = newterm(options.term.c_str(), out, in);
   if (curses == nullptr) {
+    if (stopHandled) {
+      for (const auto& [sig, action] : savedActions) {
+        if (sig == SIGTSTP) sigaction(sig, &action, nullptr);
+      }
+    }
     if (out) std::fclose(out);
     if (in) std::fclose(in);
     close(ttyFd);
@@ -546,11 +560,7 @@ void TerminalConsole::Impl::InstallHandlers() {
   for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
 
   gRestore.resizeWakeFd = resizeWrite;
-  if (original(SIGTSTP).sa_handler != SIG_IGN) {
-    action.sa_handler = OnStopSignal;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
-  }
+  InstallStopHandler();
   action.sa_handler = OnResizeSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
@@ -560,6 +570,21 @@ void TerminalConsole::Impl::InstallHandlers() {
     gRestore.atExitRegistered = true;
     std::atexit(RestoreAtExit);
   }
+}
+
+// A stop gives the terminal back (OnStopSignal), unless the shell started
+// the program with stops ignored. True when the handler is in place.
+bool TerminalConsole::Impl::InstallStopHandler() {
+  for (const auto& [sig, action] : savedActions) {
+    if (sig == SIGTSTP && action.sa_handler == SIG_IGN) return false;
+  }
+  SignalBlock block;
+  struct sigaction stop{};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = OnStopSignal;
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, nullptr);
+  return true;
 }
 
 void TerminalConsole::Impl::RestoreDispositions() {
@@ -597,13 +622,16 @@ void TerminalConsole::Impl::QuerySize() {
   fullRepaint = true;
 }
 
+void TerminalConsole::Impl::DrainWakePipe() const {
+  char buffer[64];
+  while (resizeRead >= 0 && read(resizeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
 // True when the terminal was resized since the last look.
 bool TerminalConsole::Impl::TakeResize() {
   if (!gRestore.resizePending) return false;
   gRestore.resizePending = 0;
-  char buffer[64];
-  while (resizeRead >= 0 && read(resizeRead, buffer, sizeof buffer) > 0) {
-  }
   QuerySize();
   if (gRestore.armed) BuildRestoreSequence();
   return true;
@@ -659,6 +687,12 @@ bool TerminalConsole::Impl::TakeResume() {
 
 void TerminalConsole::Impl::Present(const CellScreen& screen) {
   if (released) return;
+  // The wake pipe is emptied before the flags are looked at: a signal that
+  // comes after this leaves a byte behind, so the main loop presents again
+  // and takes what it set. (Emptied after, a stop landing between the look
+  // at the resume flag and the drain would leave the terminal given back,
+  // in the shell's line mode, with nothing left to wake the loop.)
+  DrainWakePipe();
   const bool resumed = TakeResume();
   TakeResize();
   if (!fullRepaint && screen.Generation() == presentedGeneration) return;

@@ -14,6 +14,9 @@
 //   # comment            a line starting with '#' is ignored
 //   @topic 12            starts topic 12; "@topic 12 13 14" gives three
 //                        topic numbers the same text
+//   @topic 12=Name       the same, and names topic 12 for the program's code:
+//                        helpc --names writes a header of constants (kName =
+//                        12), so a topic number is written only here
 //   @default             starts the general topic that every topic number
 //                        without text of its own (up to the highest one
 //                        defined) points to
@@ -40,8 +43,9 @@
 // second page that would reach the prompt row, or more lines than the
 // one-page window shows), a topic number defined twice, a topic number out
 // of 1-32767, bytes that are not printable ASCII, text outside a topic, a
-// topic without heading, unused topic numbers without a @default topic, and a
-// @page outside a topic body, after more than 10 body lines, twice in one
+// topic without heading, a topic name that is not a letter followed by
+// letters and digits or that is given twice, unused topic numbers without a
+// @default topic, and a @page outside a topic body, after more than 10 body lines, twice in one
 // topic or in a help file for the one-page window.
 // Nothing is produced when any diagnostic was given.
 
@@ -76,9 +80,19 @@ struct Diagnostic {
   std::string ToString() const { return file + ":" + std::to_string(line) + ": " + message; }
 };
 
+// A topic number the source names ("@topic 12=Name"), for the code that
+// shows it.
+struct NamedTopic {
+  std::string name;
+  int number = 0;
+  std::size_t topic = 0;  // which topic of the source, in order
+  std::string heading;    // its heading line
+};
+
 struct CompiledHelp {
   std::vector<std::uint8_t> index;  // contents of the .ndx file
   std::vector<std::uint8_t> text;   // contents of the .hlp file
+  std::vector<NamedTopic> names;    // in source order
   std::vector<Diagnostic> errors;   // empty when the compile succeeded
 
   bool ok() const { return errors.empty(); }
@@ -88,5 +102,9 @@ struct CompiledHelp {
 // diagnostics.
 CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
                                HelpWindow window = HelpWindow::kTwoPages);
+
+// The C++ header of the named topics of a compiled source: one constant
+// kName = N per name, in namespace `nameSpace`.
+std::string TopicNamesHeader(const CompiledHelp& help, std::string_view nameSpace, std::string_view sourceName);
 
 }  // namespace lumora::help

@@ -1,10 +1,12 @@
 // helpc: compiles a readable help source into the help viewer's text (.hlp)
 // and index (.ndx) files. The source format is described in help_compiler.h.
 //
-//   helpc [--one-page] SOURCE OUT.hlp OUT.ndx
+//   helpc [--one-page] [--names HEADER NAMESPACE] SOURCE OUT.hlp OUT.ndx
 //
 // --one-page checks the topics against the help window of one page (no page
-// prompts) instead of the window of two pages.
+// prompts) instead of the window of two pages. --names also writes the C++
+// header of the topics the source names ("@topic N=Name"); it is left
+// untouched when its contents would not change, so nothing rebuilds.
 //
 // On any error it prints "file:line: message" lines on stderr, exits with 1
 // and leaves both output files as they were.
@@ -26,9 +28,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: helpc [--one-page] SOURCE OUT.hlp OUT.ndx\n"
+    "usage: helpc [--one-page] [--names HEADER NAMESPACE] SOURCE OUT.hlp OUT.ndx\n"
     "Compiles a help source into the help text and help index files.\n"
-    "  --one-page  the topics are shown in a help window of one page\n";
+    "  --one-page  the topics are shown in a help window of one page\n"
+    "  --names HEADER NAMESPACE\n"
+    "              write the named topics as C++ constants in NAMESPACE to HEADER\n";
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
   std::ifstream in(path, std::ios::binary);
@@ -88,9 +92,19 @@ int main(int argc, char** argv) {
   }
   lumora::help::HelpWindow window = lumora::help::HelpWindow::kTwoPages;
   int first = 1;
-  if (argc > 1 && std::strcmp(argv[1], "--one-page") == 0) {
-    window = lumora::help::HelpWindow::kOnePage;
-    first = 2;
+  std::string headerPath;
+  std::string nameSpace;
+  for (;;) {
+    if (first < argc && std::strcmp(argv[first], "--one-page") == 0) {
+      window = lumora::help::HelpWindow::kOnePage;
+      ++first;
+    } else if (first + 2 < argc && std::strcmp(argv[first], "--names") == 0) {
+      headerPath = argv[first + 1];
+      nameSpace = argv[first + 2];
+      first += 3;
+    } else {
+      break;
+    }
   }
   if (argc - first != 3) {
     std::cerr << kUsage;
@@ -113,5 +127,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!WriteOutputs(textPath, compiled.text, indexPath, compiled.index)) return 1;
+  if (!headerPath.empty()) {
+    const std::string header = lumora::help::TopicNamesHeader(
+        compiled, nameSpace, std::filesystem::path(sourcePath).filename().string());
+    std::string before;
+    if (!ReadWholeFile(headerPath, before) || before != header) {
+      const std::string temp = headerPath + ".tmp";
+      std::error_code error;
+      if (!WriteWholeFile(temp, std::vector<std::uint8_t>(header.begin(), header.end()))) {
+        std::cerr << "helpc: cannot write " << temp << ": " << std::strerror(errno) << "\n";
+        std::filesystem::remove(temp, error);
+        return 1;
+      }
+      std::filesystem::rename(temp, headerPath, error);
+      if (error) {
+        std::cerr << "helpc: cannot replace " << headerPath << ": " << error.message() << "\n";
+        return 1;
+      }
+    }
+  }
   return 0;
 }

@@ -66,7 +66,7 @@ enum class FieldExit {
 
 // The command a field was left with (FieldExit::kLeave). Each program acts on
 // the ones it knows; the others leave its screen like Esc.
-enum class Command {
+enum class Command : int {
   kNone,        // Esc, and the keys that leave without a command
   kPageDown,    // PgDn: the next screen, conference or user
   kPageUp,      // PgUp: the previous one
@@ -76,11 +76,15 @@ enum class Command {
   kDelete,      // Alt-D
   kAdd,         // Alt-A
   kSearch,      // Alt-S
-  kForward20,   // Ctrl-PgDn in the user editor: twenty records on
-  kBack20,      // Ctrl-PgUp in the user editor: twenty records back
-  kMap,         // Alt-M: the conference registration map
-  kSwitchCell,  // Left or Right in a cell of the registration map
+  // A program numbers commands of its own from here (see ProgramCommand);
+  // the enum's fixed underlying type holds them.
+  kFirstProgramCommand = 64,
 };
+
+// The program's own command `n` (from 0), beside the shared ones above.
+constexpr Command ProgramCommand(int n) {
+  return static_cast<Command>(static_cast<int>(Command::kFirstProgramCommand) + n);
+}
 
 struct FieldEditState;
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -57,15 +57,38 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std
   return result;
 }
 
+// A history line's entry in `line`: digits, '.', blanks, a signed number and
+// two spaces; the first such run gives entry number and DOS code.
+bool HistoryEntry(const std::string& line, int& entry, int& code) {
+  auto digit = [&](std::size_t i) { return i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])); };
+  for (std::size_t start = 0; start < line.size(); ++start) {
+    if (!digit(start) || (start > 0 && digit(start - 1))) continue;
+    std::size_t i = start;
+    while (digit(i)) ++i;
+    if (i >= line.size() || line[i] != '.') continue;
+    const std::size_t numberEnd = i++;
+    const std::size_t blanks = i;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i == blanks) continue;
+    const std::size_t codeStart = i;
+    if (i < line.size() && line[i] == '-') ++i;
+    const std::size_t digits = i;
+    while (digit(i)) ++i;
+    if (i == digits || line.compare(i, 2, "  ") != 0) continue;
+    entry = std::stoi(line.substr(start, numberEnd - start));
+    code = std::stoi(line.substr(codeStart, i - codeStart));
+    return true;
+  }
+  return false;
+}
+
 // The history lines of the key tester: entry number -> DOS code.
 std::map<int, int> History(const std::vector<std::string>& screen) {
-  static const std::regex kLine(R"((\d+)\.\s+(-?\d+)  )");
   std::map<int, int> entries;
   for (const std::string& line : screen) {
-    std::smatch match;
-    if (std::regex_search(line, match, kLine)) {
-      entries[std::stoi(match[1])] = std::stoi(match[2]);
-    }
+    int entry = 0;
+    int code = 0;
+    if (HistoryEntry(line, entry, code)) entries[entry] = code;
   }
   return entries;
 }

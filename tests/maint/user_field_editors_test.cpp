@@ -6,6 +6,7 @@
 
 #include "platform/keys.h"
 #include "tests/support/edit_fixture.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 namespace {
@@ -60,15 +61,15 @@ const TextCase kTextCases[] = {
     {"PgUpIsPrevious", "A", KeySequence({key::kPgUp}), "A", true, FieldExit::kLeave, Command::kPageUp},
     {"PgUpOnRecordOneIsBottom", "A", KeySequence({key::kPgUp}), "A", true, FieldExit::kLeave, Command::kBottom, OnFirst()},
     {"PgUpOnTheOnlyRecordIsBottom", "A", KeySequence({key::kPgUp}), "A", true, FieldExit::kLeave, Command::kBottom, OnOnly()},
-    {"CtrlPgDnIsForward20", "A", KeySequence({key::kCtrlPgDn}), "A", true, FieldExit::kLeave, Command::kForward20},
-    {"CtrlPgUpIsBack20", "A", KeySequence({key::kCtrlPgUp}), "A", true, FieldExit::kLeave, Command::kBack20},
+    {"CtrlPgDnIsForward20", "A", KeySequence({key::kCtrlPgDn}), "A", true, FieldExit::kLeave, maint_command::kForward20},
+    {"CtrlPgUpIsBack20", "A", KeySequence({key::kCtrlPgUp}), "A", true, FieldExit::kLeave, maint_command::kBack20},
     {"AltTIsTop", "A", KeySequence({key::kAltT}), "A", true, FieldExit::kLeave, Command::kTop},
     {"AltBIsBottom", "A", KeySequence({key::kAltB}), "A", true, FieldExit::kLeave, Command::kBottom},
     {"AltLRepeats", "A", KeySequence({key::kAltL}), "A", true, FieldExit::kLeave, Command::kRepeat},
     {"AltDDeletes", "A", KeySequence({key::kAltD}), "A", true, FieldExit::kLeave, Command::kDelete},
     {"AltAAdds", "A", KeySequence({key::kAltA}), "A", true, FieldExit::kLeave, Command::kAdd},
     {"AltSSearches", "A", KeySequence({key::kAltS}), "A", true, FieldExit::kLeave, Command::kSearch},
-    {"AltMOpensTheMap", "A", KeySequence({key::kAltM}), "A", true, FieldExit::kLeave, Command::kMap},
+    {"AltMOpensTheMap", "A", KeySequence({key::kAltM}), "A", true, FieldExit::kLeave, maint_command::kMap},
     {"AltCClearsAndAltRRestores", "ABC", KeySequence({key::kAltC, "Q", key::kAltR}), "ABC", false},
     {"InsertAndDelete", "AC", KeySequence({key::kRight, key::kIns, "B", key::kHome, key::kDel}), "BC",
      false},
@@ -79,8 +80,8 @@ const TextCase kTextCases[] = {
     {"MapCellTakesAnyLetterAsX", " ", KeySequence({"y"}), "X", true, FieldExit::kNext, Command::kNone, Cell()},
     {"MapCellTakesADigitAsX", " ", KeySequence({"7"}), "X", true, FieldExit::kNext, Command::kNone, Cell()},
     {"MapCellBlankClears", "X", KeySequence({" "}), "", true, FieldExit::kNext, Command::kNone, Cell()},
-    {"MapCellLeftSwitches", "X", KeySequence({key::kLeft}), "X", true, FieldExit::kLeave, Command::kSwitchCell, Cell()},
-    {"MapCellRightSwitches", "X", KeySequence({key::kRight}), "X", true, FieldExit::kLeave, Command::kSwitchCell, Cell()},
+    {"MapCellLeftSwitches", "X", KeySequence({key::kLeft}), "X", true, FieldExit::kLeave, maint_command::kSwitchCell, Cell()},
+    {"MapCellRightSwitches", "X", KeySequence({key::kRight}), "X", true, FieldExit::kLeave, maint_command::kSwitchCell, Cell()},
     {"MapCellPgDnIsNextEvenOnTheLastRecord", "X", KeySequence({key::kPgDn}), "X", true, FieldExit::kLeave, Command::kPageDown,
      UserTextOptions{1, true, true, {}}},
 };
@@ -126,9 +127,9 @@ const NumberCase kNumberCases[] = {
     {"EscKeepsTheTypedValue", 7, 3, KeySequence({"9", key::kEscape}), 9, FieldExit::kLeave},
     {"PgDnIsAlwaysNext", 7, 3, KeySequence({key::kPgDn}), 7, FieldExit::kLeave, Command::kPageDown},
     {"PgUpIsAlwaysPrevious", 7, 3, KeySequence({key::kPgUp}), 7, FieldExit::kLeave, Command::kPageUp},
-    {"CtrlPgDnIsForward20", 7, 3, KeySequence({key::kCtrlPgDn}), 7, FieldExit::kLeave, Command::kForward20},
-    {"CtrlPgUpIsBack20", 7, 3, KeySequence({key::kCtrlPgUp}), 7, FieldExit::kLeave, Command::kBack20},
-    {"AltMOpensTheMap", 7, 3, KeySequence({"8", key::kAltM}), 8, FieldExit::kLeave, Command::kMap},
+    {"CtrlPgDnIsForward20", 7, 3, KeySequence({key::kCtrlPgDn}), 7, FieldExit::kLeave, maint_command::kForward20},
+    {"CtrlPgUpIsBack20", 7, 3, KeySequence({key::kCtrlPgUp}), 7, FieldExit::kLeave, maint_command::kBack20},
+    {"AltMOpensTheMap", 7, 3, KeySequence({"8", key::kAltM}), 8, FieldExit::kLeave, maint_command::kMap},
     {"AltLRepeats", 7, 3, KeySequence({key::kAltL}), 7, FieldExit::kLeave, Command::kRepeat},
     {"AltRRestores", 7, 3, KeySequence({"5", key::kAltR, key::kEnter}), 7, FieldExit::kNext},
     {"NineDigits", 0, 9, KeySequence({"123456789"}), 123456789, FieldExit::kNext},

@@ -7,6 +7,7 @@
 #include "common/user_records.h"
 #include "tests/support/board_fixture.h"
 #include "tools/board_generator.h"
+#include "maint/maint_commands.h"
 
 namespace lumora {
 namespace {
@@ -231,8 +232,8 @@ TEST(StepRecordTest, WrapsAtBothEnds) {
     int expected;
   };
   const Step steps[] = {
-      {100, 100, Command::kPageDown, 1},  {1, 100, Command::kPageUp, 100}, {5, 100, Command::kBack20, 100}, {95, 100, Command::kForward20, 1},
-      {30, 100, Command::kBack20, 10}, {30, 100, Command::kForward20, 50}, {30, 100, Command::kTop, 1},  {30, 100, Command::kBottom, 100},
+      {100, 100, Command::kPageDown, 1},  {1, 100, Command::kPageUp, 100}, {5, 100, maint_command::kBack20, 100}, {95, 100, maint_command::kForward20, 1},
+      {30, 100, maint_command::kBack20, 10}, {30, 100, maint_command::kForward20, 50}, {30, 100, Command::kTop, 1},  {30, 100, Command::kBottom, 100},
       {1, 1, Command::kPageDown, 1},      {1, 1, Command::kPageUp, 1},
   };
   for (const Step& s : steps) {

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -23,7 +24,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -252,6 +252,31 @@ TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
   EXPECT_NE(drawn.find(";1m"), std::string::npos) << Readable(drawn);
 }
 
+// True when `drawn` holds a select-graphic-rendition sequence (ESC [ n;n... m)
+// with a colour parameter: 30-38, 40-48, 90-97 or 100-107.
+bool HasColourSgr(const std::string& drawn) {
+  for (std::size_t at = drawn.find("\x1b["); at != std::string::npos; at = drawn.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < drawn.size() && (std::isdigit(static_cast<unsigned char>(drawn[end])) || drawn[end] == ';')) ++end;
+    if (end >= drawn.size() || drawn[end] != 'm') continue;
+    const std::string params = drawn.substr(at + 2, end - at - 2);
+    std::size_t start = 0;
+    while (start <= params.size()) {
+      std::size_t stop = params.find(';', start);
+      if (stop == std::string::npos) stop = params.size();
+      const std::string token = params.substr(start, stop - start);
+      if (!token.empty() && token.size() <= 3) {
+        const int n = std::stoi(token);
+        if ((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) || (n >= 100 && n <= 107)) {
+          return true;
+        }
+      }
+      start = stop + 1;
+    }
+  }
+  return false;
+}
+
 TEST_F(TerminalConsoleTest, MonochromeDrawsWithoutColour) {
   TerminalOptions options = XtermOptions();
   options.display = DisplayRequest::kMonochrome;
@@ -263,8 +288,7 @@ TEST_F(TerminalConsoleTest, MonochromeDrawsWithoutColour) {
   console.Present();
   const std::string drawn = output.Take();
   // No SGR with a colour parameter (30-37, 40-47, 90-97, 38;5;n ...).
-  const std::regex colour("\x1b\\[([0-9]+;)*(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9]+)*m");
-  EXPECT_FALSE(std::regex_search(drawn, colour)) << Readable(drawn);
+  EXPECT_FALSE(HasColourSgr(drawn)) << Readable(drawn);
   EXPECT_NE(drawn.find("7m"), std::string::npos) << "reverse for a background: " << Readable(drawn);
 }
 
@@ -596,6 +620,24 @@ pid_t ForkHoldingTheTerminal(const Pty& pty, char mark,
   return isReady ? child : -1;
 }
 
+// Waits up to 20 s for `child` to end, reading what it writes meanwhile; a
+// child still running then is killed, so a lost key fails the test instead
+// of hanging it.
+bool WaitForExit(const Pty& pty, pid_t child, int& status) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string ignored;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(child, &status, WNOHANG) == child) return true;
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 10);
+    pty.DrainInto(ignored);
+    ignored.clear();
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+
 // A stop from outside (SIGTSTP) gives the terminal back while the program
 // is stopped, and the program takes it again, repainted, when continued.
 TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
@@ -639,8 +681,59 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   })) << Readable(out);
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   pty.Type("q");
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q: " << Readable(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys still read after the stop";
+}
+
+// Stops that land anywhere in a busy main loop (in the middle of a screen
+// update too) each give the terminal back, and after the last continue the
+// program has taken it again and reads keys.
+TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
+  Pty pty;
+  std::string out;
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'S',
+      [](TerminalConsole& console) {
+        for (std::uint8_t n = 0;; ++n) {
+          console.Screen().Set(2, 1 + n % 80, Cell{static_cast<std::uint8_t>('a' + n % 26), 0x07});
+          console.Present();
+          const int code = console.ReadKey(std::chrono::steady_clock::now() + 1ms);
+          if (code == 'q') std::_Exit(0);
+        }
+      },
+      out);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  for (int stop = 0; stop < 200; ++stop) {
+    kill(child, SIGTSTP);
+    // The child gives the terminal back before it stops: read meanwhile, so
+    // it never waits on a full terminal buffer.
+    bool stopped = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
+         !stopped && std::chrono::steady_clock::now() < deadline;) {
+      stopped = waitpid(child, &status, WNOHANG | WUNTRACED) == child && WIFSTOPPED(status);
+      pollfd fd{pty.Master(), POLLIN, 0};
+      if (!stopped) poll(&fd, 1, 1);
+      pty.DrainInto(out);
+      out.clear();
+    }
+    ASSERT_TRUE(stopped) << "stop " << stop;
+    kill(child, SIGCONT);
+    // Let it run a little (up to 2 ms), so the next stop lands elsewhere.
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, stop % 3);
+    pty.DrainInto(out);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while ((pty.SlaveModes().c_lflag & ICANON) != 0 && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 20);
+    pty.DrainInto(out);
+  }
+  EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal was not taken back";
+  pty.Type("q");
+  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Each way out of a program that holds the terminal gives it back: the
