@@ -1,7 +1,12 @@
 #include "maint/user_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <numeric>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/dos_file.h"
 #include "common/mapped_file.h"
@@ -16,6 +21,41 @@ namespace lumora {
 namespace {
 
 int LetterOf(const NameRecordEntry& e) { return e.bytes[0] - 'A'; }
+
+// A table smaller than this is sorted on the calling thread: starting
+// threads would cost more than they save.
+constexpr std::size_t kParallelSortEntries = 65536;
+constexpr unsigned kMaxSortThreads = 4;
+
+// Sorts each letter's part of the table. The 26 parts are independent, so
+// on a large board a few threads take them, largest first; the result is
+// the same as sorting them one by one.
+void SortLetters(NameRecordEntry* table, const std::array<std::size_t, 27>& start) {
+  const auto sortLetter = [&](std::size_t l) { std::sort(table + start[l], table + start[l + 1]); };
+  const unsigned threads = std::min(kMaxSortThreads, std::thread::hardware_concurrency());
+  if (start[26] < kParallelSortEntries || threads < 2) {
+    for (std::size_t l = 0; l < 26; ++l) sortLetter(l);
+    return;
+  }
+  std::array<std::size_t, 26> order{};
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return start[a + 1] - start[a] > start[b + 1] - start[b];
+  });
+  std::atomic<std::size_t> taken{0};
+  const auto work = [&] {
+    for (std::size_t i = taken++; i < order.size(); i = taken++) sortLetter(order[i]);
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  try {
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No thread to be had: the calling thread sorts what is left.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+}
 
 }  // namespace
 
@@ -63,13 +103,14 @@ std::array<std::span<const std::uint8_t>, 26> UserIndexTable::MakeFiles() {
     }
   }
 
-  // Then each letter on its own, and its file written over the front of the
-  // table: a 27-byte record never reaches the 29-byte entries not yet read.
+  SortLetters(table, start);
+
+  // Then each letter's file written over the front of the table: a 27-byte
+  // record never reaches the 29-byte entries not yet read.
   std::array<std::span<const std::uint8_t>, 26> files;
   // The table's storage seen as bytes, which any object may be.
   std::uint8_t* out = reinterpret_cast<std::uint8_t*>(entries_.data());
   for (std::size_t l = 0; l < 26; ++l) {
-    std::sort(table + start[l], table + start[l + 1]);
     std::uint8_t* const fileStart = out;
     for (std::size_t i = start[l]; i < start[l + 1]; ++i) {
       const NameRecordEntry e = table[i];
