@@ -238,11 +238,13 @@ TEST_P(TerminalKeysTest, EveryKeyDecodes) {
       // given back and see nothing. Nothing arrived, so it is typed again.
       for (int attempt = 0; attempt < 3; ++attempt) {
         display.Type(key.xdotool.substr(5));
-        if (Poll([&] { return LoggedNames(log).size() > consumed; }, 1500ms)) break;
+        if (Poll([&] { return LoggedNames(log).size() > consumed; }, 3s)) break;
       }
     } else {
       display.Key(key.xdotool);
-      Poll([&] { return LoggedNames(log).size() > consumed; }, 3s);
+      // A key arrives within milliseconds; the long limit is for a machine
+      // so busy that a late key would otherwise be taken for the next one.
+      Poll([&] { return LoggedNames(log).size() > consumed; }, 10s);
     }
     const std::vector<std::string> names = LoggedNames(log);
     std::string decoded = names.size() > consumed ? names[consumed] : std::string("(nothing)");
