@@ -412,8 +412,12 @@ std::optional<std::string> BrokenRule(EditContext& ctx, const std::vector<FieldR
   const Verdict verdict = row.after(value, step);
   if (!verdict.store || verdict.repeat) {
     const bool offers = verdict.store && (value.text != loaded.text || value.number != loaded.number);
-    if (!offers) return std::string("is refused by the screen");
-    return "is refused by the screen, which offers " +
+    // The value itself, so the sysop sees what was refused; the screen's
+    // F1 help gives the values it takes.
+    const std::string shown = row.kind == FieldKind::kNumber ? PlainNumberText(loaded.number)
+                                                              : "'" + ToUtf8(loaded.text) + "'";
+    if (!offers) return shown + " is refused by the screen (see its F1 help for the values it takes)";
+    return shown + " is refused by the screen, which offers " +
            (row.kind == FieldKind::kNumber ? PlainNumberText(value.number) : "'" + ToUtf8(value.text) + "'") +
            " instead";
   }
