@@ -17,7 +17,8 @@ inline constexpr const char* kEnvironmentHelp =
     "  LUMORA_DRIVES   drive letters to host directories, e.g. C=/srv/bbs;D=/mnt/cd\n"
     "                  (without a mapping for C:, C: is the host root)\n"
     "  LUMORA_DISPLAY  mono or color; NO_COLOR also chooses the monochrome display\n"
-    "  LUMORA_QUIET    1 silences the bell\n";
+    "  LUMORA_QUIET    1 silences the bell\n"
+    "  LUMORA_ALT      esc or 8bit: how Alt with a letter arrives from the terminal\n";
 
 struct ProgramInfo {
   std::string_view name;     // host name, "lmcfg"
