@@ -43,16 +43,16 @@ class TempRoot {
 // generator's time over the copy's.
 void BM_MakeBoardOverCp(benchmark::State& state) {
   TempRoot root;
-  BoardSpec spec;
-  spec.users = kUsers;
-  spec.conferences = kConferences;
+  BoardShape shape;
+  shape.users = kUsers;
+  shape.conferences = kConferences;
   double make = 0, copy = 0;
   for (auto _ : state) {
     fs::remove_all(root.Path() / "board");
     fs::remove_all(root.Path() / "copies");
     fs::create_directories(root.Path() / "copies");
     const auto t0 = std::chrono::steady_clock::now();
-    const MadeBoard made = MakeBoard(root.Path() / "board", spec);
+    const MadeBoard made = MakeBoard(root.Path() / "board", shape);
     const auto t1 = std::chrono::steady_clock::now();
     if (!made.ok) throw std::runtime_error(made.error);
     for (const char* name : kUserFiles) bench::RunCp(made.homeDir / name, root.Path() / "copies" / name);

@@ -44,11 +44,11 @@ class Board {
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
     fs::create_directories(Dir());
-    BoardSpec spec;
-    spec.users = kUsers;
-    spec.conferences = kConferences;
-    spec.deletedPercent = 10;
-    const MadeBoard made = MakeBoard(root_ / "pristine", spec);
+    BoardShape shape;
+    shape.users = kUsers;
+    shape.conferences = kConferences;
+    shape.deletedPercent = 10;
+    const MadeBoard made = MakeBoard(root_ / "pristine", shape);
     if (!made.ok) throw std::runtime_error(made.error);
     drives_.Map('C', root_.string());
   }

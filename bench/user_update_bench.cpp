@@ -52,10 +52,10 @@ class Board {
     std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
-    BoardSpec spec;
-    spec.users = kUsers;
-    spec.conferences = kLoadedConferences;
-    const MadeBoard made = MakeBoard(root_, spec);
+    BoardShape shape;
+    shape.users = kUsers;
+    shape.conferences = kLoadedConferences;
+    const MadeBoard made = MakeBoard(root_, shape);
     if (!made.ok) throw std::runtime_error(made.error);
     fs::rename(Dir() / "users", Pristine());
     WriteBytes(root_ / "BBS" / "lmextusr.copysource",

@@ -139,7 +139,7 @@ class HostFile {
 
 class BoardWriter {
  public:
-  BoardWriter(const std::filesystem::path& root, const BoardSpec& spec) : root_(root), spec_(spec) {}
+  BoardWriter(const std::filesystem::path& root, const BoardShape& shape) : root_(root), spec_(shape) {}
 
   bool Run() {
     MakeSettings();
@@ -488,7 +488,7 @@ class BoardWriter {
   }
 
   std::filesystem::path root_;
-  const BoardSpec& spec_;
+  const BoardShape& spec_;
   Settings settings_;
   std::vector<std::string> displayFiles_;
   std::vector<ConferenceRecord> conferences_;
@@ -497,10 +497,10 @@ class BoardWriter {
 
 }  // namespace
 
-std::string BoardUserName(const BoardSpec& spec, std::int32_t n) {
+std::string BoardUserName(const BoardShape& shape, std::int32_t n) {
   // The sysop logs on as SYSOP; lmrasm's user editor opens on that name.
   if (n == 1) return "SYSOP";
-  Random r = StreamFor(spec.seed, 3, static_cast<std::uint64_t>(n));
+  Random r = StreamFor(shape.seed, 3, static_cast<std::uint64_t>(n));
   const std::string_view first = r.Pick(kFirstNames);
   const std::string_view last = r.Pick(kLastNames);
   return std::string(first) + " " + std::string(last) + Digits(n);
@@ -528,14 +528,14 @@ std::string FindEditorOnPath() {
   return "";
 }
 
-MadeBoard MakeBoard(const std::filesystem::path& dir, const BoardSpec& spec) {
+MadeBoard MakeBoard(const std::filesystem::path& dir, const BoardShape& shape) {
   MadeBoard made;
   std::error_code ec;
   made.root = std::filesystem::absolute(dir, ec).lexically_normal();
   if (made.root.has_filename() == false) made.root = made.root.parent_path();
   made.homeDir = made.root / "BBS";
   made.drives = "C=" + made.root.string();
-  BoardWriter writer(made.root, spec);
+  BoardWriter writer(made.root, shape);
   made.ok = writer.Run();
   made.error = writer.Error();
   return made;

@@ -7,14 +7,14 @@
 //
 // The board lives below one host directory that becomes drive C:
 // (LUMORA_DRIVES="C=<dir>"); its home and main directory is C:\BBS. The
-// same spec always gives the same bytes.
+// same shape always gives the same bytes.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace lumora {
 
-struct BoardSpec {
+struct BoardShape {
   std::int32_t users = 300;
   int conferences = 6;        // 1..1024; above 40 the extended user file is written
   std::uint64_t seed = 1;
@@ -35,13 +35,13 @@ struct MadeBoard {
 
 // Writes the board into dir (created when missing; files of an earlier
 // board there are replaced).
-MadeBoard MakeBoard(const std::filesystem::path& dir, const BoardSpec& spec);
+MadeBoard MakeBoard(const std::filesystem::path& dir, const BoardShape& shape);
 
-// The name stored in user record n (from 1) of the board the spec makes;
+// The name stored in user record n (from 1) of the board the shape makes;
 // record 1 is the sysop, SYSOP. Every name is unique and starts with a letter.
-std::string BoardUserName(const BoardSpec& spec, std::int32_t n);
+std::string BoardUserName(const BoardShape& shape, std::int32_t n);
 
-// The name of conference k of the board the spec makes.
+// The name of conference k of the board the shape makes.
 std::string BoardConferenceName(int k);
 
 // The first of nano and vi found on PATH, or empty.

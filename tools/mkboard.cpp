@@ -31,7 +31,7 @@ bool ParseNumber(std::string_view text, T& out, T low, T high) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  lumora::BoardSpec spec;
+  lumora::BoardShape shape;
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
       }
       const std::string_view value = argv[++i];
       bool ok = false;
-      if (arg == "--users") ok = ParseNumber<std::int32_t>(value, spec.users, 0, 5'000'000);
-      if (arg == "--conferences") ok = ParseNumber<int>(value, spec.conferences, 1, 1024);
-      if (arg == "--seed") ok = ParseNumber<std::uint64_t>(value, spec.seed, 0, UINT64_MAX);
-      if (arg == "--deleted-percent") ok = ParseNumber<int>(value, spec.deletedPercent, 0, 100);
+      if (arg == "--users") ok = ParseNumber<std::int32_t>(value, shape.users, 0, 5'000'000);
+      if (arg == "--conferences") ok = ParseNumber<int>(value, shape.conferences, 1, 1024);
+      if (arg == "--seed") ok = ParseNumber<std::uint64_t>(value, shape.seed, 0, UINT64_MAX);
+      if (arg == "--deleted-percent") ok = ParseNumber<int>(value, shape.deletedPercent, 0, 100);
       if (!ok) {
         std::cerr << "mkboard: " << arg << ": not a valid value: " << value << "\n";
         return 2;
@@ -71,14 +71,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();
-  const lumora::MadeBoard board = lumora::MakeBoard(dir, spec);
+  const lumora::MadeBoard board = lumora::MakeBoard(dir, shape);
   if (!board.ok) {
     std::cerr << "mkboard: " << board.error << "\n";
     return 1;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "Board with " << spec.users << " users and " << spec.conferences
+  std::cout << "Board with " << shape.users << " users and " << shape.conferences
             << " conferences written in " << seconds << " s.\n"
             << "Home directory " << board.homeDosDir << " = " << board.homeDir.string() << "\n"
             << "Run: cd " << board.homeDir.string() << " && LUMORA_DRIVES='" << board.drives

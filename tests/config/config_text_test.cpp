@@ -63,10 +63,10 @@ class ConfigTextTest : public BoardTest {
 };
 
 TEST_F(ConfigTextTest, ExportThenImportGivesBackTheDemoBoardByteForByte) {
-  BoardSpec spec;
-  spec.users = 50;
-  spec.conferences = 45;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  BoardShape shape;
+  shape.users = 50;
+  shape.conferences = 45;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
   const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
   const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
   ASSERT_EQ(Export(), 0) << err.str();
@@ -154,9 +154,9 @@ TEST_F(ConfigTextTest, ExportThenImportGivesBackEveryOddValueByteForByte) {
 }
 
 TEST_F(ConfigTextTest, ChangedValuesMeetTheScreensRulesAndOneErrorWritesNothing) {
-  BoardSpec spec;
-  spec.users = 5;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  BoardShape shape;
+  shape.users = 5;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
   ASSERT_EQ(Export(), 0) << err.str();
   const std::string good = Text();
   const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
@@ -214,10 +214,10 @@ TEST_F(ConfigTextTest, ChangedValuesMeetTheScreensRulesAndOneErrorWritesNothing)
 }
 
 TEST_F(ConfigTextTest, ImportThatAddsConferencesSavesThemAsTheScreensDo) {
-  BoardSpec spec;
-  spec.users = 20;
-  spec.conferences = 40;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  BoardShape shape;
+  shape.users = 20;
+  shape.conferences = 40;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
   ASSERT_FALSE(root.Exists("BBS/lmextusr"));
   ASSERT_EQ(Export(), 0) << err.str();
   SetText(Text() + "\n[[conference]]\nname = 'NEW ONE'\nmessage_base = 'C:\\BBS\\MSGS\\NEWONE\\NEWONE'\n"
@@ -243,10 +243,10 @@ TEST_F(ConfigTextTest, ImportThatAddsConferencesSavesThemAsTheScreensDo) {
 }
 
 TEST_F(ConfigTextTest, ImportAddingConferencesWhileAJobHoldsTheUserFilesSaysSo) {
-  BoardSpec spec;
-  spec.users = 5;
-  spec.conferences = 41;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  BoardShape shape;
+  shape.users = 5;
+  shape.conferences = 41;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
   const std::string extended = root.ReadFile("BBS/lmextusr");
   ASSERT_EQ(Export(), 0) << err.str();
   SetText(Text() + "\n[[conference]]\nname = 'NEW ONE'\nmessage_base = 'C:\\BBS\\MSGS\\NEWONE\\NEWONE'\n");

@@ -29,11 +29,11 @@ TEST(GeneratedBoardEndToEndTest, LmrasmsUserEditorShowsAGeneratedUser) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::filesystem::path board = root.Path() / "board";
 
-  BoardSpec spec;
-  spec.users = 250;
-  spec.conferences = 45;
-  spec.seed = 7;
-  const std::string name = BoardUserName(spec, 123);
+  BoardShape shape;
+  shape.users = 250;
+  shape.conferences = 45;
+  shape.seed = 7;
+  const std::string name = BoardUserName(shape, 123);
   TmuxSession session("'" + bin + "/lmrasm'", (board / "BBS").string(),
                       {"LUMORA_DRIVES=C=" + board.string(), "LUMORA_QUIET=1"});
   ASSERT_TRUE(session.WaitForText("[1] Edit Users")) << session.CaptureText();
@@ -66,7 +66,7 @@ TEST(GeneratedBoardEndToEndTest, LmcfgsBulletinEditorShowsTheGeneratedBulletins)
   const std::string bin = LUMORA_BIN_DIR;
   if (!std::filesystem::exists(bin + "/lmcfg")) GTEST_SKIP() << "lmcfg is not built";
   testing::TempDir root;
-  const MadeBoard board = MakeBoard(root.Path(), BoardSpec{});
+  const MadeBoard board = MakeBoard(root.Path(), BoardShape{});
   ASSERT_TRUE(board.ok) << board.error;
 
   TmuxSession session("'" + bin + "/lmcfg'", board.homeDir.string(),

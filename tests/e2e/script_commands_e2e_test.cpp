@@ -86,11 +86,11 @@ class ScriptCommandsEndToEndTest : public ::testing::Test {
         !std::filesystem::exists(std::string(LUMORA_BIN_DIR) + "/lmcfg")) {
       GTEST_SKIP() << "the programs are not built";
     }
-    BoardSpec spec;
-    spec.users = 400;
-    spec.conferences = 42;
-    spec.deletedPercent = 10;
-    ASSERT_TRUE(MakeBoard(root.Path(), spec).ok);
+    BoardShape shape;
+    shape.users = 400;
+    shape.conferences = 42;
+    shape.deletedPercent = 10;
+    ASSERT_TRUE(MakeBoard(root.Path(), shape).ok);
   }
   Outcome Lmrasm(const std::vector<std::string>& args) { return Program("lmrasm", args, root.Path(), root.Path()); }
   Outcome Lmcfg(const std::vector<std::string>& args) { return Program("lmcfg", args, root.Path(), root.Path() / "BBS"); }

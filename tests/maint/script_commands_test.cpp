@@ -259,10 +259,10 @@ TEST_F(ScriptCommandsTest, CheckOfASoundBoardFindsNothing) {
 TEST_F(ScriptCommandsTest, CheckOfAGeneratedBoardFindsNothingAndItsRepairChangesNothing) {
   // Record numbers above 255 and names in every letter; 45 conferences
   // give an extended file.
-  BoardSpec spec;
-  spec.users = 700;
-  spec.conferences = 45;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), spec).ok);
+  BoardShape shape;
+  shape.users = 700;
+  shape.conferences = 45;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
   const auto before = Files("BBS");
   EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitSuccess) << out.str();
   EXPECT_EQ(Command({"check", "--repair", "C:\\BBS"}), kExitSuccess) << out.str();

@@ -132,10 +132,10 @@ TEST(GeneratedLargeBoardTest, EveryUserIsFoundByNameAndOpensTheirOwnRecord) {
   // 140,000 users: record numbers with the same low 16 bits two or three
   // times over, and records that read negative as a signed number.
   testing::TempDir dir;
-  BoardSpec spec;
-  spec.users = 140000;
-  spec.conferences = 6;
-  const MadeBoard board = MakeBoard(dir.Path(), spec);
+  BoardShape shape;
+  shape.users = 140000;
+  shape.conferences = 6;
+  const MadeBoard board = MakeBoard(dir.Path(), shape);
   ASSERT_TRUE(board.ok) << board.error;
   HeadlessConsole console;
   Drives drives;
@@ -143,12 +143,12 @@ TEST(GeneratedLargeBoardTest, EveryUserIsFoundByNameAndOpensTheirOwnRecord) {
   Dos dos(console, drives);
   const IndexFileOf indexFileOf = [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; };
   std::vector<std::int32_t> records;
-  for (std::int32_t n = 1; n <= spec.users; n += 211) records.push_back(n);
+  for (std::int32_t n = 1; n <= shape.users; n += 211) records.push_back(n);
   for (const std::int32_t n : {32767, 32768, 65535, 65536, 65537, 131072, 131073, 140000}) records.push_back(n);
   for (const std::int32_t n : records) {
-    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(spec, n), 0);
-    ASSERT_TRUE(hit) << BoardUserName(spec, n);
-    EXPECT_EQ(hit->record, n) << BoardUserName(spec, n);
+    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(shape, n), 0);
+    ASSERT_TRUE(hit) << BoardUserName(shape, n);
+    EXPECT_EQ(hit->record, n) << BoardUserName(shape, n);
   }
 }
 

@@ -1,6 +1,6 @@
 // The generated board is one the programs accept: every file reads back
 // through the programs' own readers with the values the generator meant,
-// and the same spec always gives the same bytes.
+// and the same shape always gives the same bytes.
 #include "tools/board_generator.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +36,13 @@ class GeneratedBoardTest : public testing::BoardTest, public ::testing::WithPara
 };
 
 TEST_P(GeneratedBoardTest, ReadsBackThroughTheProgramsReaders) {
-  BoardSpec spec;
-  spec.users = GetParam().users;
-  spec.conferences = GetParam().conferences;
-  spec.seed = 42;
-  spec.deletedPercent = 10;
-  spec.editorCommand = "vi";
-  const MadeBoard made = MakeBoard(root.Path(), spec);
+  BoardShape shape;
+  shape.users = GetParam().users;
+  shape.conferences = GetParam().conferences;
+  shape.seed = 42;
+  shape.deletedPercent = 10;
+  shape.editorCommand = "vi";
+  const MadeBoard made = MakeBoard(root.Path(), shape);
   ASSERT_TRUE(made.ok) << made.error;
   EXPECT_EQ(made.drives, "C=" + root.Path().string());
 
@@ -63,8 +63,8 @@ TEST_P(GeneratedBoardTest, ReadsBackThroughTheProgramsReaders) {
   ConferenceTable table;
   std::string error;
   ASSERT_TRUE(table.Open(dos, "C:\\BBS", &error)) << error;
-  ASSERT_EQ(table.ConfCount(), spec.conferences);
-  for (int k = 0; k < spec.conferences; ++k) {
+  ASSERT_EQ(table.ConfCount(), shape.conferences);
+  for (int k = 0; k < shape.conferences; ++k) {
     SCOPED_TRACE(k);
     ConferenceRecord c;
     ASSERT_TRUE(table.Read(k, c));
@@ -83,47 +83,47 @@ TEST_P(GeneratedBoardTest, ReadsBackThroughTheProgramsReaders) {
     EXPECT_FALSE(ParseDoorsFile(root.ReadFile(Relative(c.DoorListFile))).empty());
     EXPECT_EQ(dos.DirExists(c.PubUploadDir.substr(0, c.PubUploadDir.size() - 1)), -1);
   }
-  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec").size(), 4u * static_cast<std::size_t>(spec.conferences));
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec").size(), 4u * static_cast<std::size_t>(shape.conferences));
 
   // The three user files in step, every user as generated.
   const std::vector<ConferenceInfo> conferences = ReadConferenceInfo(dos, "C:\\BBS\\LMCONF.@@@");
   UserFiles users;
   users.SetPaths(settings.MainDir, settings.CoSysopFile);
   ASSERT_TRUE(users.OpenUserFiles(dos));
-  ASSERT_EQ(users.UserCount(), spec.users);
-  EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT").size(), 128u * static_cast<std::size_t>(spec.users));
-  const ExtUserLayout ext = ExtUserLayoutFor(spec.conferences);
+  ASSERT_EQ(users.UserCount(), shape.users);
+  EXPECT_EQ(root.ReadFile("BBS/COSYSOP.BIT").size(), 128u * static_cast<std::size_t>(shape.users));
+  const ExtUserLayout ext = ExtUserLayoutFor(shape.conferences);
   EXPECT_EQ(root.Exists("BBS/lmextusr"), ext.Present());
   if (ext.Present()) {
-    EXPECT_EQ(root.ReadFile("BBS/lmextusr").size(), ext.L * static_cast<std::size_t>(spec.users));
+    EXPECT_EQ(root.ReadFile("BBS/lmextusr").size(), ext.L * static_cast<std::size_t>(shape.users));
   }
   int deleted = 0;
   std::set<int> levels;
   std::map<int, int> registeredIn;  // conference -> users
   UserEditFields fields;
-  for (std::int32_t n = 1; n <= spec.users; ++n) {
+  for (std::int32_t n = 1; n <= shape.users; ++n) {
     users.LoadUser(dos, n, conferences, fields);
-    std::string name = BoardUserName(spec, n);
+    std::string name = BoardUserName(shape, n);
     name.resize(25, ' ');
     ASSERT_EQ(fields.Name, name) << n;
     deleted += fields.Deleted == "Y";
     levels.insert(fields.SecurityLevel);
-    for (int k = 0; k < spec.conferences; ++k) registeredIn[k] += fields.Registered[static_cast<std::size_t>(k)];
+    for (int k = 0; k < shape.conferences; ++k) registeredIn[k] += fields.Registered[static_cast<std::size_t>(k)];
     ASSERT_EQ(fields.LastCalled.size(), 6u);
   }
-  EXPECT_EQ(BoardUserName(spec, 1), "SYSOP");
-  if (spec.users >= 100) {
-    EXPECT_GT(deleted, spec.users / 20);
-    EXPECT_LT(deleted, spec.users / 5);
+  EXPECT_EQ(BoardUserName(shape, 1), "SYSOP");
+  if (shape.users >= 100) {
+    EXPECT_GT(deleted, shape.users / 20);
+    EXPECT_LT(deleted, shape.users / 5);
     EXPECT_GE(levels.size(), 6u);
-    for (int k = 0; k < spec.conferences; ++k) EXPECT_GT(registeredIn[k], 0) << "conference " << k;
+    for (int k = 0; k < shape.conferences; ++k) EXPECT_GT(registeredIn[k], 0) << "conference " << k;
   }
 
   // The index files find each user by name.
   const IndexFileOf indexFileOf = [](char letter) { return std::string("C:\\BBS\\pcbndx.") + letter; };
-  for (std::int32_t n = 1; n <= spec.users; n += 7) {
-    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(spec, n), 0);
-    ASSERT_TRUE(hit) << BoardUserName(spec, n);
+  for (std::int32_t n = 1; n <= shape.users; n += 7) {
+    const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", BoardUserName(shape, n), 0);
+    ASSERT_TRUE(hit) << BoardUserName(shape, n);
     EXPECT_EQ(hit->record, n);
   }
 }
@@ -143,16 +143,16 @@ std::map<std::string, std::string> FilesBelow(const testing::TempDir& dir) {
 }
 
 TEST(BoardGeneratorTest, TheSameSpecGivesTheSameBytesAndAnotherSeedOtherUsers) {
-  BoardSpec spec;
-  spec.users = 500;
-  spec.conferences = 42;
-  spec.editorCommand = "vi";
+  BoardShape shape;
+  shape.users = 500;
+  shape.conferences = 42;
+  shape.editorCommand = "vi";
   testing::TempDir first, second, third;
-  ASSERT_TRUE(MakeBoard(first.Path(), spec).ok);
-  ASSERT_TRUE(MakeBoard(second.Path(), spec).ok);
+  ASSERT_TRUE(MakeBoard(first.Path(), shape).ok);
+  ASSERT_TRUE(MakeBoard(second.Path(), shape).ok);
   EXPECT_EQ(FilesBelow(first), FilesBelow(second));
-  spec.seed = 2;
-  ASSERT_TRUE(MakeBoard(third.Path(), spec).ok);
+  shape.seed = 2;
+  ASSERT_TRUE(MakeBoard(third.Path(), shape).ok);
   EXPECT_NE(first.ReadFile("BBS/users"), third.ReadFile("BBS/users"));
   EXPECT_EQ(first.ReadFile("BBS/LMCONF.@@@").size(), third.ReadFile("BBS/LMCONF.@@@").size());
 }
@@ -160,7 +160,7 @@ TEST(BoardGeneratorTest, TheSameSpecGivesTheSameBytesAndAnotherSeedOtherUsers) {
 TEST(BoardGeneratorTest, AnUnwritableDirectoryIsReported) {
   testing::TempDir dir;
   dir.WriteFile("file", "x");
-  const MadeBoard made = MakeBoard(dir.Path() / "file" / "board", BoardSpec{});
+  const MadeBoard made = MakeBoard(dir.Path() / "file" / "board", BoardShape{});
   EXPECT_FALSE(made.ok);
   EXPECT_NE(made.error.find("file"), std::string::npos) << made.error;
 }
