@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/dos_file.h"
@@ -22,6 +25,8 @@ namespace {
 constexpr std::string_view kRecordHeader = "LUMORA INTENT 1";
 constexpr std::string_view kRecordStaging = kIntentStagingName;
 constexpr std::size_t kCopyPiece = 1 << 20;
+// At most this many files are flushed side by side.
+constexpr std::size_t kFlushThreads = 8;
 
 using Entry = FileTransaction::Entry;
 
@@ -52,6 +57,48 @@ bool Flush(const std::string& host, bool directory = false) {
   ::close(fd);
   errno = err;
   return ok;
+}
+
+// Flushes several files at once: the disk is given all of them to write
+// before the first flush waits, and the flushes run side by side, so that
+// the file system can commit them together instead of one after another.
+// The fault seam counts them in order first. The index of the first file
+// that failed, or nullopt.
+std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) {
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (!CheckFileFault(FileOperation::kFlush)) return i;
+  }
+  std::vector<int> fds(hosts.size(), -1);
+  std::vector<int> errors(hosts.size(), 0);
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    fds[i] = ::open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
+    if (fds[i] < 0) {
+      errors[i] = errno;
+      continue;
+    }
+    (void)::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < fds.size(); i = next++) {
+      if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
+    }
+  };
+  std::vector<std::thread> helpers;
+  const std::size_t threads = std::min<std::size_t>(hosts.size(), kFlushThreads);
+  try {
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  std::optional<std::size_t> failed;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i] >= 0) ::close(fds[i]);
+    if (errors[i] != 0 && !failed) failed = i;
+  }
+  if (failed) errno = errors[*failed];
+  return failed;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -446,8 +493,12 @@ bool FileTransaction::Commit() {
   }
   open_ = true;
   // 1. Every new file on the disk, once each, before anything else.
-  for (const Entry& e : files_) {
-    if (!Flush(e.temp)) {
+  {
+    std::vector<std::string> temps;
+    temps.reserve(files_.size());
+    for (const Entry& e : files_) temps.push_back(e.temp);
+    if (const std::optional<std::size_t> failed = FlushTogether(temps)) {
+      const Entry& e = files_[*failed];
       const int error = DosErrorFromErrno(errno, e.temp);
       Abandon();
       return Fail(TransactionStage::kFlush, e.tempDos, error);

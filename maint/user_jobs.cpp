@@ -6,15 +6,11 @@
 
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
-#include "common/mapped_file.h"
 #include "common/services.h"
 #include "common/user_records.h"
 
 namespace lumora {
 namespace {
-
-// Records per read while the index rebuild walks USERS.
-constexpr std::int32_t kIndexBlockUsers = 4096;
 
 std::string BackupNames(int confCount, std::string_view usersBackup, std::string_view coSysopBackup) {
   std::string names(usersBackup);
@@ -120,31 +116,30 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     result.users = static_cast<std::int32_t>(gathered->Users());
     if (hooks.counted) hooks.counted(result.users);
   } else {
-    // USERS mapped: the names are read where they lie, without copying the
-    // whole file through a buffer.
-    MappedFile users;
-    if (!users.Open(dos, usersName)) dos.ClearError();
-    const auto count = static_cast<std::int32_t>(users.Bytes().size() / kUserRecordLength);
-    result.users = count;
-    if (hooks.counted) hooks.counted(count);
-    table.Reserve(static_cast<std::size_t>(count));
-    const std::span<const std::uint8_t> bytes = users.Bytes();
-    for (std::int32_t first = 0; first < count; first += kIndexBlockUsers) {
-      const std::int32_t n = std::min(kIndexBlockUsers, count - first);
-      const std::size_t offset = static_cast<std::size_t>(first) * kUserRecordLength;
-      for (std::int32_t r = 0; r < n; ++r) {
-        table.Add(first + r + 1,
-                  bytes.subspan(offset + static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
+    // USERS read on a few threads at once, each into a buffer of its own,
+    // so that the program does not keep the file in its memory.
+    bool counted = false;
+    const auto count = [&](std::int32_t records) {
+      counted = true;
+      result.users = records;
+      if (hooks.counted) hooks.counted(records);
+    };
+    if (!table.Gather(dos, usersName, count, hooks.read)) {
+      if (counted) {
+        // USERS could not be read to its end: the index files stay as
+        // they are.
+        result.ok = false;
+        result.failedFile = std::string(usersName);
+        dos.ClearError();
+        return result;
       }
-      // Done with these records: the program does not keep the file.
-      users.Release(offset, static_cast<std::size_t>(n) * kUserRecordLength);
-      if (hooks.read) hooks.read(first + n);
+      // No USERS to open: no users, and 26 empty files.
+      dos.ClearError();
+      count(0);
     }
-    users.Close();
   }
 
   if (hooks.sorting) hooks.sorting();
-  const std::array<std::span<const std::uint8_t>, 26> files = table.MakeFiles();
   const std::string prefix(indexPrefix);
   // All 26 files in one transaction, begun before the first temporary.
   std::optional<FileTransaction> own;
@@ -160,16 +155,17 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
       return result;
     }
   }
-  for (int letter = 0; letter < 26; ++letter) {
+  // Each letter's file written as soon as it is sorted; the transaction
+  // flushes all 26 together.
+  const bool written = table.MakeFiles([&](int letter, std::span<const std::uint8_t> file) {
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
     const std::string fileName = IndexFileName(prefix, name);
-    if (!WriteWholeFile(dos, fileName + "$", files[static_cast<std::size_t>(letter)])) {
-      result.ok = false;
-      result.failedFile = fileName;
-      break;
-    }
-  }
+    if (WriteWholeFile(dos, fileName + "$", file)) return true;
+    result.failedFile = fileName;
+    return false;
+  });
+  result.ok = written;
   dos.ClearError();
   if (!result.ok) {
     if (own) own->Abandon();
