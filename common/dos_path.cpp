@@ -19,6 +19,13 @@ std::string FileNamePart(std::string_view path) {
 
 bool HasBackslash(std::string_view path) { return path.find('\\') != std::string_view::npos; }
 
+std::string JoinDosPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  const char last = dir.back();
+  if (last == '\\' || last == ':' || last == '/') return std::string(dir) + std::string(name);
+  return std::string(dir) + "\\" + std::string(name);
+}
+
 std::string WithoutTrailingBackslash(std::string_view path) {
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return std::string(path);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/dos_path.h"
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
@@ -287,13 +288,6 @@ std::optional<std::string> HostOf(Dos& dos, std::string_view dosName) {
   return host;
 }
 
-std::string JoinDos(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  const char last = dir.back();
-  if (last == '\\' || last == ':' || last == '/') return std::string(dir) + std::string(name);
-  return std::string(dir) + "\\" + std::string(name);
-}
-
 bool ReadWhole(const std::string& host, std::string& text) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -459,8 +453,8 @@ bool FileTransaction::Resolve() {
     files_.push_back(std::move(e));
   }
   if (requested_.size() > 1) {
-    const std::optional<std::string> record = HostOf(dos_, JoinDos(journalDir_, kIntentRecordName));
-    if (!record) return Fail(TransactionStage::kName, JoinDos(journalDir_, kIntentRecordName), dos_.ErrorNumber());
+    const std::optional<std::string> record = HostOf(dos_, JoinDosPath(journalDir_, kIntentRecordName));
+    if (!record) return Fail(TransactionStage::kName, JoinDosPath(journalDir_, kIntentRecordName), dos_.ErrorNumber());
     journalHost_ = *record;
   }
   resolved_ = true;
@@ -471,7 +465,7 @@ bool FileTransaction::WriteRecord(bool committed) {
   if (journalHost_.empty()) return true;
   IntentRecord record{job_, committed ? RecordState::kCommit : RecordState::kPrepare, files_};
   if (StoreRecord(journalHost_, record)) return true;
-  return Fail(TransactionStage::kRecord, JoinDos(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
+  return Fail(TransactionStage::kRecord, JoinDosPath(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
 }
 
 bool FileTransaction::Begin() {
@@ -543,7 +537,7 @@ bool FileTransaction::Commit() {
   const bool removed = journalHost_.empty() || (settled && RemoveRecord(journalHost_));
   open_ = false;
   if (!settled || !removed) {
-    return Fail(TransactionStage::kFinish, settled ? JoinDos(journalDir_, kIntentRecordName) : files_.front().liveDos,
+    return Fail(TransactionStage::kFinish, settled ? JoinDosPath(journalDir_, kIntentRecordName) : files_.front().liveDos,
                 DosErrorFromErrno(errno));
   }
   dos_.ClearError();
@@ -606,7 +600,7 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::string_view text) {
 namespace {
 
 std::optional<std::string> RecordHost(Dos& dos, std::string_view mainDir) {
-  const std::optional<std::string> host = HostOf(dos, JoinDos(mainDir, kIntentRecordName));
+  const std::optional<std::string> host = HostOf(dos, JoinDosPath(mainDir, kIntentRecordName));
   dos.ClearError();
   return host;
 }

@@ -106,8 +106,10 @@ bool IsDigits(std::string_view text) {
 
 }  // namespace
 
-std::string Plural(std::int64_t n, std::string_view one) {
-  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
+std::string Plural(std::int64_t n, std::string_view one) { return Plural(n, one, std::string(one) + "s"); }
+
+std::string Plural(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 std::string HomeDirFromTail(Dos& dos, std::string_view commandTail) {

@@ -60,6 +60,8 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
 
 // "1 user", "2 users".
 std::string Plural(std::int64_t n, std::string_view one);
+// The same with a plural that is not `one` + "s" ("entry", "entries").
+std::string Plural(std::int64_t n, std::string_view one, std::string_view many);
 
 // A progress bar on one terminal line, redrawn at most ten times a second.
 class ProgressBar {
