@@ -10,13 +10,12 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/dos_file.h"
 #include "common/dos_path.h"
 #include "common/file_faults.h"
+#include "common/run_on_threads.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 
@@ -85,14 +84,7 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
       if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
     }
   };
-  std::vector<std::thread> helpers;
-  const std::size_t threads = std::min<std::size_t>(hosts.size(), kFlushThreads);
-  try {
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  RunOnThreads(static_cast<unsigned>(std::min<std::size_t>(hosts.size(), kFlushThreads)), [&](unsigned) { work(); });
   std::optional<std::size_t> failed;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i] >= 0) ::close(fds[i]);

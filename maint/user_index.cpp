@@ -11,13 +11,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/dos_file.h"
 #include "common/mapped_file.h"
 #include "common/progress_pace.h"
+#include "common/run_on_threads.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "common/user_records.h"
@@ -36,26 +35,7 @@ constexpr unsigned kMaxThreads = 8;
 // Records per read while USERS is gathered: about 800 kB per thread.
 constexpr std::size_t kGatherBlock = 2048;
 
-unsigned ThreadsFor(std::size_t entries) {
-  if (entries < kParallelEntries) return 1;
-  return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
-}
-
-// Runs work(t) for t = 1 .. n-1 on threads of their own and work(0) on the
-// calling thread; where no thread is to be had, the calling thread does
-// the rest of the work after its own.
-void RunOnThreads(unsigned n, const std::function<void(unsigned)>& work) {
-  std::vector<std::thread> helpers;
-  helpers.reserve(n);
-  unsigned started = 1;
-  try {
-    for (; started < n; ++started) helpers.emplace_back(work, started);
-  } catch (const std::system_error&) {
-  }
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
-  for (unsigned t = started; t < n; ++t) work(t);
-}
+unsigned ThreadsForTable(std::size_t entries) { return ThreadsFor(entries, kParallelEntries, kMaxThreads); }
 
 bool ReadFully(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset) {
   while (size > 0) {
@@ -139,7 +119,7 @@ bool UserIndexTable::Gather(Dos& dos, std::string_view usersName,
   if (counted) counted(static_cast<std::int32_t>(count));
   // Each thread takes a run of whole blocks and writes its users into the
   // table where its run begins; the runs are closed up afterwards.
-  const unsigned threads = ThreadsFor(count);
+  const unsigned threads = ThreadsForTable(count);
   const std::size_t blocks = (count + kGatherBlock - 1) / kGatherBlock;
   const std::size_t blocksPerThread = (blocks + threads - 1) / std::max(threads, 1u);
   const std::size_t base = size_;
@@ -284,7 +264,7 @@ bool UserIndexTable::MakeFiles(const LetterReady& ready) {
     }
     stop = true;
   };
-  const unsigned threads = ThreadsFor(size_);
+  const unsigned threads = ThreadsForTable(size_);
   RunOnThreads(threads, [&](unsigned t) {
     if (t == 0) return handOver();
     while (sortOne()) {
