@@ -59,9 +59,8 @@ bool Flush(const std::string& host, bool directory = false) {
   return ok;
 }
 
-// Flushes several files at once: the disk is given all of them to write
-// before the first flush waits, and the flushes run side by side, so that
-// the file system can commit them together instead of one after another.
+// Flushes several files at once: the flushes run side by side, so that the
+// file system can commit them together instead of one after another.
 // The fault seam counts them in order first. The index of the first file
 // that failed, or nullopt.
 std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) {
@@ -72,11 +71,7 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
   std::vector<int> errors(hosts.size(), 0);
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     fds[i] = ::open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
-    if (fds[i] < 0) {
-      errors[i] = errno;
-      continue;
-    }
-    (void)::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (fds[i] < 0) errors[i] = errno;
   }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
@@ -323,11 +318,10 @@ bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
   return ok;
 }
 
-bool RemoveRecord(const std::string& recordHost) {
-  if (!Remove(recordHost)) return false;
-  (void)Flush(HostDirectoryOf(recordHost), true);
-  return true;
-}
+// Not flushed: a record whose removal a power failure undoes is acted on
+// again at the next start, which finds its work done (finishing and
+// undoing are both safe to repeat).
+bool RemoveRecord(const std::string& recordHost) { return Remove(recordHost); }
 
 // The undo of a job whose renames had begun: every live file that had been
 // replaced is put back from its undo link, one that did not exist before is
