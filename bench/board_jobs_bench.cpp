@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
       if (!rewriter.Open()) throw std::runtime_error("the user files cannot be opened");
       UserIndexTable index;
       index.Reserve(static_cast<std::size_t>(rewriter.UserCount()));
-      const bool copied = rewriter.Copy(PackKeeps, [&](const UserRecord& record, bool kept, std::int64_t written) {
-        if (kept) index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
+      const bool copied = rewriter.Copy(PackKeeps, {}, [&](const CopiedBlock& block) {
+        index.AddRecords(static_cast<std::int32_t>(block.firstKept), block.keptUsers, kUserRecordLength);
       });
       const double copySeconds = Since(start);
       const auto flushStart = Wall::now();

@@ -63,11 +63,12 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
   result.before = rewriter->UserCount();
   if (hooks.opened) hooks.opened(result.before);
   result.index.Reserve(static_cast<std::size_t>(result.before));
-  const auto observe = [&](const UserRecord& record, bool kept, std::int64_t written) {
-    if (kept) result.index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
-    if (hooks.record) hooks.record(record, kept, written);
+  // The index gathered from each block of kept users as it is written.
+  const auto block = [&](const CopiedBlock& done) {
+    result.index.AddRecords(static_cast<std::int32_t>(done.firstKept), done.keptUsers, kUserRecordLength);
+    if (hooks.block) hooks.block(done);
   };
-  if (!rewriter->Copy(keep, observe, hooks.block)) {
+  if (!rewriter->Copy(keep, {}, block)) {
     rewriter->Abandon();
     transaction->Abandon();
     result.failure = DescribeFailure(*rewriter, backups(result.confCount));
