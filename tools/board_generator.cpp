@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board.h"
 #include "common/conference_record.h"
 #include "common/dos_path.h"
 #include "common/settings.h"
@@ -425,7 +426,7 @@ class BoardWriter {
 
     const auto files = BuildIndexFiles(std::move(index));
     for (int letter = 0; letter < 26; ++letter) {
-      const std::string name = settings_.UserIndexDir + "pcbndx." + static_cast<char>('A' + letter);
+      const std::string name = IndexFileName(settings_.UserIndexDir, static_cast<char>('A' + letter));
       WriteBytes(Host(name), files[static_cast<std::size_t>(letter)]);
     }
   }
