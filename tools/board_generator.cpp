@@ -267,8 +267,8 @@ class BoardWriter {
       EncodeConfSec(ConfSecFor(c), secBytes);
       sec.insert(sec.end(), secBytes.begin(), secBytes.end());
     }
-    WriteBytes(Host(kHome) / "LMCONF.@@@", table);
-    WriteBytes(Host(kHome) / "lmconf.sec", sec);
+    WriteBytes(Host(ConferenceFileName(kHome)), table);
+    WriteBytes(Host(ConferenceSecurityFileName(kHome)), sec);
   }
 
   // Conference k's record and every file it names.
