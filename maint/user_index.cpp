@@ -1,7 +1,5 @@
 #include "maint/user_index.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/mapped_file.h"
 #include "common/run_on_threads.h"
 #include "common/services.h"
 #include "common/user_records.h"
@@ -95,21 +94,10 @@ void UserIndexTable::AddRecords(std::int32_t firstRecord, std::span<const std::u
 bool UserIndexTable::Gather(Dos& dos, std::string_view usersName,
                             const std::function<void(std::int32_t)>& counted,
                             const std::function<void(std::int32_t)>& read) {
-  dos.ClearError();
-  const std::optional<std::string> host = dos.HostFileName(usersName);
-  if (!host) return false;
-  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    dos.SetError(DosErrorFromErrno(errno, *host));
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    dos.SetError(dos_error::kAccessDenied);
-    ::close(fd);
-    return false;
-  }
-  const auto count = static_cast<std::size_t>(st.st_size) / kUserRecordLength;
+  std::int64_t size = 0;
+  const int fd = OpenForReading(dos, usersName, &size);
+  if (fd < 0) return false;
+  const auto count = static_cast<std::size_t>(size) / kUserRecordLength;
   if (counted) counted(static_cast<std::int32_t>(count));
   // Each thread takes a run of whole blocks and writes its users into the
   // table where its run begins; the runs are closed up afterwards.
@@ -155,7 +143,7 @@ bool UserIndexTable::Gather(Dos& dos, std::string_view usersName,
   ::close(fd);
   for (const Run& run : runs) {
     if (run.failed) {
-      dos.SetError(DosErrorFromErrno(run.error != 0 ? run.error : EIO, *host));
+      dos.SetError(DosErrorFromErrno(run.error != 0 ? run.error : EIO));
       return false;
     }
   }
