@@ -8,7 +8,6 @@
 #include "common/dos_file.h"
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
-#include "common/run_on_threads.h"
 #include "common/user_records.h"
 #include "maint/user_field_editors.h"
 #include "maint/maint_commands.h"
@@ -47,28 +46,6 @@ std::size_t FirstEntryIn(std::span<const std::uint8_t> index, std::size_t first,
     from = at + 1;
   }
   return end;
-}
-
-// Entries searched on one thread; a larger file is split between a few.
-constexpr std::size_t kEntriesPerThread = 1 << 16;
-constexpr unsigned kMaxSearchThreads = 4;
-
-// The first entry from `first` on whose name contains the text, the
-// entries count when none does. A hit lies inside one entry, so the
-// threads' shares need not overlap.
-std::size_t FirstEntryHolding(std::span<const std::uint8_t> index, std::size_t first, std::string_view text) {
-  const std::size_t entries = index.size() / kIndexEntry;
-  const unsigned threads = ThreadsFor(entries - first, kEntriesPerThread, kMaxSearchThreads);
-  if (threads == 1) return FirstEntryIn(index, first, entries, text);
-  std::vector<std::size_t> found(threads, entries);
-  const std::size_t share = (entries - first + threads - 1) / threads;
-  RunOnThreads(threads, [&](unsigned t) {
-    const std::size_t from = std::min(entries, first + t * share);
-    const std::size_t to = std::min(entries, from + share);
-    const std::size_t hit = FirstEntryIn(index, from, to, text);
-    found[t] = hit < to ? hit : entries;
-  });
-  return *std::min_element(found.begin(), found.end());
 }
 
 }  // namespace
@@ -139,7 +116,7 @@ std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, 
   const std::span<const std::uint8_t> bytes = index.Bytes().first(index.Bytes().size() / kIndexEntry * kIndexEntry);
   IndexResolver resolver(users.Bytes(), bytes);
   for (std::size_t from = static_cast<std::size_t>(std::max(afterPosition, 0)); from < resolver.Entries();) {
-    const std::size_t found = FirstEntryHolding(bytes, from, wanted);
+    const std::size_t found = FirstEntryIn(bytes, from, resolver.Entries(), wanted);
     if (found >= resolver.Entries()) break;
     if (const std::int32_t record = resolver.RecordOf(found + 1); record > 0) {
       return NameHit{record, static_cast<int>(found + 1)};
