@@ -187,60 +187,69 @@ bool UserIndexTable::MakeFiles(const LetterReady& ready) {
   }
 
   // The parts are sorted independently, a letter's parts before the next
-  // letter's, by a few threads; each letter is handed over as soon as all
-  // its parts are sorted, while the threads go on with the next letters.
+  // letter's, by a few threads, and each is turned in place into its index
+  // records (27 bytes each from the part's start on: a record never reaches
+  // the 29-byte entries not yet turned). Each letter is handed over as soon
+  // as all its parts are done, while the threads go on with the next ones.
   struct Part {
     std::size_t begin, end;
     int letter;
   };
   std::vector<Part> parts;
-  std::array<int, 26> unsorted{};
+  std::array<int, 26> left{};
   for (std::size_t p = 0; p < kParts; ++p) {
-    if (start[p + 1] - start[p] < 2) continue;
+    if (start[p + 1] == start[p]) continue;
     parts.push_back({start[p], start[p + 1], static_cast<int>(p / 256)});
-    ++unsorted[p / 256];
+    ++left[p / 256];
   }
   std::mutex mutex;
-  std::condition_variable sorted;
-  std::array<int, 26> left = unsorted;
+  std::condition_variable done;
   std::atomic<std::size_t> taken{0};
   std::atomic<bool> stop{false};
-  // Sorts the next part not yet taken; false when none is left.
-  const auto sortOne = [&] {
+  // Sorts and turns the next part not yet taken; false when none is left.
+  const auto finishOne = [&] {
     const std::size_t i = taken++;
     if (i >= parts.size() || stop) return false;
-    std::sort(table + parts[i].begin, table + parts[i].end);
+    const Part& part = parts[i];
+    std::sort(table + part.begin, table + part.end);
+    // The table's storage seen as bytes, which any object may be.
+    std::uint8_t* out = reinterpret_cast<std::uint8_t*>(table + part.begin);
+    for (std::size_t e = part.begin; e < part.end; ++e) {
+      const NameRecordEntry entry = table[e];
+      out[0] = entry.bytes[28];
+      out[1] = entry.bytes[27];
+      std::memcpy(out + 2, entry.bytes.data(), kIndexNameLength);
+      out += kIndexRecordLength;
+    }
     const std::lock_guard<std::mutex> lock(mutex);
-    if (--left[static_cast<std::size_t>(parts[i].letter)] == 0) sorted.notify_all();
+    if (--left[static_cast<std::size_t>(part.letter)] == 0) done.notify_all();
     return true;
   };
   bool ok = true;
   const auto handOver = [&] {
-    // The letters' files written over the front of the table, A first: a
-    // 27-byte record never reaches the 29-byte entries not yet read, nor
-    // the parts of later letters still being sorted.
+    // Each letter's parts closed up into its file over the front of the
+    // table, A first: nothing moves beyond the parts of that letter.
     std::uint8_t* out = reinterpret_cast<std::uint8_t*>(table);
     for (std::size_t l = 0; l < 26 && ok; ++l) {
       for (;;) {
         {
-          std::unique_lock<std::mutex> lock(mutex);
+          const std::lock_guard<std::mutex> lock(mutex);
           if (left[l] == 0) break;
         }
-        // Help with the sorting; when every part is taken, wait for the
+        // Help with the parts; when every part is taken, wait for the
         // threads to finish this letter's.
-        if (!sortOne()) {
+        if (!finishOne()) {
           std::unique_lock<std::mutex> lock(mutex);
-          sorted.wait(lock, [&] { return left[l] == 0; });
+          done.wait(lock, [&] { return left[l] == 0; });
           break;
         }
       }
       std::uint8_t* const fileStart = out;
-      for (std::size_t i = start[l * 256]; i < start[(l + 1) * 256]; ++i) {
-        const NameRecordEntry e = table[i];
-        out[0] = e.bytes[28];
-        out[1] = e.bytes[27];
-        std::memcpy(out + 2, e.bytes.data(), kIndexNameLength);
-        out += kIndexRecordLength;
+      for (std::size_t p = l * 256; p < (l + 1) * 256; ++p) {
+        const std::size_t bytes = (start[p + 1] - start[p]) * kIndexRecordLength;
+        const auto* from = reinterpret_cast<const std::uint8_t*>(table + start[p]);
+        if (bytes > 0 && from != out) std::memmove(out, from, bytes);
+        out += bytes;
       }
       ok = ready(static_cast<int>(l), std::span<const std::uint8_t>(fileStart, static_cast<std::size_t>(out - fileStart)));
     }
@@ -249,7 +258,7 @@ bool UserIndexTable::MakeFiles(const LetterReady& ready) {
   const unsigned threads = ThreadsForTable(size_);
   RunOnThreads(threads, [&](unsigned t) {
     if (t == 0) return handOver();
-    while (sortOne()) {
+    while (finishOne()) {
     }
   });
   return ok;
