@@ -17,6 +17,7 @@
 #include "common/services.h"
 #include "common/user_records.h"
 #include "platform/dos_errors.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -29,18 +30,6 @@ constexpr unsigned kMaxThreads = 8;
 constexpr std::size_t kGatherBlock = 2048;
 
 unsigned ThreadsForTable(std::size_t entries) { return ThreadsFor(entries, kParallelEntries, kMaxThreads); }
-
-bool ReadFully(int fd, std::uint8_t* to, std::size_t size, std::uint64_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, to, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    to += n;
-    size -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -123,9 +112,11 @@ bool UserIndexTable::Gather(Dos& dos, std::string_view usersName,
     NameRecordEntry* out = entries_.get() + base + run.first;
     for (std::size_t r = run.first; r < run.end; r += kGatherBlock) {
       const std::size_t n = std::min(kGatherBlock, run.end - r);
-      if (!ReadFully(fd, buffer.data(), n * kUserRecordLength, std::uint64_t{r} * kUserRecordLength)) {
+      const Transfer got = ReadFullyAt(fd, static_cast<std::int64_t>(r * kUserRecordLength), buffer.data(),
+                                       n * kUserRecordLength);
+      if (got.done != n * kUserRecordLength) {
         run.failed = true;
-        run.error = errno;
+        run.error = got.error;
         return;
       }
       for (std::size_t i = 0; i < n; ++i) {
