@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -554,9 +555,14 @@ bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target) {
   return transaction.Commit();
 }
 
-bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A complete new file written through `file` once `open` has opened it;
+// on a failure `remove` deletes it again and the error state says why.
+bool WriteComplete(Dos& dos, const std::function<bool(DosFile&)>& open, const std::function<void()>& remove,
+                   std::span<const std::uint8_t> bytes) {
   DosFile file;
-  bool ok = file.Open(dos, name, OpenMode::kCreate) && file.WriteAt(0, bytes);
+  bool ok = open(file) && file.WriteAt(0, bytes);
   int error = dos.ErrorNumber();
   if (file.IsOpen()) {
     file.Close();
@@ -564,10 +570,32 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_
     ok = ok && error == 0;
   }
   if (!ok) {
-    if (dos.FileExists(name) != 0) dos.KillFile(name);
+    remove();
     dos.SetError(error != 0 ? error : dos_error::kAccessDenied);
   }
   return ok;
+}
+
+}  // namespace
+
+bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes) {
+  return WriteComplete(
+      dos, [&](DosFile& file) { return file.Open(dos, name, OpenMode::kCreate); },
+      [&] {
+        if (dos.FileExists(name) != 0) dos.KillFile(name);
+      },
+      bytes);
+}
+
+bool FileTransaction::WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes) {
+  const auto entry = resolved_ ? std::find_if(files_.begin(), files_.end(),
+                                              [&](const Entry& e) { return e.tempDos == tempDos; })
+                               : files_.end();
+  if (entry == files_.end()) return WriteWholeFile(dos_, tempDos, bytes);
+  const std::string& host = entry->temp;
+  return WriteComplete(
+      dos_, [&](DosFile& file) { return file.OpenHost(dos_, host, OpenMode::kCreate); },
+      [&] { (void)Remove(host); }, bytes);
 }
 
 bool WriteWholeFile(Dos& dos, std::string_view name, std::string_view text) {

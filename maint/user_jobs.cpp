@@ -200,7 +200,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
     const std::string fileName = IndexFileName(prefix, name);
-    if (WriteWholeFile(dos, fileName + "$", file)) return true;
+    if (transaction->WriteTemporary(fileName + "$", file)) return true;
     result.failedFile = fileName;
     return false;
   });
