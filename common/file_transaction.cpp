@@ -286,7 +286,12 @@ bool ReadWhole(const std::string& host, std::string& text) {
 
 // Writes the record beside its final name, flushes it, renames it into
 // place and flushes the directory, so the record is either whole or absent.
-bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
+std::string StagingOf(const std::string& recordHost) {
+  return HostDirectoryOf(recordHost) + "/" + std::string(kRecordStaging);
+}
+
+// The record written, not yet flushed, under its staging name.
+bool WriteStaging(const std::string& recordHost, const IntentRecord& record) {
   // The record is one line per file, its names separated by tabs: a name
   // holding a tab or a line end could not be read back.
   for (const Entry& e : record.files) {
@@ -297,19 +302,41 @@ bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
       }
     }
   }
-  const std::string staging = HostDirectoryOf(recordHost) + "/" + std::string(kRecordStaging);
+  const std::string staging = StagingOf(recordHost);
   const std::string text = RecordText(record);
   const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.data(), text.size());
+  const bool ok = WriteAll(fd, text.data(), text.size());
   const int err = errno;
   ::close(fd);
-  ok = ok && Flush(staging) && Rename(staging, recordHost) && Flush(HostDirectoryOf(recordHost), true);
   if (!ok) {
-    ::unlink(staging.c_str());
-    errno = err != 0 && errno == 0 ? err : errno;
+    ::unlink(StagingOf(recordHost).c_str());
+    errno = err;
   }
   return ok;
+}
+
+// The flushed staging copy renamed into place, the directory flushed.
+bool PlaceStaging(const std::string& recordHost) {
+  const std::string staging = StagingOf(recordHost);
+  const bool ok = Rename(staging, recordHost) && Flush(HostDirectoryOf(recordHost), true);
+  if (!ok) {
+    const int err = errno;
+    ::unlink(staging.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
+bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
+  if (!WriteStaging(recordHost, record)) return false;
+  if (!Flush(StagingOf(recordHost))) {
+    const int err = errno;
+    ::unlink(StagingOf(recordHost).c_str());
+    errno = err;
+    return false;
+  }
+  return PlaceStaging(recordHost);
 }
 
 // Not flushed: a record whose removal a power failure undoes is acted on
@@ -466,39 +493,53 @@ bool FileTransaction::Commit() {
     return false;
   }
   open_ = true;
-  // 1. Every new file on the disk, once each, before anything else.
-  {
-    std::vector<std::string> temps;
-    temps.reserve(files_.size());
-    for (const Entry& e : files_) temps.push_back(e.temp);
-    if (const std::optional<std::size_t> failed = FlushTogether(temps)) {
-      const Entry& e = files_[*failed];
-      const int error = DosErrorFromErrno(errno, e.temp);
-      Abandon();
-      return Fail(TransactionStage::kFlush, e.tempDos, error);
-    }
-  }
-  // 2. The old files under their backup and undo names.
+  // Whether each old file exists, and no backup name taken by a directory.
   for (Entry& e : files_) {
     e.existed = Exists(e.live);
     if (!e.backup.empty() && IsDirectory(e.backup)) {
       Abandon();
       return Fail(TransactionStage::kBackup, e.backupDos, dos_error::kAccessDenied);
     }
+  }
+  // The record of step 3 is written first under its staging name, so that
+  // step 1 flushes it together with the new files.
+  const std::string recordFile = JoinDosPath(journalDir_, kIntentRecordName);
+  const auto recordFailed = [&](int error) {
+    if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
+    Abandon();
+    return Fail(TransactionStage::kRecord, recordFile, error);
+  };
+  if (!journalHost_.empty() &&
+      !WriteStaging(journalHost_, IntentRecord{job_, RecordState::kCommit, files_})) {
+    return recordFailed(DosErrorFromErrno(errno));
+  }
+  // 1. Every new file on the disk, once each, before anything else.
+  {
+    std::vector<std::string> flushed;
+    flushed.reserve(files_.size() + 1);
+    for (const Entry& e : files_) flushed.push_back(e.temp);
+    if (!journalHost_.empty()) flushed.push_back(StagingOf(journalHost_));
+    if (const std::optional<std::size_t> failed = FlushTogether(flushed)) {
+      if (*failed == files_.size()) return recordFailed(DosErrorFromErrno(errno));
+      const Entry& e = files_[*failed];
+      const int error = DosErrorFromErrno(errno, e.temp);
+      if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
+      Abandon();
+      return Fail(TransactionStage::kFlush, e.tempDos, error);
+    }
+  }
+  // 2. The old files under their backup and undo names.
+  for (Entry& e : files_) {
     if (!e.existed || e.stage.empty()) continue;
     if (!LinkOrCopy(e.live, e.stage)) {
       const int error = DosErrorFromErrno(errno, e.stage);
+      if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
       Abandon();
       return Fail(TransactionStage::kBackup, e.backupDos.empty() ? e.liveDos : e.backupDos, error);
     }
   }
   // 3. From here on the job is finished by the next start, whatever happens.
-  if (!WriteRecord(/*committed=*/true)) {
-    const int error = dos_.ErrorNumber();
-    const std::string file = failedFile_;
-    Abandon();
-    return Fail(TransactionStage::kRecord, file, error);
-  }
+  if (!journalHost_.empty() && !PlaceStaging(journalHost_)) return recordFailed(DosErrorFromErrno(errno));
   // Past the point of no return: nothing may drop the temporaries now, not
   // even an early way out of this function; what is not done here is done
   // by the recovery of the next start.
