@@ -12,16 +12,11 @@
 
 #include "common/settings.h"
 #include "common/user_files.h"
+#include "platform/exit_codes.h"
 
 namespace lumora {
 
 class Dos;
-
-// The exit codes of the commands.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitProblems = 3;
 
 // What lmrasm reads of a board at start-up, from its home directory.
 struct BoardSettings {
