@@ -226,5 +226,70 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
 }
 
+TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
+  // Help for the program and for each command, the version.
+  for (const char* flag : {"-h", "--help"}) {
+    EXPECT_EQ(Lmrasm({flag}).out.rfind("Lumora Sysop Maintenance Utility", 0), 0u);
+    const Outcome purge = Lmrasm({"purge", flag});
+    EXPECT_EQ(purge.code, 0);
+    EXPECT_EQ(purge.out.rfind("Usage: lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]\n", 0), 0u) << purge.out;
+    const Outcome import = Lmcfg({"import", flag});
+    EXPECT_EQ(import.code, 0);
+    EXPECT_EQ(import.out.rfind("Usage: lmcfg import FILE\n", 0), 0u) << import.out;
+  }
+  for (const char* flag : {"-V", "--version"}) {
+    EXPECT_EQ(Lmrasm({flag}).out.rfind("lmrasm (Lumora Sysop Maintenance Utility) ", 0), 0u);
+    EXPECT_EQ(Lmcfg({flag}).out.rfind("lmcfg (Lumora Configuration & Setup Utility) ", 0), 0u);
+  }
+  // A misspelt command word and a word too many: exit 2, saying so, and
+  // nothing read or written.
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const std::vector<Case> wrong = {
+      {"lmrasm", {"pakc"}, "lmrasm: unknown command 'pakc'"},
+      {"lmrasm", {"frobnicate"}, "lmrasm: unknown command 'frobnicate'"},
+      {"lmcfg", {"exprot"}, "lmcfg: unknown command 'exprot'"},
+      {"lmrasm", {"check", "C:\\BBS", "C:\\OTHER"}, "lmrasm check: The following argument was not expected: C:\\OTHER"},
+      {"lmrasm", {"C:\\BBS", "extra"}, "not expected: extra"},
+  };
+  for (const Case& c : wrong) {
+    const Outcome run = c.program == std::string("lmrasm") ? Lmrasm(c.args) : Lmcfg(c.args);
+    EXPECT_EQ(run.code, 2) << c.args[0];
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+
+  // The home directory as a host path inside a drive, and one on no drive.
+  const Outcome host = Lmrasm({"check", (root.Path() / "BBS").string()});
+  EXPECT_EQ(host.code, 0) << host.out << host.err;
+  EXPECT_NE(host.out.find("No problems found in the board of C:\\BBS."), std::string::npos) << host.out;
+  const Outcome outside = Lmrasm({"check", "/nonexistent/BBS"});
+  EXPECT_EQ(outside.code, 2);
+  EXPECT_NE(outside.err.find("lies on no drive"), std::string::npos) << outside.err;
+
+  // - is standard output for export; a failed write there is exit 1.
+  const Outcome dash = Lmcfg({"export", "-"});
+  EXPECT_EQ(dash.code, 0);
+  EXPECT_EQ(dash.out, Lmcfg({"export"}).out);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/-"));
+  // - is standard input for import.
+  const std::string shell = "LUMORA_DRIVES='C=" + root.Path().string() + "' '" + std::string(LUMORA_BIN_DIR);
+  root.WriteFile("node.toml", dash.out);
+  const Outcome fromInput =
+      Program("/bin/sh", {"-c", "cd BBS && " + shell + "/lmcfg' import - <../node.toml"}, root.Path(), root.Path());
+  EXPECT_EQ(fromInput.code, 0) << fromInput.err;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/-"));
+  if (std::filesystem::exists("/dev/full")) {
+    for (const std::string& command : {shell + "/lmrasm' check 'C:\\BBS' >/dev/full",
+                                       shell + "/lmcfg' export - >/dev/full"}) {
+      const Outcome full = Program("/bin/sh", {"-c", "cd BBS && " + command}, root.Path(), root.Path());
+      EXPECT_EQ(full.code, 1) << command;
+      EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumora
