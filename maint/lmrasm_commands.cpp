@@ -99,7 +99,9 @@ int ScriptCommand(CommandContext& context, std::string_view name, Job job, bool 
   if (context.args.Has("--log")) logFile = context.args.Value("--log");
   if (logFile.empty()) logFile = context.config.logFile;
   syslog = syslog || context.args.Has("--syslog") || context.config.syslog;
-  if (!log.Open(logFile, syslog, &why)) {
+  // A dry run writes nothing, its log line neither.
+  const bool dryRun = context.args.Has("--dry-run");
+  if (!dryRun && !log.Open(logFile, syslog, &why)) {
     context.err << "lmrasm: " << why << "\n";
     return kExitFailure;
   }
@@ -109,7 +111,7 @@ int ScriptCommand(CommandContext& context, std::string_view name, Job job, bool 
   HeadlessConsole quiet;
   Dos dos(quiet, context.drives);
   ScriptStreams streams{out, err, ::isatty(STDERR_FILENO) != 0};
-  streams.dryRun = context.args.Has("--dry-run");
+  streams.dryRun = dryRun;
   streams.json = context.args.Has("--json");
   streams.backupsKept = context.config.backupsKept.value_or(0);
   const int code = job(dos, home, streams, log);

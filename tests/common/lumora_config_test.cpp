@@ -71,11 +71,18 @@ TEST(LumoraConfigTest, TheFirstDirectoryHoldingTheFileIsTheOneRead) {
 TEST(LumoraConfigTest, TheUsersDirectoryComesBeforeTheSystemOne) {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = xdg ? xdg : "";
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
   setenv("XDG_CONFIG_HOME", "/home/sysop/.cfg", 1);
   EXPECT_EQ(DefaultConfigDirs(), (std::vector<std::string>{"/home/sysop/.cfg/lumora", "/etc/lumora"}));
   setenv("XDG_CONFIG_HOME", "relative", 1);
   setenv("HOME", "/home/sysop", 1);
   EXPECT_EQ(DefaultConfigDirs().front(), "/home/sysop/.config/lumora");
+  if (home) {
+    setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
   if (xdg) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   } else {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,17 +37,16 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`;
-// standard error goes to a file, so it is no terminal.
-Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
-            const std::filesystem::path& dir) {
+// Runs a program in `dir` with the environment `env`; standard error goes
+// to a file below `root`, so it is no terminal.
+Outcome ProgramWith(const std::string& name, const std::vector<std::string>& args, std::vector<std::string> env,
+                    const std::filesystem::path& root, const std::filesystem::path& dir) {
   // A bare name is a built program; a path is taken as it is.
   std::vector<std::string> argv = {name.front() == '/' ? name : std::string(LUMORA_BIN_DIR) + "/" + name};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargs;
   for (std::string& a : argv) cargs.push_back(a.data());
   cargs.push_back(nullptr);
-  std::vector<std::string> env = {"LUMORA_DRIVES=C=" + root.string(), "PATH=/usr/bin:/bin", "TERM=dumb"};
   std::vector<char*> cenv;
   for (std::string& e : env) cenv.push_back(e.data());
   cenv.push_back(nullptr);
@@ -77,6 +78,12 @@ Outcome Program(const std::string& name, const std::vector<std::string>& args, c
     close(errFd);
   }
   return run;
+}
+
+// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`.
+Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
+                const std::filesystem::path& dir) {
+  return ProgramWith(name, args, {"LUMORA_DRIVES=C=" + root.string(), "PATH=/usr/bin:/bin", "TERM=dumb"}, root, dir);
 }
 
 class ScriptCommandsEndToEndTest : public ::testing::Test {
@@ -289,6 +296,72 @@ TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
       EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
     }
   }
+}
+
+// The night as cron runs it: no environment but HOME, the working
+// directory outside the board, everything else from lumora.toml.
+TEST_F(ScriptCommandsEndToEndTest, ABoardSetUpOnlyThroughLumoraTomlRunsItsNightlyJobFile) {
+  root.WriteFile("home/.config/lumora/lumora.toml",
+                 "home_dir = 'C:\\BBS'\nlog_file = '" + (root.Path() / "lmrasm.log").string() +
+                     "'\nbackups_kept = 3\n[drives]\nC = '" + root.Path().string() + "'\n");
+  root.WriteFile("nightly.toml",
+                 "[[step]]\njob = 'check'\nrepair = true\n"
+                 "[[step]]\njob = 'purge'\nbefore = '1995-01-01'\nbelow = 20\n"
+                 "[[step]]\njob = 'pack'\n"
+                 "[[step]]\njob = 'backup'\nkeep = 3\n");
+  const std::vector<std::string> cron = {"HOME=" + (root.Path() / "home").string(), "PATH=/usr/bin:/bin"};
+  const std::string job = (root.Path() / "nightly.toml").string();
+  const auto run = [&](const std::vector<std::string>& args) { return ProgramWith("lmrasm", args, cron, root.Path(), "/"); };
+
+  // A dry run says what would go and changes nothing.
+  const std::string users = root.ReadFile("BBS/users");
+  const Outcome dry = run({"run", "--dry-run", job});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("Dry run of the pack: "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("(dry run, nothing written)"), std::string::npos) << dry.out;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
+  EXPECT_FALSE(root.Exists("BBS/BACKUP"));
+  EXPECT_FALSE(root.Exists("BBS/USERS.BAK"));
+
+  const Outcome night = run({"run", job});
+  ASSERT_EQ(night.code, 0) << night.out << night.err;
+  for (const char* step : {"step 1/4 check: ok", "step 2/4 purge: ok", "step 3/4 pack: ok", "step 4/4 backup: ok"}) {
+    EXPECT_NE(night.out.find(step), std::string::npos) << night.out;
+  }
+  EXPECT_LT(root.ReadFile("BBS/users").size(), users.size());
+  // One timestamped line per step, and one for the run.
+  const std::string log = root.ReadFile("lmrasm.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // 2026-12-21T03:15:02+00:00 lmrasm[4711]: ...
+    ASSERT_GT(line.size(), 26u);
+    EXPECT_TRUE(line[4] == '-' && line[7] == '-' && line[10] == 'T' && line[13] == ':' && line[22] == ':') << line;
+    EXPECT_NE(line.find(" lmrasm["), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("step 3/4 pack C:\\BBS: ok: Backup "), std::string::npos) << log;
+  EXPECT_NE(log.find(" | Packed USERS: "), std::string::npos) << log;
+
+  // The backups: the pack and the purge made one each (backups_kept), the
+  // backup step the third; restore brings back what a set took.
+  const Outcome list = run({"restore", "--list"});
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+  EXPECT_NE(list.out.find("  purge  400 users\n"), std::string::npos) << list.out;
+  const std::string first = list.out.substr(0, list.out.find(' '));
+  const Outcome restore = run({"restore", first});
+  EXPECT_EQ(restore.code, 0) << restore.err;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
+  EXPECT_EQ(run({"check"}).code, 0);
+  EXPECT_NE(run({"restore", "--list"}).out.find("  restore  "), std::string::npos);
+
+  // An error in the job file names the file and line, and nothing runs.
+  root.WriteFile("broken.toml", "[[step]]\njob = 'pack'\n[[step]]\njob = 'purge'\nbelow = 10\n");
+  const Outcome broken = run({"run", (root.Path() / "broken.toml").string()});
+  EXPECT_EQ(broken.code, 2);
+  EXPECT_NE(broken.err.find("broken.toml:3: step 2: the purge wants one of"), std::string::npos) << broken.err;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
 }
 
 }  // namespace
