@@ -165,9 +165,18 @@ struct Parser {
 
 }  // namespace
 
-std::string UsageLine(const CommandTable& table, const CommandSpec& command) {
+std::string UsageLine(const CommandTable& table, const CommandSpec& command, bool full) {
+  // The words that must be there, then the optional options.
   std::string line = table.program + (command.name.empty() ? "" : " " + command.name);
-  for (const CommandOption& option : command.options) line += " " + UsageWord(option);
+  const auto add = [&](auto wanted) {
+    for (const CommandOption& option : command.options) {
+      if (wanted(option) && (full || option.inSynopsis)) line += " " + UsageWord(option);
+    }
+  };
+  const auto positional = [](const CommandOption& o) { return o.kind == CommandOption::Kind::kPositional; };
+  add([&](const CommandOption& o) { return !positional(o) && o.required; });
+  add(positional);
+  add([&](const CommandOption& o) { return !positional(o) && !o.required; });
   return line;
 }
 
@@ -221,7 +230,7 @@ std::string ProgramHelp(const CommandTable& table) {
 
 std::string CommandHelp(const CommandTable& table, const CommandSpec& command) {
   if (command.name.empty()) return ProgramHelp(table);
-  std::string text = "Usage: " + UsageLine(table, command) + "\n" + command.details;
+  std::string text = "Usage: " + UsageLine(table, command, true) + "\n" + command.details;
   text += "\nOptions:\n" + OptionList(command.options, false);
   return text;
 }

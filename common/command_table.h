@@ -44,6 +44,9 @@ struct CommandOption {
   std::string help;         // one line
   bool required = false;
   bool repeated = false;  // a value option or positional that may be given more than once
+  // Shown in the usage lines of the program's help; an option every
+  // command of a kind has (--log) is shown in the command's help only.
+  bool inSynopsis = true;
 };
 
 CommandOption Flag(std::string name, std::string help);
@@ -93,8 +96,10 @@ struct CommandTable {
   std::vector<CommandSpec> commands;
 };
 
-// "lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]".
-std::string UsageLine(const CommandTable& table, const CommandSpec& command);
+// "lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]": the
+// required options, the words, the optional options (`full`: also those
+// not in the synopsis).
+std::string UsageLine(const CommandTable& table, const CommandSpec& command, bool full = false);
 std::string ProgramHelp(const CommandTable& table);
 std::string CommandHelp(const CommandTable& table, const CommandSpec& command);
 std::string VersionText(const CommandTable& table);

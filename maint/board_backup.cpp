@@ -144,7 +144,15 @@ std::optional<fs::path> BackupRoot(Dos& dos, const BoardSettings& board) {
   return HostOf(dos, board.MainDir + "\\" + std::string(kBackupDirName));
 }
 
-// The sets' folders, oldest first (their names sort by time).
+// A set's name is its second, with "-2", "-3" ... for a further set in
+// the same second: the time and the number are its place in the order.
+std::pair<std::string, int> SetOrder(const std::string& name) {
+  const std::size_t dash = name.find('-', 9);
+  if (dash == std::string::npos) return {name, 1};
+  return {name.substr(0, dash), std::atoi(name.c_str() + dash + 1)};
+}
+
+// The sets' folders, oldest first.
 std::vector<fs::path> SetDirs(const fs::path& root) {
   std::vector<fs::path> dirs;
   std::error_code error;
@@ -155,7 +163,10 @@ std::vector<fs::path> SetDirs(const fs::path& root) {
       dirs.push_back(entry.path());
     }
   }
-  std::sort(dirs.begin(), dirs.end());
+  std::sort(dirs.begin(), dirs.end(),
+            [](const fs::path& a, const fs::path& b) {
+              return SetOrder(a.filename().string()) < SetOrder(b.filename().string());
+            });
   return dirs;
 }
 
@@ -173,9 +184,15 @@ BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view j
   ::chmod(root->c_str(), 0700);
   std::string id;
   const std::string time = IsoNow(&id);
-  // Two sets in one second get a number.
-  std::string name = id;
-  for (int n = 2; fs::exists(*root / name) || fs::exists(*root / (name + ".tmp")); ++n) {
+  // A further set in the same second gets the next number, also when the
+  // first ones of that second are gone.
+  int last = 0;
+  for (const fs::path& dir : SetDirs(*root)) {
+    const auto [second, n] = SetOrder(dir.filename().string());
+    if (second == id) last = std::max(last, n);
+  }
+  std::string name = last == 0 ? id : id + "-" + std::to_string(last + 1);
+  for (int n = last + 2; fs::exists(*root / name) || fs::exists(*root / (name + ".tmp")); ++n) {
     name = id + "-" + std::to_string(n);
   }
   const fs::path staging = *root / (name + ".tmp");

@@ -129,6 +129,8 @@ int ScriptCommand(CommandContext& context, std::string_view name, Job job, bool 
 std::vector<CommandOption> WithLogOptions(std::vector<CommandOption> options) {
   options.push_back(Value("--log", "FILE", "append a line with the time and the result to FILE"));
   options.push_back(Flag("--syslog", "send that line to syslog (ident lmrasm, facility user)"));
+  options[options.size() - 2].inSynopsis = false;
+  options.back().inSynopsis = false;
   return options;
 }
 
@@ -186,7 +188,8 @@ CommandTable LmrasmCommands() {
       "for scripts and cron, doing what the menu items do. A job that rewrites\n"
       "the user files waits a moment for another one to finish, then names the\n"
       "program holding the lock and stops. A progress bar is drawn on standard\n"
-      "error when it is a terminal.\n";
+      "error when it is a terminal. Every command but the menu also takes\n"
+      "--log FILE and --syslog: a line with the time, the job and its result.\n";
   table.epilogue = std::string(
                        "Exit codes: 0 success (check: no problem found), 1 failure (nothing\n"
                        "or not everything done; the reason on standard error), 2 usage error\n"

@@ -252,8 +252,14 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
   if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
   const Leaving leaving = UsersThatGo(dos, board, keeps);
   if (leaving.ok && leaving.gone.empty()) {
-    // The backups of the last job that removed someone stay as they are.
-    streams.out << "No user to remove among " << Plural(leaving.users, "user") << "; no file was replaced.\n";
+    // The backups of the last job that removed someone stay as they are;
+    // the index is rebuilt as after every pack (a job the recovery just
+    // finished may have left it behind).
+    streams.out << "No user to remove among " << Plural(leaving.users, "user")
+                << "; the user files and their backups were not replaced.\n";
+    IndexJobResult index;
+    if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
+    streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
     return kExitSuccess;
   }
   if (streams.backupsKept > 0) {

@@ -94,7 +94,7 @@ TEST(CommandTableTest, HelpAndVersionForTheProgramAndEachCommandComeFromTheTable
   }
   const std::string program = ProgramHelp(table);
   EXPECT_EQ(program.rfind("Test Program 1.2\nUsage: prog [HOMEDIR]\n"
-                          "       prog purge --before DATE [--dry-run] [HOMEDIR]\n"
+                          "       prog purge --before DATE [HOMEDIR] [--dry-run]\n"
                           "       prog user show NAME [--field F...]\n",
                           0),
             0u)
@@ -106,7 +106,7 @@ TEST(CommandTableTest, HelpAndVersionForTheProgramAndEachCommandComeFromTheTable
   const Parsed purge = Parse(table, {"purge", "--help"});
   EXPECT_EQ(purge.parsed.exitCode, kExitSuccess);
   EXPECT_EQ(purge.out,
-            "Usage: prog purge --before DATE [--dry-run] [HOMEDIR]\nRemoves users.\n\nOptions:\n"
+            "Usage: prog purge --before DATE [HOMEDIR] [--dry-run]\nRemoves users.\n\nOptions:\n"
             "  --before DATE  oldest call kept\n"
             "  -n, --dry-run  only say\n"
             "  HOMEDIR        home\n"

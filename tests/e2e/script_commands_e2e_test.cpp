@@ -239,7 +239,7 @@ TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
     EXPECT_EQ(Lmrasm({flag}).out.rfind("Lumora Sysop Maintenance Utility", 0), 0u);
     const Outcome purge = Lmrasm({"purge", flag});
     EXPECT_EQ(purge.code, 0);
-    EXPECT_EQ(purge.out.rfind("Usage: lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]\n", 0), 0u) << purge.out;
+    EXPECT_EQ(purge.out.rfind("Usage: lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]", 0), 0u) << purge.out;
     const Outcome import = Lmcfg({"import", flag});
     EXPECT_EQ(import.code, 0);
     EXPECT_EQ(import.out.rfind("Usage: lmcfg import FILE\n", 0), 0u) << import.out;
