@@ -17,9 +17,9 @@
 
 #include "common/file_transaction.h"
 #include "common/services.h"
-#include "common/user_files.h"
 #include "common/user_records.h"
-#include "maint/script_commands.h"
+#include "common/board.h"
+#include "maint/board_settings.h"
 #include "platform/drives.h"
 
 namespace lumora {
@@ -28,15 +28,13 @@ namespace {
 
 // The DOS names of the files a set holds.
 std::vector<std::string> SetFiles(const BoardSettings& board) {
-  UserFiles users;
-  users.SetPaths(board.MainDir, board.CoSysopFile);
-  const std::string nodeHome = board.Full.NodeHomeDir.empty() ? board.HomeDir : board.Full.NodeHomeDir;
-  std::vector<std::string> files = {users.UsersName(), users.ExtUsersName()};
-  if (!board.CoSysopFile.empty()) files.push_back(board.CoSysopFile);
-  for (char letter = 'A'; letter <= 'Z'; ++letter) files.push_back(board.UserIndexDir + "PCBNDX." + letter);
+  const BoardPaths paths = board.Paths();
+  std::vector<std::string> files = {paths.users, paths.extUsers};
+  if (!paths.coSysopFile.empty()) files.push_back(paths.coSysopFile);
+  for (char letter = 'A'; letter <= 'Z'; ++letter) files.push_back(paths.IndexFile(letter));
   files.push_back(board.HomeDir + "\\srconfig");
-  files.push_back(board.HomeDir + "\\LMCONF.@@@");
-  files.push_back(nodeHome + "\\lmconf.sec");
+  files.push_back(paths.conferenceFile);
+  files.push_back(paths.conferenceSecurity);
   files.push_back(board.MainDir + "\\LMRASM.CFG");
   return files;
 }
@@ -106,9 +104,7 @@ std::string IsoNow(std::string* id) {  // also the folder name
 }
 
 std::int64_t UserCount(Dos& dos, const BoardSettings& board) {
-  UserFiles users;
-  users.SetPaths(board.MainDir, board.CoSysopFile);
-  const std::optional<fs::path> host = HostOf(dos, users.UsersName());
+  const std::optional<fs::path> host = HostOf(dos, board.Paths().users);
   std::error_code error;
   const auto size = host ? fs::file_size(*host, error) : 0;
   return host && !error ? static_cast<std::int64_t>(size / kUserRecordLength) : -1;
