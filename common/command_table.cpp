@@ -14,6 +14,8 @@
 #include "platform/drives.h"
 #include "platform/exit_codes.h"
 #include "platform/startup.h"
+#include "platform/terminal_console.h"
+#include "common/services.h"
 
 namespace lumora {
 
@@ -310,6 +312,22 @@ bool StandardOutputWritten(std::string* why) {
 
 }  // namespace
 
+int RunOnTerminal(CommandContext& context,
+                  const std::function<int(TerminalConsole& console, Dos& dos, std::string& message)>& run) {
+  int exitCode = kExitSuccess;
+  std::string message;
+  try {
+    TerminalConsole console;
+    Dos dos(console, context.drives);
+    exitCode = run(console, dos, message);
+  } catch (const TerminalError& error) {
+    context.err << context.program << ": " << error.what() << "\n";
+    return kExitFailure;
+  }
+  if (!message.empty()) context.err << message << "\n";
+  return exitCode;
+}
+
 int RunProgram(const CommandTable& table, int argc, char** argv) {
   ParsedCommandLine parsed = ParseCommandLine(table, argc, argv, std::cout, std::cerr);
   int code = kExitSuccess;
@@ -330,7 +348,7 @@ int RunProgram(const CommandTable& table, int argc, char** argv) {
                                               parsed.command->startsAnywhere)) {
       code = *failed;
     } else {
-      CommandContext context{parsed.args, drives, config, std::cout, std::cerr};
+      CommandContext context{parsed.args, drives, config, std::cout, std::cerr, table.program};
       code = parsed.command->run(context);
     }
   }

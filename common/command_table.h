@@ -74,6 +74,7 @@ struct CommandContext {
   const LumoraConfig& config;
   std::ostream& out;
   std::ostream& err;
+  std::string_view program;  // "lmrasm", for messages
 };
 
 struct CommandSpec {
@@ -119,6 +120,16 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, int argc, const ch
 // where to look) and returns kExitUsage.
 int UsageError(const CommandTable& table, std::string_view message, std::ostream& err,
                std::string_view command = "");
+
+class Dos;
+class TerminalConsole;
+
+// A program's screens on the terminal: `run` gets the terminal console and
+// a Dos on it, returns the exit code and sets the message to print once
+// the terminal is given back. A terminal that cannot be used is exit code
+// 1 with its reason.
+int RunOnTerminal(CommandContext& context,
+                  const std::function<int(TerminalConsole& console, Dos& dos, std::string& message)>& run);
 
 // The whole start of both programs: the command line by the table, the
 // crash-test plan of LUMORA_FILE_FAULT, lumora.toml, the drives (from

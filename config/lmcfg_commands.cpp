@@ -36,21 +36,12 @@ int ScriptCommand(CommandContext& context, Job job) {
 }
 
 int RunMenu(CommandContext& context) {
-  int exitCode = 0;
-  std::string fatal;
-  try {
-    TerminalConsole console;
-    Dos dos(console, context.drives);
+  return RunOnTerminal(context, [](TerminalConsole&, Dos& dos, std::string& message) {
     LmcfgApp app(dos, HelpFileOptions());
-    exitCode = app.Run();
-    fatal = app.FatalMessage();
-  } catch (const TerminalError& error) {
-    context.err << "lmcfg: " << error.what() << "\n";
-    return kExitFailure;
-  }
-  // The terminal is given back by now.
-  if (!fatal.empty()) context.err << fatal << "\n";
-  return exitCode;
+    const int code = app.Run();
+    message = app.FatalMessage();
+    return code;
+  });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "common/user_records.h"
 #include "common/board.h"
 #include "maint/board_settings.h"
+#include "maint/job_log.h"
 #include "platform/drives.h"
 
 namespace lumora {
@@ -90,17 +91,14 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
   return ok;
 }
 
-std::string IsoNow(std::string* id) {  // also the folder name
+// The folder's name of a set made now: "20261221-031500", local time.
+std::string SetNameOfNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  char text[32], name[32], zone[8];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  char name[32];
   std::strftime(name, sizeof name, "%Y%m%d-%H%M%S", &local);
-  std::strftime(zone, sizeof zone, "%z", &local);
-  *id = name;
-  const std::string z(zone);
-  return std::string(text) + (z.size() == 5 ? z.substr(0, 3) + ":" + z.substr(3) : z);
+  return name;
 }
 
 std::int64_t UserCount(Dos& dos, const BoardSettings& board) {
@@ -178,8 +176,8 @@ BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view j
   std::error_code error;
   fs::create_directories(*root, error);
   ::chmod(root->c_str(), 0700);
-  std::string id;
-  const std::string time = IsoNow(&id);
+  const std::string id = SetNameOfNow();
+  const std::string time = IsoTimestamp();
   // A further set in the same second gets the next number, also when the
   // first ones of that second are gone.
   int last = 0;
@@ -222,6 +220,18 @@ BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view j
       result.error = "cannot write " + (staging / std::string(kBackupManifestName)).string();
       fs::remove_all(staging, error);
       return result;
+    }
+  }
+  // A job run as root on a board another account owns leaves the sets to
+  // that account, as the board's own files are.
+  struct stat mainDir {};
+  if (::geteuid() == 0 && ::stat(root->parent_path().c_str(), &mainDir) == 0) {
+    // Where a change of owner fails the set stays root's, still readable
+    // by nobody else.
+    bool owned = ::lchown(root->c_str(), mainDir.st_uid, mainDir.st_gid) == 0 &&
+                 ::lchown(staging.c_str(), mainDir.st_uid, mainDir.st_gid) == 0;
+    for (const auto& entry : fs::directory_iterator(staging, error)) {
+      owned = owned && ::lchown(entry.path().c_str(), mainDir.st_uid, mainDir.st_gid) == 0;
     }
   }
   fs::rename(staging, *root / name, error);

@@ -16,7 +16,7 @@ class JobLog {
   JobLog& operator=(const JobLog&) = delete;
 
   // Opens `file` for appending (made readable by its owner and group
-  // only) when not empty, and syslog when `syslog`. False, with the reason,
+  // only; a symbolic link is refused) when not empty, and syslog when `syslog`. False, with the reason,
   // when the file cannot be opened.
   bool Open(const std::string& file, bool syslog, std::string* why);
   bool Active() const { return fd_ >= 0 || syslog_; }

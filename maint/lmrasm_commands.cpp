@@ -144,28 +144,20 @@ int RunMenu(CommandContext& context) {
     context.err << "lmrasm: " << why << "\n";
     return kExitUsage;
   }
-  LmrasmOptions options;
-  options.commandTail = home;
-  options.helpIndexPath = HelpFileHostPath("lmrasm.ndx");
-  options.helpTextPath = HelpFileHostPath("lmrasm.hlp");
-  int exitCode = 0;
-  std::string message;
-  try {
-    TerminalConsole console;
+  return RunOnTerminal(context, [&home](TerminalConsole& console, Dos& dos, std::string& message) {
+    LmrasmOptions options;
+    options.commandTail = home;
+    options.helpIndexPath = HelpFileHostPath("lmrasm.ndx");
+    options.helpTextPath = HelpFileHostPath("lmrasm.hlp");
     options.replaceProgram = [&console](const std::vector<std::string>& programArgv) {
       console.PrepareForExec();
       return ExecProgram(console, programArgv);
     };
-    Dos dos(console, context.drives);
     LmrasmApp app(dos, std::move(options));
-    exitCode = app.Run();
+    const int code = app.Run();
     message = app.FinalMessage();
-  } catch (const TerminalError& error) {
-    context.err << "lmrasm: " << error.what() << "\n";
-    return kExitFailure;
-  }
-  if (!message.empty()) context.err << message << "\n";
-  return exitCode;
+    return code;
+  });
 }
 
 }  // namespace
@@ -332,7 +324,7 @@ CommandTable LmrasmCommands() {
          if (list == !id.empty()) {
            return UsageError(LmrasmCommands(), "give --list or the ID of a backup set", c.err, "restore");
          }
-         CommandContext context{args, c.drives, c.config, c.out, c.err};
+         CommandContext context{args, c.drives, c.config, c.out, c.err, c.program};
          const int keep = c.config.backupsKept.value_or(0) > 0 ? *c.config.backupsKept : kDefaultBackupsKept;
          return ScriptCommand(context, list ? "restore --list" : "restore",
                               [&](Dos& dos, const std::string& home, ScriptStreams& streams, JobLog&) {

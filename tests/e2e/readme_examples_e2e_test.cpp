@@ -2,10 +2,6 @@
 // job file, every crontab line checked as a cron entry and its command run
 // as cron runs it (sh in $HOME, a bare environment) on a generated board,
 // and the version-control line in a scratch git repository.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/board_fixture.h"
+#include "tests/support/process_run.h"
 #include "tools/board_generator.h"
 
 namespace lumora {
@@ -99,40 +96,14 @@ bool CronEntry(const std::string& line, std::string* command, std::string* why) 
 
 struct Ran {
   int code = -1;
-  std::string out;
+  std::string out;  // standard output, then standard error
 };
 
 // sh -c COMMAND in `dir` with only `env`.
 Ran Shell(const std::string& command, const fs::path& dir, std::vector<std::string> env) {
-  std::vector<std::string> argv = {"/bin/sh", "-c", command};
-  std::vector<char*> cargs, cenv;
-  for (std::string& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  for (std::string& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
-  int pipeFds[2];
-  Ran ran;
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return ran;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) ran.out.append(buffer, static_cast<std::size_t>(n));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ran.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  close(pipeFds[0]);
-  return ran;
+  const testing::ProcessOutcome run =
+      testing::RunProcess({"/bin/sh", "-c", command}, std::move(env), dir, dir / ".stderr.txt");
+  return {run.code, run.out + run.err};
 }
 
 class ReadmeExamplesTest : public ::testing::Test {

@@ -3,8 +3,6 @@
 // error, the lock held by another process, and a nightly run on a
 // generated board.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +15,7 @@
 
 #include "platform/file_lock.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/process_run.h"
 #include "tools/board_generator.h"
 
 extern char** environ;
@@ -24,18 +23,7 @@ extern char** environ;
 namespace lumora {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
+using Outcome = testing::ProcessOutcome;
 
 // Runs a program in `dir` with the environment `env`; standard error goes
 // to a file below `root`, so it is no terminal.
@@ -44,40 +32,7 @@ Outcome ProgramWith(const std::string& name, const std::vector<std::string>& arg
   // A bare name is a built program; a path is taken as it is.
   std::vector<std::string> argv = {name.front() == '/' ? name : std::string(LUMORA_BIN_DIR) + "/" + name};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargs;
-  for (std::string& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  std::vector<char*> cenv;
-  for (std::string& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
-
-  int outPipe[2];
-  Outcome run;
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return run;
-  const std::string errFile = (root / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  if (spawned == 0) {
-    run.out = ReadAll(outPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  close(outPipe[0]);
-  const int errFd = open(errFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (errFd >= 0) {
-    run.err = ReadAll(errFd);
-    close(errFd);
-  }
-  return run;
+  return testing::RunProcess(argv, std::move(env), dir, root / "stderr.txt");
 }
 
 // Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`.

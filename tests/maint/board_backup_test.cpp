@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <sstream>
 
 #include "maint/job_commands.h"
@@ -14,6 +17,8 @@
 
 namespace lumora {
 namespace {
+
+namespace fs = std::filesystem;
 
 class BoardBackupTest : public testing::BoardTest {
  protected:
@@ -56,6 +61,19 @@ TEST_F(BoardBackupTest, ASetKeepsTheFilesAsTheyWereEvenWhenUsersIsChangedInPlace
   const auto perms = std::filesystem::status(root.Path() / "BBS/BACKUP" / sets[0].id).permissions();
   EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
             std::filesystem::perms::none);
+}
+
+TEST_F(BoardBackupTest, ASetMadeByRootOnABoardOfAnotherAccountBelongsToThatAccount) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the nightly job runs";
+  const fs::path main = root.Path() / "BBS";
+  ASSERT_EQ(::chown(main.c_str(), 65534, 65534), 0);
+  const BackupResult made = MakeBackup(dos, board, "backup", 5);
+  ASSERT_TRUE(made.ok) << made.error;
+  struct stat st {};
+  for (const fs::path& path : {main / "BACKUP", main / "BACKUP" / made.made.id, main / "BACKUP" / made.made.id / "BACKUP.TXT"}) {
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, 65534u) << path;
+  }
 }
 
 TEST_F(BoardBackupTest, TheNewestSetsAreKeptAndAnUnknownIdRestoresNothing) {
