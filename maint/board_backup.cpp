@@ -22,6 +22,7 @@
 #include "maint/board_settings.h"
 #include "maint/job_log.h"
 #include "platform/drives.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace fs = std::filesystem;
@@ -65,22 +66,14 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
     char buffer[1 << 16];
     ok = true;
     for (;;) {
-      const ssize_t n = ::read(in, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
+      const Transfer read = ReadFully(in, buffer, sizeof buffer);
+      const Transfer written = WriteFully(out, buffer, read.done);
+      if (read.error != 0 || written.error != 0) {
+        errno = read.error != 0 ? read.error : written.error;
+        ok = false;
         break;
       }
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          ok = false;
-          break;
-        }
-        done += w;
-      }
-      if (!ok) break;
+      if (read.done < sizeof buffer) break;
     }
   }
   ok = ::fsync(out) == 0 && ok;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/raw_io.h"
+
 namespace lumora {
 
 std::string IsoTimestamp() {
@@ -51,13 +53,9 @@ void JobLog::Line(std::string_view text, bool failed) {
   }
   if (fd_ >= 0) {
     const std::string entry = IsoTimestamp() + " lmrasm[" + std::to_string(::getpid()) + "]: " + line + "\n";
-    // One write per line, so that lines of two jobs do not interleave.
-    for (std::size_t done = 0; done < entry.size();) {
-      const ssize_t n = ::write(fd_, entry.data() + done, entry.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    // One write per line (O_APPEND), so that lines of two jobs do not
+    // interleave; a full disk loses the line, not the job.
+    WriteFully(fd_, entry.data(), entry.size());
   }
   if (syslog_) ::syslog(failed ? LOG_ERR : LOG_INFO, "%s", line.c_str());
 }
