@@ -1,9 +1,17 @@
 #include "config/lmcfg_commands.h"
 
+#include <algorithm>
 #include <exception>
+#include <span>
 #include <iostream>
 
+#include "common/board.h"
+#include "common/board_backup.h"
+#include "common/dos_file.h"
+#include "common/job_lock.h"
+#include "common/lumora_config.h"
 #include "common/services.h"
+#include "common/settings.h"
 #include "config/config_commands.h"
 #include "config/lmcfg_app.h"
 #include "platform/exit_codes.h"
@@ -33,6 +41,36 @@ int ScriptCommand(CommandContext& context, Job job) {
     context.err << "lmcfg: " << error.what() << "\n";
     return kExitFailure;
   }
+}
+
+// With backups_kept in lumora.toml: a backup set of the board's files
+// before an import, under the lock of the user files (let go again: the
+// import's user-file update takes it itself).
+bool BackUpBeforeImport(Dos& dos, CommandContext& context) {
+  DosFile file;
+  Settings settings;
+  if (file.Open(dos, "srconfig", OpenMode::kRead)) {
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
+    bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+    ReadSettingsText(bytes, settings);
+  }
+  dos.ClearError();
+  if (settings.MainDir.empty()) return true;  // no board here: the import says so
+  const std::string home = std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
+  const BoardPaths paths = BoardPaths::Of(home, settings);
+  UserFilesLock lock;
+  if (!lock.Acquire(dos, paths.mainDir, "lmcfg")) {
+    context.err << "lmcfg import: " << lock.Message() << " Nothing was imported.\n";
+    return false;
+  }
+  const BackupResult backup = MakeBackup(dos, paths, "import", *context.config.backupsKept);
+  lock.Release();
+  if (!backup.ok) {
+    context.err << "lmcfg import: no backup: " << backup.error << "; nothing was imported\n";
+    return false;
+  }
+  context.out << "Backup " << backup.made.id << " made of the board's files.\n";
+  return true;
 }
 
 int RunMenu(CommandContext& context) {
@@ -85,11 +123,14 @@ CommandTable LmcfgCommands() {
        "paths, the user files for added conferences); every error is listed\n"
        "with its line and key, and nothing is written while there is one.\n"
        "Settings the text leaves out keep their values.\n",
-       {Positional("FILE", "host path; -: standard input", true)},
+       {Positional("FILE", "host path; -: standard input", true),
+        Flag("-n,--dry-run", "check the text and say what would change; write nothing")},
        [](CommandContext& c) {
          const std::string file = c.args.Value("FILE");
+         const bool dryRun = c.args.Has("--dry-run");
          return ScriptCommand(c, [&](Dos& dos) {
-           return RunImportCommand(dos, HelpFileOptions(), file == "-" ? "/dev/stdin" : file, c.out, c.err);
+           if (!dryRun && c.config.backupsKept.value_or(0) > 0 && !BackUpBeforeImport(dos, c)) return kExitFailure;
+           return RunImportCommand(dos, HelpFileOptions(), file == "-" ? "/dev/stdin" : file, c.out, c.err, dryRun);
          });
        }});
   return table;

@@ -5,8 +5,8 @@
 #include "common/board_date.h"
 #include "common/job_lock.h"
 #include "common/services.h"
-#include "maint/board_backup.h"
-#include "maint/job_log.h"
+#include "common/board_backup.h"
+#include "common/job_log.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/exit_codes.h"
@@ -144,13 +144,13 @@ int RunBackupCommand(Dos& dos, std::string_view homeTail, int keep, ScriptStream
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   UserFilesLock lock;
   if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
-  const BackupResult result = MakeBackup(dos, board, "backup", keep);
+  const BackupResult result = MakeBackup(dos, board.Paths(), "backup", keep);
   if (!result.ok) {
     streams.err << "lmrasm: " << result.error << "\n";
     return kExitFailure;
   }
   streams.out << "Backup " << result.made.id << " made: " << Plural(result.made.users, "user") << "; "
-              << Plural(static_cast<std::int64_t>(ListBackups(dos, board).size()), "backup") << " kept";
+              << Plural(static_cast<std::int64_t>(ListBackups(dos, board.Paths()).size()), "backup") << " kept";
   if (!result.removed.empty()) streams.out << ", " << result.removed.size() << " removed";
   streams.out << ".\n";
   return kExitSuccess;
@@ -159,7 +159,7 @@ int RunBackupCommand(Dos& dos, std::string_view homeTail, int keep, ScriptStream
 int RunRestoreListCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
-  for (const BackupInfo& set : ListBackups(dos, board)) {
+  for (const BackupInfo& set : ListBackups(dos, board.Paths())) {
     streams.out << set.id << "  " << set.time << "  " << set.job << "  " << Plural(set.users, "user") << "\n";
   }
   return kExitSuccess;
@@ -170,7 +170,7 @@ int RunRestoreCommand(Dos& dos, std::string_view homeTail, std::string_view id, 
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   UserFilesLock lock;
   if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
-  const RestoreResult result = RestoreBackup(dos, board, id, keep);
+  const RestoreResult result = RestoreBackup(dos, board.Paths(), id, keep);
   if (!result.ok) {
     streams.err << "lmrasm: " << result.error << "\n";
     return kExitFailure;

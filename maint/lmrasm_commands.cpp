@@ -9,10 +9,10 @@
 
 #include "common/lumora_config.h"
 #include "common/services.h"
-#include "maint/board_backup.h"
+#include "common/board_backup.h"
 #include "maint/job_commands.h"
 #include "maint/job_file.h"
-#include "maint/job_log.h"
+#include "common/job_log.h"
 #include "maint/lmrasm_app.h"
 #include "maint/script_commands.h"
 #include "platform/drives.h"

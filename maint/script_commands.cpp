@@ -14,7 +14,7 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "common/user_records.h"
-#include "maint/board_backup.h"
+#include "common/board_backup.h"
 #include "maint/board_check.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_jobs.h"
@@ -224,7 +224,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
     return kExitSuccess;
   }
   if (streams.backupsKept > 0) {
-    const BackupResult backup = MakeBackup(dos, board, name, streams.backupsKept);
+    const BackupResult backup = MakeBackup(dos, board.Paths(), name, streams.backupsKept);
     if (!backup.ok) {
       streams.err << "lmrasm: " << backup.error << "; nothing was done\n";
       return kExitFailure;

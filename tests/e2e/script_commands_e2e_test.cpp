@@ -253,6 +253,34 @@ TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
   }
 }
 
+TEST_F(ScriptCommandsEndToEndTest, AnImportDryRunWritesNothingAndARealOneMakesABackupSetFirst) {
+  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  std::string text = Lmcfg({"export"}).out;
+  const std::size_t at = text.find("\nnode_count = ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at + 1) - at, "\nnode_count = 7");
+  root.WriteFile("node.toml", text);
+  const std::string file = (root.Path() / "node.toml").string();
+
+  const Outcome dry = Lmcfg({"import", "--dry-run", file});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("no error; SRCONFIG would change, 0 conferences changed, 0 added; nothing was written."),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+
+  root.WriteFile("home/.config/lumora/lumora.toml", "backups_kept = 2\n");
+  const Outcome real = ProgramWith("lmcfg", {"import", file},
+                                   {"LUMORA_DRIVES=C=" + root.Path().string(), "HOME=" + (root.Path() / "home").string()},
+                                   root.Path(), root.Path() / "BBS");
+  EXPECT_EQ(real.code, 0) << real.err;
+  EXPECT_EQ(real.out.rfind("Backup ", 0), 0u) << real.out;
+  EXPECT_NE(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  const Outcome list = Lmrasm({"restore", "--list", "C:\\BBS"});
+  EXPECT_NE(list.out.find("  import  "), std::string::npos) << list.out;
+}
+
 // The night as cron runs it: no environment but HOME, the working
 // directory outside the board, everything else from lumora.toml.
 TEST_F(ScriptCommandsEndToEndTest, ABoardSetUpOnlyThroughLumoraTomlRunsItsNightlyJobFile) {

@@ -1,7 +1,7 @@
 // Backup sets: a set keeps what the files held when it was taken, the
 // newest N are kept, a restore brings a set back after keeping the files
 // as they were, and a pack or purge that removes nobody replaces nothing.
-#include "maint/board_backup.h"
+#include "common/board_backup.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class BoardBackupTest : public testing::BoardTest {
 
 TEST_F(BoardBackupTest, ASetKeepsTheFilesAsTheyWereEvenWhenUsersIsChangedInPlace) {
   const std::string users = root.ReadFile("BBS/users");
-  const BackupResult made = MakeBackup(dos, board, "backup", 5);
+  const BackupResult made = MakeBackup(dos, board.Paths(), "backup", 5);
   ASSERT_TRUE(made.ok) << made.error;
   EXPECT_EQ(made.made.users, 60);
   // The user editor and the board write records in place.
@@ -46,16 +46,16 @@ TEST_F(BoardBackupTest, ASetKeepsTheFilesAsTheyWereEvenWhenUsersIsChangedInPlace
   root.WriteFile("BBS/users", changed);
   std::filesystem::remove(root.Path() / "BBS/LMRASM.CFG");
 
-  const RestoreResult restored = RestoreBackup(dos, board, made.made.id, 5);
+  const RestoreResult restored = RestoreBackup(dos, board.Paths(), made.made.id, 5);
   ASSERT_TRUE(restored.ok) << restored.error;
   EXPECT_EQ(root.ReadFile("BBS/users"), users);
   EXPECT_TRUE(root.Exists("BBS/LMRASM.CFG"));
   EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
   // The files as they were before the restore are a set of their own.
-  const std::vector<BackupInfo> sets = ListBackups(dos, board);
+  const std::vector<BackupInfo> sets = ListBackups(dos, board.Paths());
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(sets[1].job, "restore");
-  ASSERT_TRUE(RestoreBackup(dos, board, sets[1].id, 5).ok);
+  ASSERT_TRUE(RestoreBackup(dos, board.Paths(), sets[1].id, 5).ok);
   EXPECT_EQ(root.ReadFile("BBS/users"), changed);
   // Readable by the owner only: USERS holds the passwords.
   const auto perms = std::filesystem::status(root.Path() / "BBS/BACKUP" / sets[0].id).permissions();
@@ -67,7 +67,7 @@ TEST_F(BoardBackupTest, ASetMadeByRootOnABoardOfAnotherAccountBelongsToThatAccou
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, as the nightly job runs";
   const fs::path main = root.Path() / "BBS";
   ASSERT_EQ(::chown(main.c_str(), 65534, 65534), 0);
-  const BackupResult made = MakeBackup(dos, board, "backup", 5);
+  const BackupResult made = MakeBackup(dos, board.Paths(), "backup", 5);
   ASSERT_TRUE(made.ok) << made.error;
   struct stat st {};
   for (const fs::path& path : {main / "BACKUP", main / "BACKUP" / made.made.id, main / "BACKUP" / made.made.id / "BACKUP.TXT"}) {
@@ -79,18 +79,18 @@ TEST_F(BoardBackupTest, ASetMadeByRootOnABoardOfAnotherAccountBelongsToThatAccou
 TEST_F(BoardBackupTest, TheNewestSetsAreKeptAndAnUnknownIdRestoresNothing) {
   std::vector<std::string> ids;
   for (int i = 0; i < 4; ++i) {
-    const BackupResult made = MakeBackup(dos, board, "backup", 2);
+    const BackupResult made = MakeBackup(dos, board.Paths(), "backup", 2);
     ASSERT_TRUE(made.ok) << made.error;
     ids.push_back(made.made.id);
   }
-  const std::vector<BackupInfo> sets = ListBackups(dos, board);
+  const std::vector<BackupInfo> sets = ListBackups(dos, board.Paths());
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(sets[0].id, ids[2]);
   EXPECT_EQ(sets[1].id, ids[3]);
-  const RestoreResult none = RestoreBackup(dos, board, ids[0], 2);
+  const RestoreResult none = RestoreBackup(dos, board.Paths(), ids[0], 2);
   EXPECT_FALSE(none.ok);
   EXPECT_NE(none.error.find("there is no backup " + ids[0]), std::string::npos);
-  EXPECT_EQ(ListBackups(dos, board).size(), 2u);
+  EXPECT_EQ(ListBackups(dos, board.Paths()).size(), 2u);
 }
 
 TEST_F(BoardBackupTest, APackOrPurgeThatRemovesNobodyReplacesNothing) {

@@ -25,7 +25,7 @@
 namespace lumora {
 
 class Dos;
-struct BoardSettings;
+struct BoardPaths;
 
 inline constexpr std::string_view kBackupDirName = "BACKUP";
 inline constexpr std::string_view kBackupManifestName = "BACKUP.TXT";
@@ -47,10 +47,10 @@ struct BackupResult {
 
 // Makes a set for `job`, then keeps the newest `keep` sets. The caller
 // holds the lock of the user files.
-BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view job, int keep);
+BackupResult MakeBackup(Dos& dos, const BoardPaths& board, std::string_view job, int keep);
 
 // The sets, oldest first.
-std::vector<BackupInfo> ListBackups(Dos& dos, const BoardSettings& board);
+std::vector<BackupInfo> ListBackups(Dos& dos, const BoardPaths& board);
 
 struct RestoreResult {
   bool ok = false;
@@ -60,6 +60,6 @@ struct RestoreResult {
 };
 
 // Puts set `id` back. The caller holds the lock of the user files.
-RestoreResult RestoreBackup(Dos& dos, const BoardSettings& board, std::string_view id, int keep);
+RestoreResult RestoreBackup(Dos& dos, const BoardPaths& board, std::string_view id, int keep);
 
 }  // namespace lumora

@@ -1,4 +1,4 @@
-#include "maint/board_backup.h"
+#include "common/board_backup.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -19,8 +19,7 @@
 #include "common/services.h"
 #include "common/user_records.h"
 #include "common/board.h"
-#include "maint/board_settings.h"
-#include "maint/job_log.h"
+#include "common/job_log.h"
 #include "platform/drives.h"
 #include "platform/raw_io.h"
 
@@ -29,15 +28,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The DOS names of the files a set holds.
-std::vector<std::string> SetFiles(const BoardSettings& board) {
-  const BoardPaths paths = board.Paths();
+std::vector<std::string> SetFiles(const BoardPaths& board) {
+  const BoardPaths& paths = board;
   std::vector<std::string> files = {paths.users, paths.extUsers};
   if (!paths.coSysopFile.empty()) files.push_back(paths.coSysopFile);
   for (char letter = 'A'; letter <= 'Z'; ++letter) files.push_back(paths.IndexFile(letter));
-  files.push_back(board.HomeDir + "\\srconfig");
+  files.push_back(board.home + "\\srconfig");
   files.push_back(paths.conferenceFile);
   files.push_back(paths.conferenceSecurity);
-  files.push_back(board.MainDir + "\\LMRASM.CFG");
+  files.push_back(board.mainDir + "\\LMRASM.CFG");
   return files;
 }
 
@@ -94,8 +93,8 @@ std::string SetNameOfNow() {
   return name;
 }
 
-std::int64_t UserCount(Dos& dos, const BoardSettings& board) {
-  const std::optional<fs::path> host = HostOf(dos, board.Paths().users);
+std::int64_t UserCount(Dos& dos, const BoardPaths& board) {
+  const std::optional<fs::path> host = HostOf(dos, board.users);
   std::error_code error;
   const auto size = host ? fs::file_size(*host, error) : 0;
   return host && !error ? static_cast<std::int64_t>(size / kUserRecordLength) : -1;
@@ -127,8 +126,8 @@ Manifest ReadManifest(const fs::path& dir) {
   return m;
 }
 
-std::optional<fs::path> BackupRoot(Dos& dos, const BoardSettings& board) {
-  return HostOf(dos, board.MainDir + "\\" + std::string(kBackupDirName));
+std::optional<fs::path> BackupRoot(Dos& dos, const BoardPaths& board) {
+  return HostOf(dos, board.mainDir + "\\" + std::string(kBackupDirName));
 }
 
 // A set's name is its second, with "-2", "-3" ... for a further set in
@@ -159,11 +158,11 @@ std::vector<fs::path> SetDirs(const fs::path& root) {
 
 }  // namespace
 
-BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view job, int keep) {
+BackupResult MakeBackup(Dos& dos, const BoardPaths& board, std::string_view job, int keep) {
   BackupResult result;
   const std::optional<fs::path> root = BackupRoot(dos, board);
   if (!root) {
-    result.error = "the main directory " + board.MainDir + " is on no drive";
+    result.error = "the main directory " + board.mainDir + " is on no drive";
     return result;
   }
   std::error_code error;
@@ -242,7 +241,7 @@ BackupResult MakeBackup(Dos& dos, const BoardSettings& board, std::string_view j
   return result;
 }
 
-std::vector<BackupInfo> ListBackups(Dos& dos, const BoardSettings& board) {
+std::vector<BackupInfo> ListBackups(Dos& dos, const BoardPaths& board) {
   std::vector<BackupInfo> list;
   const std::optional<fs::path> root = BackupRoot(dos, board);
   if (!root) return list;
@@ -250,7 +249,7 @@ std::vector<BackupInfo> ListBackups(Dos& dos, const BoardSettings& board) {
   return list;
 }
 
-RestoreResult RestoreBackup(Dos& dos, const BoardSettings& board, std::string_view id, int keep) {
+RestoreResult RestoreBackup(Dos& dos, const BoardPaths& board, std::string_view id, int keep) {
   RestoreResult result;
   const std::optional<fs::path> root = BackupRoot(dos, board);
   const std::vector<fs::path> sets = root ? SetDirs(*root) : std::vector<fs::path>();
@@ -261,7 +260,7 @@ RestoreResult RestoreBackup(Dos& dos, const BoardSettings& board, std::string_vi
     return result;
   }
   const Manifest manifest = ReadManifest(*found);
-  FileTransaction transaction(dos, board.MainDir, "restore");
+  FileTransaction transaction(dos, board.mainDir, "restore");
   std::vector<std::pair<fs::path, fs::path>> copies;
   int n = 0;
   for (const auto& [copy, original] : manifest.files) {
@@ -276,7 +275,7 @@ RestoreResult RestoreBackup(Dos& dos, const BoardSettings& board, std::string_vi
     copies.emplace_back(*found / copy, *host);
   }
   if (!transaction.Begin()) {
-    result.error = "cannot write the job record in " + board.MainDir + "; nothing was restored";
+    result.error = "cannot write the job record in " + board.mainDir + "; nothing was restored";
     return result;
   }
   for (const auto& [from, to] : copies) {

@@ -1,4 +1,4 @@
-#include "maint/job_log.h"
+#include "common/job_log.h"
 
 #include <fcntl.h>
 #include <syslog.h>
