@@ -197,7 +197,7 @@ TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
     EXPECT_EQ(purge.out.rfind("Usage: lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]", 0), 0u) << purge.out;
     const Outcome import = Lmcfg({"import", flag});
     EXPECT_EQ(import.code, 0);
-    EXPECT_EQ(import.out.rfind("Usage: lmcfg import FILE\n", 0), 0u) << import.out;
+    EXPECT_EQ(import.out.rfind("Usage: lmcfg import FILE [--dry-run]\n", 0), 0u) << import.out;
   }
   for (const char* flag : {"-V", "--version"}) {
     EXPECT_EQ(Lmrasm({flag}).out.rfind("lmrasm (Lumora Sysop Maintenance Utility) ", 0), 0u);
