@@ -60,13 +60,6 @@ std::string_view NameText(const std::uint8_t* at) {
   return {reinterpret_cast<const char*>(at), kIndexNameLength};
 }
 
-std::string WithoutTrailingSeparator(std::string_view path) {
-  std::string text(path);
-  if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
-  return text;
-}
-
-
 // The code of a problem the reader of LMCONF.@@@ reports (its texts are
 // its own; the codes are the check's).
 const char* ConferenceProblemCode(std::string_view problem) {
@@ -340,7 +333,8 @@ class Checker {
   }
 
   void Directory(std::string_view path, const std::string& what) {
-    const std::string dir = WithoutTrailingSeparator(path);
+    // A root (C:\) keeps its backslash, so it still names the root.
+    const std::string dir = path.size() > 3 ? WithoutTrailingBackslash(path) : std::string(path);
     if (dir.empty()) return;
     if (dos_.DirExists(dir) == 0) Add("directory-missing", dir, "does not exist (" + what + ")");
     dos_.ClearError();
