@@ -1,80 +1,133 @@
 #include "config/config_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <vector>
 
 #include "common/conference_table.h"
-#include "common/dos_file.h"
+#include "common/job_lock.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
 #include "config/config_text.h"
+#include "config/configuration_file.h"
 #include "config/directory_path.h"
-#include "config/screen_conference.h"
-#include "platform/headless_console.h"
+#include "config/save_steps.h"
 
 namespace lumora {
 namespace {
 
-std::string StartDirOf(Dos& dos) {
-  return std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
-}
+// The most a configuration text can sensibly be: every setting and 1024
+// conferences written out take well under one megabyte.
+constexpr std::int64_t kMostImportBytes = std::int64_t{4} << 20;
 
-// SRCONFIG of the current directory as the file holds it; false when there
-// is none.
-bool ReadRawSettings(Dos& dos, Settings& settings) {
-  DosFile file;
-  if (!file.Open(dos, "srconfig", OpenMode::kRead)) {
-    dos.ClearError();
+// The text to import, read only from a regular file of a sensible size:
+// not a directory, a device, a pipe or a file that holds something other
+// than its size says (as the files under /proc do).
+bool ReadImportFile(const std::string& hostFile, std::string& text, std::string* why) {
+  const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *why = "cannot read " + hostFile + ": " + std::strerror(errno);
     return false;
   }
-  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
-  bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
-  ReadSettingsText(bytes, settings);
-  return true;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    *why = "cannot read " + hostFile + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = hostFile + " is not a regular file (" +
+           (S_ISDIR(st.st_mode) ? std::string("a directory") : std::string("a device, pipe or socket")) + ")";
+    ok = false;
+  } else if (st.st_size > kMostImportBytes) {
+    *why = hostFile + " holds " + std::to_string(st.st_size) +
+           " bytes, more than a configuration text can (at most 4 MB)";
+    ok = false;
+  }
+  if (ok) {
+    text.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *why = "cannot read " + hostFile + ": " + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (ok && done != static_cast<std::size_t>(st.st_size)) {
+      *why = hostFile + " does not hold the " + std::to_string(st.st_size) +
+             " bytes its size gives (a file of the system, such as under /proc?)";
+      ok = false;
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  return ok;
 }
 
-// The conferences of a conference data file, read without changing it.
-bool ReadConferences(Dos& dos, const std::string& name, std::vector<ConferenceRecord>& out, std::string* why) {
-  DosFile file;
-  if (!file.Open(dos, name, OpenMode::kRead)) {
+void PrintErrors(std::ostream& err, const std::string& hostFile, const std::vector<ConfigurationError>& errors) {
+  for (const ConfigurationError& e : errors) {
+    err << hostFile;
+    if (e.line > 0) err << ":" << e.line;
+    err << ": " << (e.key.empty() ? std::string() : e.key + ": ") << e.message << "\n";
+  }
+  err << "lmcfg import: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+      << "; nothing was written\n";
+}
+
+// The message base and index of every conference that is added or whose
+// message base changed, made as the conference screen makes them. The
+// names of the files made, so that a save that fails can take them away.
+std::vector<std::string> MakeMessageBases(Dos& dos, const std::vector<ConferenceRecord>& before,
+                                          const std::vector<ConferenceRecord>& after) {
+  std::vector<std::string> made;
+  for (std::size_t k = 0; k < after.size(); ++k) {
+    const ConferenceRecord& record = after[k];
+    if (k < before.size() && record.MsgBase == before[k].MsgBase && record.MsgBlocks == before[k].MsgBlocks) {
+      continue;
+    }
+    const std::string base = record.MsgBase;
+    const std::string index = base + ".NDX";
+    const bool baseExisted = dos.FileExists(base) != 0;
+    const bool indexExisted = dos.FileExists(index) != 0;
+    MakeDirectoryLevels(dos, DirectoryPart(base));
+    MakeMessageBaseFiles(dos, record);
+    if (!baseExisted && dos.FileExists(base) != 0) made.push_back(base);
+    if (!indexExisted && dos.FileExists(index) != 0) made.push_back(index);
     dos.ClearError();
-    return true;  // no conferences yet
   }
-  const std::int64_t size = file.Size();
-  if (size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
-  std::array<std::uint8_t, kConferenceHeaderLength> header{};
-  file.ReadAt(0, header);
-  if (DecodeRecordLength(header) != static_cast<int>(kConferenceRecordLength)) {
-    *why = "the conference file " + name + " has a header that does not give 500-byte records";
-    return false;
-  }
-  const std::int64_t count = ConferenceCount(size, static_cast<int>(kConferenceRecordLength));
-  std::array<std::uint8_t, kConferenceRecordLength> bytes{};
-  for (std::int64_t k = 0; k < count; ++k) {
-    bytes.fill(0);
-    file.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), k), bytes);
-    out.push_back(DecodeConference(bytes));
-  }
-  return true;
+  return made;
 }
 
 }  // namespace
 
 int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err) {
   Settings settings;
-  if (!ReadRawSettings(dos, settings)) {
-    err << "lmcfg export: there is no SRCONFIG in " << StartDirOf(dos)
-        << "; run it in the node's home directory\n";
-    return 1;
+  std::string why;
+  switch (ReadConfigurationFile(dos, settings, &why)) {
+    case ConfigurationRead::kMissing:
+      err << "lmcfg export: there is no SRCONFIG in " << StartDirOf(dos)
+          << "; run it in the node's home directory\n";
+      return 1;
+    case ConfigurationRead::kFailed:
+      err << "lmcfg export: " << why << "\n";
+      return 1;
+    case ConfigurationRead::kRead:
+      break;
   }
   Settings withDefaults = settings;
   ApplyDefaults(withDefaults, StartDirOf(dos));
   std::vector<ConferenceRecord> conferences;
-  std::string why;
-  if (!ReadConferences(dos, withDefaults.NodeHomeDir + "\\LMCONF.@@@", conferences, &why)) {
+  if (!ReadConferenceFile(dos, withDefaults.NodeHomeDir, conferences, &why)) {
     err << "lmcfg export: " << why << "\n";
     return 1;
   }
@@ -87,94 +140,97 @@ int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   file << text;
   file.close();
   if (!file) {
-    err << "lmcfg export: cannot write " << hostFile << "\n";
+    err << "lmcfg export: cannot write " << hostFile << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   return 0;
 }
 
-int RunImportCommand(Dos& dos, const LmcfgOptions& options, const std::string& hostFile, std::ostream& out,
-                     std::ostream& err) {
-  std::ifstream file(hostFile, std::ios::binary);
-  if (!file) {
-    err << "lmcfg import: cannot read " << hostFile << "\n";
+int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err) {
+  std::string text, why;
+  if (!ReadImportFile(hostFile, text, &why)) {
+    err << "lmcfg import: " << why << "; nothing was written\n";
     return 1;
   }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
+  const std::string startDir = StartDirOf(dos);
 
-  // The program itself, started as on the screen, on a console nobody sees.
-  LmcfgApp app(dos, options);
-  if (!app.StartUp()) {
-    err << (app.FatalMessage().empty() ? std::string("lmcfg import: the configuration cannot be loaded")
-                                       : app.FatalMessage())
-        << "\n";
+  // The node's main directory, where the lock of the board's files is.
+  Settings located;
+  if (ReadConfigurationFile(dos, located, &why) == ConfigurationRead::kFailed) {
+    err << "lmcfg import: " << why << "; nothing was written\n";
     return 1;
   }
-  LmcfgState& state = app.State();
+  ApplyDefaults(located, startDir);
+  // The import replaces the files as a job does: under the lock, waited
+  // for as lmrasm waits, after a job a crash interrupted is finished.
+  UserFilesLock lock;
+  if (!lock.Acquire(dos, located.MainDir, "lmcfg")) {
+    err << "lmcfg import: " << lock.Message() << " Nothing was written.\n";
+    return 1;
+  }
+  const RecoveryReport recovery = RecoverInterruptedJob(dos, located.MainDir);
+  dos.ClearError();
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    err << "lmcfg import: " << recovery.message << " Nothing was written.\n";
+    return 1;
+  }
+  if (!recovery.message.empty()) out << recovery.message << "\n";
+
+  // Read again under the lock: what the save replaces is what was checked.
   Settings settings;
-  ReadRawSettings(dos, settings);
+  if (ReadConfigurationFile(dos, settings, &why) == ConfigurationRead::kFailed) {
+    err << "lmcfg import: " << why << "; nothing was written\n";
+    return 1;
+  }
+  Settings current = settings;
+  ApplyDefaults(current, startDir);
   std::vector<ConferenceRecord> conferences;
-  for (std::int32_t k = 0; k < state.conferences.ConfCount(); ++k) {
-    ConferenceRecord record;
-    state.conferences.Read(k, record);
-    conferences.push_back(record);
+  if (!ReadConferenceFile(dos, current.NodeHomeDir, conferences, &why)) {
+    err << "lmcfg import: " << why << "; nothing was written\n";
+    return 1;
   }
   const std::vector<ConferenceRecord> before = conferences;
 
+  // The screens' rules, on a context nobody sees and that reads no key.
+  ScreenColours colours = ScreenColours::For(false);
+  FieldEditState editState;
+  EditContext ctx{dos, colours, editState, EditorHooks{}, nullptr};
   std::vector<ConfigurationError> errors;
-  if (!ReadConfigurationText(text, app.Context(), StartDirOf(dos), settings, conferences, &errors)) {
-    for (const ConfigurationError& e : errors) {
-      err << hostFile;
-      if (e.line > 0) err << ":" << e.line;
-      err << ": " << (e.key.empty() ? std::string() : e.key + ": ") << e.message << "\n";
-    }
-    err << "lmcfg import: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
-        << "; nothing was written\n";
+  if (!ReadConfigurationText(text, ctx, startDir, settings, conferences, &errors)) {
+    PrintErrors(err, hostFile, errors);
     return 1;
   }
 
-  // The conferences as the chooser writes them: changed ones in place,
-  // added ones appended with their message base and index.
-  int changed = 0, added = 0;
-  for (std::size_t k = 0; k < conferences.size(); ++k) {
-    const ConferenceRecord& record = conferences[k];
-    if (k < before.size()) {
-      if (record == before[k]) continue;
-      if (!state.conferences.Write(static_cast<std::int32_t>(k), record)) {
-        err << "lmcfg import: cannot write conference " << k << " to " << state.conferences.FileName() << "\n";
-        return 1;
-      }
-      ++changed;
-    } else {
-      if (!state.conferences.Append(record)) {
-        err << "lmcfg import: cannot add conference " << k << " to " << state.conferences.FileName() << "\n";
-        return 1;
-      }
-      ++added;
-    }
-    if (k >= before.size() || record.MsgBase != before[k].MsgBase || record.MsgBlocks != before[k].MsgBlocks) {
-      MakeDirectoryPath(dos, state.colours, DirectoryPart(record.MsgBase));
-      MakeMessageBaseFiles(dos, record);
-    }
-  }
+  int changed = 0;
+  for (std::size_t k = 0; k < before.size(); ++k) changed += conferences[k] == before[k] ? 0 : 1;
+  const int added = static_cast<int>(conferences.size() - before.size());
 
-  // The editor definitions are LMRASM.CFG's, not SRCONFIG's.
-  settings.TextEditorCommand = state.settings.TextEditorCommand;
-  settings.GraphicsEditorCommand = state.settings.GraphicsEditorCommand;
-  state.settings = settings;
-  // The farewell's key, and one for any box the verification shows.
-  auto* headless = dynamic_cast<HeadlessConsole*>(&dos.GetConsole());
-  if (headless) {
-    for (int i = 0; i < 50; ++i) headless->Key(13);
+  SavePlan plan;
+  plan.conferences = conferences;
+  plan.loadedConfCount = static_cast<std::int32_t>(before.size());
+  plan.writeConferenceFile = changed + added > 0;
+  const std::vector<std::string> made = MakeMessageBases(dos, before, conferences);
+  ConferenceTable unused;
+  SaveContext save{dos, colours, settings, unused};
+  save.plan = &plan;
+  save.quiet = true;
+  save.userFilesLocked = true;
+  const bool ok = RunSaveSteps(save, "Y");
+  for (const std::string& note : save.notes) err << "lmcfg import: note: " << note << "\n";
+  if (!save.saved) {
+    for (const std::string& name : made) dos.KillFile(name);
+    dos.ClearError();
+    err << "lmcfg import: " << (save.failure.empty() ? std::string("the save failed") : save.failure)
+        << "; nothing was written\n";
+    return 1;
   }
-  const int code = app.SaveConfiguration("Y");
-  if (code != 0) {
-    err << "lmcfg import: the configuration was not saved completely (see above)\n";
-    return code;
+  if (!ok) {
+    if (!save.failure.empty()) err << "lmcfg import: " << save.failure << "\n";
+    for (const std::string& name : save.failed) err << "lmcfg import: cannot write " << name << "\n";
+    err << "lmcfg import: the configuration is saved, but the save is incomplete\n";
+    return 1;
   }
-  out << "Imported " << hostFile << ": SRCONFIG written to " << state.settings.NodeHomeDir << "\\srconfig";
+  out << "Imported " << hostFile << ": SRCONFIG written to " << settings.NodeHomeDir;
   if (changed + added > 0) out << ", " << changed << " conferences changed, " << added << " added";
   out << "; paths verified or created.\n";
   return 0;

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
       if (cli.got_subcommand(exportCommand)) {
         return lumora::RunExportCommand(dos, exportFile, std::cout, std::cerr);
       }
-      return lumora::RunImportCommand(dos, options, importFile, std::cout, std::cerr);
+      return lumora::RunImportCommand(dos, importFile, std::cout, std::cerr);
     } catch (const std::exception& error) {
       std::cerr << "lmcfg: " << error.what() << "\n";
       return 1;

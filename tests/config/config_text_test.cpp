@@ -41,7 +41,7 @@ class ConfigTextTest : public BoardTest {
   int Import() {
     out.str("");
     err.str("");
-    return RunImportCommand(dos, LmcfgOptions{}, TextFile(), out, err);
+    return RunImportCommand(dos, TextFile(), out, err);
   }
   std::string Text() const { return root.ReadFile("node.toml"); }
   void SetText(const std::string& text) const { root.WriteFile("node.toml", text); }
@@ -75,7 +75,9 @@ TEST_F(ConfigTextTest, ExportThenImportGivesBackTheDemoBoardByteForByte) {
   EXPECT_NE(Text().find("\nmain_dir = 'C:\\BBS'\n"), std::string::npos);
 
   ASSERT_EQ(Import(), 0) << err.str();
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  // The file keeps the board's spelling of its name.
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/srconfig"));
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
   // Through the screens' save: the backups of the old file.
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG.OLD"), srconfig);

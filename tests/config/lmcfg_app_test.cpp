@@ -533,7 +533,8 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
     EXPECT_EQ(RunApp(app), 0);
   }
   // The default directories were verified and created.
-  const std::set<std::string> made = {"LMCONF.@@@", "HELP", "HOLD", "SECMSG", "WORK"};
+  // The save runs under the lock of the board's files, as every job does.
+  const std::set<std::string> made = {"LMCONF.@@@", "HELP", "HOLD", "SECMSG", "WORK", "lumora.lck"};
   std::set<std::string> expectedFiles = made;
   expectedFiles.insert("srconfig");
   EXPECT_EQ(FilesIn("BBS"), expectedFiles);
@@ -605,8 +606,9 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  // The old configuration never left its name, so the next start reads it.
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  // The old configuration never left its name, so the next start reads it;
+  // a save that fails leaves every file as it was, backups included.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "LMCONF.@@@", "lumora.lck"}));
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), WriteSettingsText(settings));
 }
 
@@ -789,12 +791,13 @@ TEST_F(LmcfgAppTest, ASaveWhoseUserFileUpdateCannotBeWrittenSaysSoAndEndsWithExi
   app.SetConferenceChooser([&app] { app.State().conferences.Append(ConferenceRecord{}); });
   console.Key('a').Keys({key::kEscape, key::kEnter, 'Q'}).Pause(kPastTheBackups).Then([&] {
     EXPECT_GT(FindRow("Unable to write C:\\BBS\\USERS!"), 0) << console.Dump();
-    EXPECT_GT(FindRow("The save is incomplete"), 0);
+    EXPECT_GT(FindRow("The configuration was NOT saved: every file is as it was."), 0);
     EXPECT_EQ(FindRow("Configuration information saved and all file paths"), 0);
   }).Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
   EXPECT_EQ(root.ReadFile("BBS/USERS"), user);
   EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/srconfig"));
 }
 
 TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {

@@ -1,0 +1,373 @@
+#include "config/configuration_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+
+#include "common/dos_file.h"
+#include "common/editor_commands.h"
+#include "common/user_file_update.h"
+#include "config/directory_path.h"
+#include "platform/dos_errors.h"
+
+namespace lumora {
+namespace {
+
+std::string Joined(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
+  return out + std::string(name);
+}
+
+// The whole of a file through the DOS layer; false when it cannot be read.
+bool ReadWholeFile(Dos& dos, std::string_view name, std::string& bytes) {
+  DosFile file;
+  if (!file.Open(dos, name, OpenMode::kRead)) return false;
+  const std::int64_t size = file.Size();
+  if (size < 0) return false;
+  bytes.assign(static_cast<std::size_t>(size), '\0');
+  const std::size_t got =
+      file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+  file.Close();
+  return got == bytes.size() && !dos.DosError();
+}
+
+}  // namespace
+
+std::string StartDirOf(Dos& dos) {
+  return std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
+}
+
+std::string FileErrorText(int dosError) {
+  switch (dosError) {
+    case 0:
+      return "no error";
+    case dos_error::kFileNotFound:
+      return "file not found";
+    case dos_error::kPathNotFound:
+      return "path not found";
+    case dos_error::kTooManyOpenFiles:
+      return "too many open files";
+    case dos_error::kAccessDenied:
+      return "access denied";
+    case dos_error::kInvalidDrive:
+      return "no such drive";
+    case dos_error::kNotSameDevice:
+      return "not on the same drive";
+    case dos_error::kWriteProtected:
+      return "write-protected";
+    case dos_error::kDriveNotReady:
+      return "drive not ready";
+    case dos_error::kEndOfFile:
+      return "the file ended early";
+    case dos_error::kDiskFull:
+      return "disk full";
+    case dos_error::kInvalidParameter:
+      return "invalid name";
+    default:
+      return "input/output error";
+  }
+}
+
+ConfigurationRead ReadConfigurationFile(Dos& dos, Settings& settings, std::string* why, std::string* bytes) {
+  const std::string startDir = StartDirOf(dos);
+  if (dos.FileExists(kConfigurationFileName) == 0) {
+    const bool somethingElse = dos.NameExists(kConfigurationFileName) != 0;
+    dos.ClearError();
+    if (!somethingElse) return ConfigurationRead::kMissing;
+    // A directory (or a device, or a link to nowhere) of that name is no
+    // first run: starting from the defaults would lead the save to write
+    // over the sysop's configuration.
+    *why = "the configuration file srconfig in " + startDir + " is not a regular file and cannot be read";
+    return ConfigurationRead::kFailed;
+  }
+  std::string content;
+  if (!ReadWholeFile(dos, kConfigurationFileName, content)) {
+    *why = "the configuration file srconfig in " + startDir + " exists but cannot be read (" +
+           FileErrorText(dos.ErrorNumber()) + ")";
+    dos.ClearError();
+    return ConfigurationRead::kFailed;
+  }
+  ReadSettingsText(content, settings);
+  if (bytes) *bytes = std::move(content);
+  return ConfigurationRead::kRead;
+}
+
+bool LoadSettings(Dos& dos, Settings& settings, std::string* why) {
+  if (ReadConfigurationFile(dos, settings, why) == ConfigurationRead::kFailed) return false;
+  ApplyDefaults(settings, StartDirOf(dos));
+  EditorCommands commands = ReadEditorCommands(dos, settings.MainDir);
+  settings.TextEditorCommand = std::move(commands.text);
+  settings.GraphicsEditorCommand = std::move(commands.graphics);
+  dos.ClearError();
+  return true;
+}
+
+bool ReadConferenceFile(Dos& dos, std::string_view nodeHomeDir, std::vector<ConferenceRecord>& conferences,
+                        std::string* why) {
+  conferences.clear();
+  const std::string name = Joined(nodeHomeDir, "LMCONF.@@@");
+  if (dos.FileExists(name) == 0) {
+    dos.ClearError();
+    return true;  // no conferences yet
+  }
+  std::string bytes;
+  if (!ReadWholeFile(dos, name, bytes)) {
+    *why = "the conference file " + name + " cannot be read (" + FileErrorText(dos.ErrorNumber()) + ")";
+    dos.ClearError();
+    return false;
+  }
+  if (bytes.size() <= kConferenceHeaderLength) return true;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (DecodeRecordLength(std::span<const std::uint8_t, kConferenceHeaderLength>(data, kConferenceHeaderLength)) !=
+      static_cast<int>(kConferenceRecordLength)) {
+    *why = "the conference file " + name + " has a header that does not give 500-byte records";
+    return false;
+  }
+  const auto length = static_cast<int>(kConferenceRecordLength);
+  const std::int64_t count = ConferenceCount(static_cast<std::int64_t>(bytes.size()), length);
+  for (std::int64_t k = 0; k < count; ++k) {
+    // A record the file holds only in part reads as zero bytes where it ends.
+    std::array<std::uint8_t, kConferenceRecordLength> record{};
+    const auto offset = static_cast<std::size_t>(ConferenceRecordOffset(length, k));
+    const std::size_t have = std::min(record.size(), bytes.size() - std::min(bytes.size(), offset));
+    std::copy_n(data + offset, have, record.begin());
+    conferences.push_back(DecodeConference(record));
+  }
+  return true;
+}
+
+std::string ConferenceFileBytes(const std::vector<ConferenceRecord>& conferences) {
+  // A file without conferences holds the header written as 32 bits.
+  if (conferences.empty()) return std::string("\xF4\x01\x00\x00", 4);
+  std::string bytes("\xF4\x01", kConferenceHeaderLength);
+  for (const ConferenceRecord& record : conferences) {
+    const auto encoded = EncodeConference(record);
+    bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  }
+  return bytes;
+}
+
+FileStamp StampOf(Dos& dos, std::string_view name) {
+  FileStamp stamp;
+  const std::optional<std::string> host = dos.HostFileName(name, 200);
+  dos.ClearError();
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return stamp;
+}
+
+// ---- The save ------------------------------------------------------------------
+
+namespace {
+
+// The temporaries, each beside the file it replaces. The conference file's
+// is not "LMCONF.$$$", which names the same file as lmconf.sec's when
+// names are compared without regard to case.
+constexpr std::string_view kConfigurationTemp = "srconfig.$$$";
+constexpr std::string_view kConfigurationCopyTemp = "SRCONFIG.OL$";
+constexpr std::string_view kConferenceTemp = "LMCONF.@$$";
+constexpr std::string_view kConfSecTemp = "lmconf.$$$";
+
+}  // namespace
+
+bool ConvertedUserdate(Dos& dos, const Settings& settings, std::optional<std::string>& converted) {
+  converted.reset();
+  const std::string name = Joined(settings.MainDir, "Userdate");
+  if (!UserdateNeedsConversion(dos.FileSize(name))) {
+    dos.ClearError();
+    return true;
+  }
+  DosFile text;
+  if (!text.Open(dos, name, OpenMode::kRead)) return false;
+  std::string bytes;
+  std::string line;
+  while (text.ReadLine(line)) {
+    std::array<std::uint8_t, kUserDateRecordLength> record{};
+    EncodeUserDate(UserDateFromTextLine(line), record);
+    bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
+  }
+  text.Close();
+  if (dos.DosError()) return false;
+  converted = std::move(bytes);
+  return true;
+}
+
+std::string ConfSecFileBytes(const std::vector<ConferenceRecord>& conferences) {
+  std::string bytes(conferences.size() * kConfSecRecordLength, '\0');
+  for (std::size_t k = 0; k < conferences.size(); ++k) {
+    EncodeConfSec(ConfSecFor(conferences[k]),
+                  std::span<std::uint8_t, kConfSecRecordLength>(
+                      reinterpret_cast<std::uint8_t*>(bytes.data()) + k * kConfSecRecordLength,
+                      kConfSecRecordLength));
+  }
+  return bytes;
+}
+
+ConfigurationSave::ConfigurationSave(Dos& dos, Settings& settings, std::string job)
+    : dos_(dos), settings_(settings), transaction_(dos, settings.MainDir, std::move(job)) {}
+
+ConfigurationSave::~ConfigurationSave() {
+  if (begun_ && !committed_) Abandon();
+}
+
+std::string ConfigurationSave::ConfigurationName() const {
+  return Joined(settings_.NodeHomeDir, "srconfig");
+}
+
+bool ConfigurationSave::Fail(std::string what, std::string_view file) {
+  const int error = dos_.ErrorNumber();
+  failure_ = what + " " + std::string(file);
+  if (error != 0) failure_ += ": " + FileErrorText(error);
+  return false;
+}
+
+bool ConfigurationSave::Stage(std::string_view temp, std::string_view bytes) {
+  if (WriteWholeFile(dos_, temp, bytes)) return true;
+  return Fail("unable to write", temp);
+}
+
+bool ConfigurationSave::Prepare(const SavePlan& plan) {
+  plan_ = plan;
+  failure_.clear();
+  const std::string& home = settings_.NodeHomeDir;
+  const std::string& mainDir = settings_.MainDir;
+  dos_.ClearError();
+  // A node home the sysop has just set up is made first, so that the new
+  // configuration can go into it.
+  if (dos_.DirExists(home) == 0) MakeDirectoryLevels(dos_, home);
+  dos_.ClearError();
+  const std::string name = ConfigurationName();
+  if (dos_.DirExists(home) == 0) {
+    dos_.SetError(dos_error::kPathNotFound);
+    return Fail("unable to create", name);
+  }
+  for (const std::string_view kept : {kConfigurationCopyName, kConfigurationBackupName}) {
+    if (dos_.DirExists(kept) != 0) {
+      dos_.ClearError();
+      failure_ = "unable to keep the old configuration as " + std::string(kept) + " in " + StartDirOf(dos_) +
+                 ": a directory has that name";
+      return false;
+    }
+  }
+  if (dos_.FileExists(name) == 0 && dos_.NameExists(name) != 0) {
+    dos_.ClearError();
+    failure_ = "unable to create " + name + ": something that is not a file has that name";
+    return false;
+  }
+  dos_.ClearError();
+
+  // Which old file the new one replaces: the one this directory holds
+  // (normally, the node's home is the current directory) is kept as
+  // srconfig.bak by the transaction itself.
+  const std::optional<std::string> target = dos_.HostFileName(name);
+  const std::optional<std::string> current = dos_.HostFileName(kConfigurationFileName);
+  replacesCurrent_ = target && current && *target == *current;
+  currentExists_ = dos_.FileExists(kConfigurationFileName) != 0;
+  dos_.ClearError();
+
+  const std::string temp = Joined(home, kConfigurationTemp);
+  files_.clear();
+  files_.push_back({temp, name, replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
+  if (currentExists_) files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}});
+  if (plan_.writeConferenceFile) files_.push_back({Joined(home, kConferenceTemp), Joined(home, "LMCONF.@@@"), {}, {}});
+  if (!plan_.conferences.empty()) files_.push_back({Joined(home, kConfSecTemp), Joined(home, "lmconf.sec"), {}, {}});
+  std::optional<std::string> userdate;
+  if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", Joined(mainDir, "Userdate"));
+  if (userdate) files_.push_back({Joined(mainDir, "Userdate.xxx"), Joined(mainDir, "Userdate"), {}, {}});
+  const std::int32_t now = static_cast<std::int32_t>(plan_.conferences.size());
+  userFiles_ = plan_.updateUserFiles && UserFileUpdateNeeded(dos_, mainDir, plan_.loadedConfCount, now);
+  if (userFiles_) {
+    for (FileReplacement& r : UserFileReplacements(dos_, mainDir, plan_.loadedConfCount, now)) {
+      files_.push_back(std::move(r));
+    }
+  }
+  dos_.ClearError();
+  for (const FileReplacement& r : files_) transaction_.Add(r);
+
+  // From here a kill leaves a record that the next start undoes.
+  begun_ = true;
+  if (!transaction_.Begin()) return Fail("unable to write the job record", transaction_.FailedFile());
+
+  text_ = WriteSettingsText(settings_);
+  if (!Stage(temp, text_)) return false;
+  if (currentExists_) {
+    // The copy keeps the old file's date and time.
+    std::string buffer(4096, ' ');
+    dos_.CopyFile(kConfigurationFileName, kConfigurationCopyTemp, buffer);
+    if (dos_.DosError()) return Fail("unable to copy the old configuration to", kConfigurationCopyTemp);
+  }
+  if (plan_.writeConferenceFile && !Stage(Joined(home, kConferenceTemp), ConferenceFileBytes(plan_.conferences))) {
+    return false;
+  }
+  if (!plan_.conferences.empty() && !Stage(Joined(home, kConfSecTemp), ConfSecFileBytes(plan_.conferences))) return false;
+  if (userdate && !Stage(Joined(mainDir, "Userdate.xxx"), *userdate)) return false;
+  return true;
+}
+
+bool ConfigurationSave::BuildUserFiles() {
+  if (!userFiles_) return true;
+  const std::int32_t now = static_cast<std::int32_t>(plan_.conferences.size());
+  if (BuildUserFileTemporaries(dos_, settings_.MainDir, plan_.loadedConfCount, now)) return true;
+  return Fail("unable to build the new user files in", settings_.MainDir);
+}
+
+bool ConfigurationSave::Commit() {
+  if (!transaction_.Commit()) {
+    committed_ = transaction_.FailedStage() == TransactionStage::kFinish;
+    switch (transaction_.FailedStage()) {
+      case TransactionStage::kUndo:
+        committed_ = true;  // the record stays; the next start finishes the save
+        return Fail("unable to replace (the next start of lmcfg or lmrasm finishes the save)",
+                    transaction_.FailedFile());
+      case TransactionStage::kFinish:
+        return Fail("the files are saved, but the next start has to tidy up", transaction_.FailedFile());
+      case TransactionStage::kBackup:
+        return Fail("unable to keep the old file as", transaction_.FailedFile());
+      case TransactionStage::kRecord:
+        return Fail("unable to write the job record", transaction_.FailedFile());
+      case TransactionStage::kFlush:
+        return Fail("unable to flush to the disk", transaction_.FailedFile());
+      default:
+        return Fail("unable to replace", transaction_.FailedFile());
+    }
+  }
+  committed_ = true;
+  const std::string& home = settings_.NodeHomeDir;
+  // A stale lmconf.sec in the current directory, not the one just written.
+  const std::optional<std::string> stale = dos_.HostFileName("lmconf.sec");
+  const std::optional<std::string> written = dos_.HostFileName(Joined(home, "lmconf.sec"));
+  if (stale && written && *stale != *written && dos_.FileExists("lmconf.sec") != 0) dos_.KillFile("lmconf.sec");
+  if (plan_.conferences.empty() && dos_.FileExists(Joined(home, "lmconf.sec")) != 0) {
+    dos_.KillFile(Joined(home, "lmconf.sec"));
+  }
+  dos_.ClearError();
+  if (!replacesCurrent_ && currentExists_) {
+    // Written into another node home: the old file of this directory is
+    // moved aside as srconfig.bak, as it always was.
+    if (dos_.FileExists(kConfigurationBackupName) != 0) dos_.KillFile(kConfigurationBackupName);
+    dos_.RenameFile(kConfigurationFileName, kConfigurationBackupName);
+    if (dos_.DosError()) {
+      return Fail("saved, but unable to move the old configuration of " + StartDirOf(dos_) + " aside as",
+                  kConfigurationBackupName);
+    }
+  }
+  return true;
+}
+
+void ConfigurationSave::Abandon() {
+  if (!begun_ || committed_) return;
+  const int error = dos_.ErrorNumber();
+  transaction_.Abandon();
+  begun_ = false;
+  dos_.SetError(error);
+}
+
+}  // namespace lumora
