@@ -178,7 +178,8 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
 
   // Read again under the lock: what the save replaces is what was checked.
   Settings settings;
-  if (ReadConfigurationFile(dos, settings, &why) == ConfigurationRead::kFailed) {
+  std::string fileBytes;
+  if (ReadConfigurationFile(dos, settings, &why, &fileBytes) == ConfigurationRead::kFailed) {
     err << "lmcfg import: " << why << "; nothing was written\n";
     return 1;
   }
@@ -190,15 +191,19 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
     return 1;
   }
   const std::vector<ConferenceRecord> before = conferences;
+  const Settings asRead = settings;
 
   // The screens' rules, on a context nobody sees and that reads no key.
   ScreenColours colours = ScreenColours::For(false);
   FieldEditState editState;
   EditContext ctx{dos, colours, editState, EditorHooks{}, nullptr};
-  std::vector<ConfigurationError> errors;
-  if (!ReadConfigurationText(text, ctx, startDir, settings, conferences, &errors)) {
+  std::vector<ConfigurationError> errors, notices;
+  if (!ReadConfigurationText(text, ctx, startDir, settings, conferences, &errors, &notices)) {
     PrintErrors(err, hostFile, errors);
     return 1;
+  }
+  for (const ConfigurationError& notice : notices) {
+    out << hostFile << ":" << notice.line << ": " << notice.key << ": " << notice.message << "\n";
   }
 
   int changed = 0;
@@ -209,6 +214,10 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   plan.conferences = conferences;
   plan.loadedConfCount = static_cast<std::int32_t>(before.size());
   plan.writeConferenceFile = changed + added > 0;
+  // Unchanged lines stay as the file spells them; the paths the save makes
+  // and verifies are those LMCFG's loading gives.
+  plan.settingsText = SettingsTextKeepingLines(settings, asRead, fileBytes);
+  ApplyDefaults(settings, startDir);
   const std::vector<std::string> made = MakeMessageBases(dos, before, conferences);
   ConferenceTable unused;
   SaveContext save{dos, colours, settings, unused};

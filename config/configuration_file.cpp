@@ -149,6 +149,33 @@ std::string ConferenceFileBytes(const std::vector<ConferenceRecord>& conferences
   return bytes;
 }
 
+std::string SettingsTextKeepingLines(Settings written, const Settings& asRead, std::string_view fileBytes) {
+  bool unchanged = true;
+  for (int line = 1; line <= kSettingsLineCount && unchanged; ++line) {
+    unchanged = SameSettingLine(written, asRead, line);
+  }
+  if (unchanged && !fileBytes.empty()) return std::string(fileBytes);
+  // Each line with its own line end, as the file has it.
+  std::vector<std::string_view> old;
+  for (std::string_view rest = fileBytes; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    const std::size_t length = end == std::string_view::npos ? rest.size() : end + 1;
+    old.push_back(rest.substr(0, length));
+    rest.remove_prefix(length);
+  }
+  const std::string fresh = WriteSettingsText(written);
+  std::string out;
+  std::size_t at = 0;
+  for (int line = 1; line <= kSettingsLineCount; ++line) {
+    const std::size_t end = fresh.find("\r\n", at) + 2;
+    const auto index = static_cast<std::size_t>(line - 1);
+    const bool keep = index < old.size() && old[index].ends_with("\r\n") && SameSettingLine(written, asRead, line);
+    out += keep ? std::string(old[index]) : fresh.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 FileStamp StampOf(Dos& dos, std::string_view name) {
   FileStamp stamp;
   const std::optional<std::string> host = dos.HostFileName(name, 200);
@@ -296,7 +323,7 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   begun_ = true;
   if (!transaction_.Begin()) return Fail("unable to write the job record", transaction_.FailedFile());
 
-  text_ = WriteSettingsText(settings_);
+  text_ = plan_.settingsText ? *plan_.settingsText : WriteSettingsText(settings_);
   if (!Stage(temp, text_)) return false;
   if (currentExists_) {
     // The copy keeps the old file's date and time.

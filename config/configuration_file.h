@@ -101,7 +101,16 @@ struct SavePlan {
   bool writeConferenceFile = false;
   // The user files are brought up to the conferences.
   bool updateUserFiles = true;
+  // The exact SRCONFIG to write (the import); none: the settings written
+  // as the screens' save writes them.
+  std::optional<std::string> settingsText;
 };
+
+// SRCONFIG for `written` that keeps every line of `fileBytes` (the file as
+// it was read into `asRead`) whose setting is unchanged, exactly as the
+// file spelled it (numbers padded with blanks, a value the loading would
+// replace): an unchanged configuration gives the file back byte for byte.
+std::string SettingsTextKeepingLines(Settings written, const Settings& asRead, std::string_view fileBytes);
 
 class ConfigurationSave {
  public:
