@@ -381,6 +381,26 @@ std::optional<int> ControlCodeIn(std::string_view text) {
   return std::nullopt;
 }
 
+// The settings the screens edit as a time of day (HH:MM, or HHMM as
+// typed): the board never reaches a time past 23:59.
+constexpr std::string Settings::*kTimesOfDay[] = {&Settings::EventTime, &Settings::PageStartTime,
+                                                  &Settings::PageStopTime};
+
+bool IsTimeOfDay(std::string_view t) {
+  std::string digits(t);
+  if (digits.size() == 5 && digits[2] == ':') digits.erase(2, 1);
+  if (digits.size() != 4 || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return (digits[0] - '0') * 10 + (digits[1] - '0') <= 23 && digits[2] <= '5';
+}
+
+// The time of day a line holds, when it is one of those settings.
+const std::string* TimeOfDayAt(const Settings& s, int line) {
+  for (const auto member : kTimesOfDay) {
+    if (SettingOfLine(s, line) == &(s.*member)) return &(s.*member);
+  }
+  return nullptr;
+}
+
 std::string ControlCodeMessage(int code) {
   return "holds the control code " + std::to_string(code) + ", which no screen can type";
 }
@@ -602,7 +622,12 @@ class TextImport {
           }
           continue;
         }
-        if (const std::optional<std::string> broken = BrokenRule(ctx_, rows, i)) Error(line, *broken);
+        const std::string* time = TimeOfDayAt(wanted_, line);
+        if (const std::optional<std::string> broken = BrokenRule(ctx_, rows, i)) {
+          Error(line, *broken);
+        } else if (time && !time->empty() && !IsTimeOfDay(*time)) {
+          Error(line, "'" + ToUtf8(*time) + "' is no time of day from 00:00 to 23:59");
+        }
       }
     }
   }
