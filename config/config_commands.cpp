@@ -127,7 +127,7 @@ int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   Settings withDefaults = settings;
   ApplyDefaults(withDefaults, StartDirOf(dos));
   std::vector<ConferenceRecord> conferences;
-  if (!ReadConferenceFile(dos, withDefaults.NodeHomeDir, conferences, &why)) {
+  if (!ReadConferences(dos, withDefaults.NodeHomeDir, conferences, &why)) {
     err << "lmcfg export: " << why << "\n";
     return 1;
   }
@@ -186,7 +186,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   Settings current = settings;
   ApplyDefaults(current, startDir);
   std::vector<ConferenceRecord> conferences;
-  if (!ReadConferenceFile(dos, current.NodeHomeDir, conferences, &why)) {
+  if (!ReadConferences(dos, current.NodeHomeDir, conferences, &why)) {
     err << "lmcfg import: " << why << "; nothing was written\n";
     return 1;
   }

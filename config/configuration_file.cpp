@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/board.h"
 #include "common/dos_file.h"
 #include "common/editor_commands.h"
 #include "common/user_file_update.h"
@@ -104,37 +105,26 @@ bool LoadSettings(Dos& dos, Settings& settings, std::string* why) {
   return true;
 }
 
-bool ReadConferenceFile(Dos& dos, std::string_view nodeHomeDir, std::vector<ConferenceRecord>& conferences,
-                        std::string* why) {
+bool ReadConferences(Dos& dos, std::string_view nodeHomeDir, std::vector<ConferenceRecord>& conferences,
+                    std::string* why) {
   conferences.clear();
-  const std::string name = Joined(nodeHomeDir, "LMCONF.@@@");
+  const std::string name = ConferenceFileName(nodeHomeDir);
   if (dos.FileExists(name) == 0) {
     dos.ClearError();
     return true;  // no conferences yet
   }
-  std::string bytes;
-  if (!ReadWholeFile(dos, name, bytes)) {
-    *why = "the conference file " + name + " cannot be read (" + FileErrorText(dos.ErrorNumber()) + ")";
-    dos.ClearError();
+  const ConferenceFileContents file = ReadConferenceFile(dos, name);
+  dos.ClearError();
+  if (!file.found) {
+    *why = "the conference file " + name + " cannot be read";
     return false;
   }
-  if (bytes.size() <= kConferenceHeaderLength) return true;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (DecodeRecordLength(std::span<const std::uint8_t, kConferenceHeaderLength>(data, kConferenceHeaderLength)) !=
-      static_cast<int>(kConferenceRecordLength)) {
+  if (file.size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
+  if (DecodeRecordLength(file.header) != static_cast<int>(kConferenceRecordLength)) {
     *why = "the conference file " + name + " has a header that does not give 500-byte records";
     return false;
   }
-  const auto length = static_cast<int>(kConferenceRecordLength);
-  const std::int64_t count = ConferenceCount(static_cast<std::int64_t>(bytes.size()), length);
-  for (std::int64_t k = 0; k < count; ++k) {
-    // A record the file holds only in part reads as zero bytes where it ends.
-    std::array<std::uint8_t, kConferenceRecordLength> record{};
-    const auto offset = static_cast<std::size_t>(ConferenceRecordOffset(length, k));
-    const std::size_t have = std::min(record.size(), bytes.size() - std::min(bytes.size(), offset));
-    std::copy_n(data + offset, have, record.begin());
-    conferences.push_back(DecodeConference(record));
-  }
+  for (std::size_t k = 0; k < file.records.size(); ++k) conferences.push_back(file.Conference(k));
   return true;
 }
 
@@ -304,8 +294,8 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   files_.clear();
   files_.push_back({temp, name, replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
   if (currentExists_) files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}});
-  if (plan_.writeConferenceFile) files_.push_back({Joined(home, kConferenceTemp), Joined(home, "LMCONF.@@@"), {}, {}});
-  if (!plan_.conferences.empty()) files_.push_back({Joined(home, kConfSecTemp), Joined(home, "lmconf.sec"), {}, {}});
+  if (plan_.writeConferenceFile) files_.push_back({Joined(home, kConferenceTemp), ConferenceFileName(home), {}, {}});
+  if (!plan_.conferences.empty()) files_.push_back({Joined(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}});
   std::optional<std::string> userdate;
   if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", Joined(mainDir, "Userdate"));
   if (userdate) files_.push_back({Joined(mainDir, "Userdate.xxx"), Joined(mainDir, "Userdate"), {}, {}});
@@ -370,10 +360,10 @@ bool ConfigurationSave::Commit() {
   const std::string& home = settings_.NodeHomeDir;
   // A stale lmconf.sec in the current directory, not the one just written.
   const std::optional<std::string> stale = dos_.HostFileName("lmconf.sec");
-  const std::optional<std::string> written = dos_.HostFileName(Joined(home, "lmconf.sec"));
+  const std::optional<std::string> written = dos_.HostFileName(ConferenceSecurityFileName(home));
   if (stale && written && *stale != *written && dos_.FileExists("lmconf.sec") != 0) dos_.KillFile("lmconf.sec");
-  if (plan_.conferences.empty() && dos_.FileExists(Joined(home, "lmconf.sec")) != 0) {
-    dos_.KillFile(Joined(home, "lmconf.sec"));
+  if (plan_.conferences.empty() && dos_.FileExists(ConferenceSecurityFileName(home)) != 0) {
+    dos_.KillFile(ConferenceSecurityFileName(home));
   }
   dos_.ClearError();
   if (!replacesCurrent_ && currentExists_) {

@@ -63,11 +63,12 @@ ConfigurationRead ReadConfigurationFile(Dos& dos, Settings& settings, std::strin
 // *why, when the file exists but cannot be read.
 bool LoadSettings(Dos& dos, Settings& settings, std::string* why);
 
-// The conferences of NodeHomeDir + "\LMCONF.@@@", read without changing the
-// file; none when there is no file. False, with *why, when it cannot be
+// The conferences of NodeHomeDir + "\LMCONF.@@@" through the board's one
+// reader (common/board.h), without changing the file; none when there is
+// no file. False, with *why, when it cannot be
 // read or its header is damaged.
-bool ReadConferenceFile(Dos& dos, std::string_view nodeHomeDir, std::vector<ConferenceRecord>& conferences,
-                        std::string* why);
+bool ReadConferences(Dos& dos, std::string_view nodeHomeDir, std::vector<ConferenceRecord>& conferences,
+                    std::string* why);
 
 // The complete bytes of a conference data file holding `conferences`.
 std::string ConferenceFileBytes(const std::vector<ConferenceRecord>& conferences);

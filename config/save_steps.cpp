@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/board.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/text.h"
@@ -128,7 +129,7 @@ bool ConvertUserdate(Dos& dos, const Settings& settings) {
 
 bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
   dos.KillFile("lmconf.sec");
-  const std::string name = settings.NodeHomeDir + "\\lmconf.sec";
+  const std::string name = ConferenceSecurityFileName(settings.NodeHomeDir);
   const std::vector<ConferenceRecord> records = ConferencesOf(conferences);
   if (records.empty()) {
     dos.KillFile(name);
@@ -239,6 +240,11 @@ namespace {
 // The lock of the user files, waited for as long as save.waitForUserFiles
 // says.
 bool TakeUserFilesLock(SaveContext& save, UserFilesLock& lock) {
+  // The lock and the save's job record lie in the main directory: a new
+  // one the sysop has just set up is made first.
+  const std::string& mainDir = save.settings.MainDir;
+  if (save.dos.DirExists(mainDir) == 0) MakeDirectoryLevels(save.dos, mainDir);
+  save.dos.ClearError();
   for (;;) {
     if (lock.Acquire(save.dos, save.settings.MainDir, save.program)) return true;
     if (!lock.Busy() || !save.waitForUserFiles || !save.waitForUserFiles(lock.Message())) {

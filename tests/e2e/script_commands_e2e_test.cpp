@@ -215,7 +215,8 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   root.WriteFile("node.toml", exported.out);
   const Outcome imported = Lmcfg({"import", (root.Path() / "node.toml").string()});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  // The file keeps the board's spelling of its name.
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
 
   root.WriteFile("bad.toml", "[modem_node]\nnode_count = 0\n[general_2]\nallow_aliases = 'perhaps'\n");
@@ -223,7 +224,7 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("bad.toml:2: modem_node.node_count: "), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("bad.toml:4: general_2.allow_aliases: wants true or false"), std::string::npos) << bad.err;
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
 }
 
 }  // namespace
