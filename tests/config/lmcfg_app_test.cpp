@@ -800,6 +800,81 @@ TEST_F(LmcfgAppTest, ASaveWhoseUserFileUpdateCannotBeWrittenSaysSoAndEndsWithExi
   EXPECT_FALSE(root.Exists("BBS/srconfig"));
 }
 
+// Two LMCFG on one node: the second save finds SRCONFIG (or LMCONF.@@@)
+// written by another program since it loaded them, and asks before it
+// writes over them.
+TEST_F(LmcfgAppTest, ASaveAsksBeforeOverwritingFilesChangedOnDiskSinceTheLoading) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  Settings other = settings;
+  other.BbsName = "Saved Meanwhile";
+  const std::string otherText = WriteSettingsText(other);
+  struct Case {
+    const char* file;  // what the other program writes
+    char answer;
+    bool overwritten;
+  };
+  for (const Case c : {Case{"BBS/SRCONFIG", 'N', false}, Case{"BBS/SRCONFIG", 'Y', true},
+                       Case{"BBS/LMCONF.@@@", 'N', false}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.answer);
+    root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+    root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+    LmcfgApp app(dos);
+    app.SetScreenProcedure('B', [&] {
+      app.State().settings.BbsName = "This Run";
+      const std::string changed = std::string(c.file) == "BBS/SRCONFIG" ? otherText : std::string("\xF4\x01\0\0\0", 5);
+      root.WriteFile(c.file, changed);
+    });
+    console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+      EXPECT_GT(FindRow("Changed on disk since LMCFG loaded it"), 0) << console.Dump();
+      EXPECT_GT(FindRow(std::string(c.file) == "BBS/SRCONFIG" ? "C:\\BBS\\srconfig" : "C:\\BBS\\LMCONF.@@@"), 0);
+      EXPECT_GT(FindRow("Overwrite with this configuration? (Y/N)"), 0);
+    }).Key(c.answer).Pause(kPastTheBackups).Then([&] {
+      EXPECT_GT(FindRow(c.overwritten ? "Configuration information saved and all file paths"
+                                      : "Configuration information was not saved!"), 0) << console.Dump();
+    }).Key(key::kEnter);
+    EXPECT_EQ(RunApp(app), 0);
+    const std::string now = root.ReadFile("BBS/SRCONFIG");
+    if (c.overwritten) {
+      EXPECT_EQ(now.substr(0, 10), "This Run\r\n");
+    } else {
+      EXPECT_EQ(now, std::string(c.file) == "BBS/SRCONFIG" ? otherText : WriteSettingsText(settings));
+    }
+  }
+  // The run's own conference writes are no change by another program.
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+  LmcfgApp app(dos);
+  app.SetConferenceChooser([&app] { (void)app.State().conferences.Append(ConferenceRecord{}); });
+  console.Key('a');
+  QuitAndSave('Y');
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec").size(), 4u);
+}
+
+// While a job holds the board's files the save waits, naming it; Esc gives
+// up and nothing is written.
+TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  const std::string srconfig = WriteSettingsText(settings);
+  root.WriteFile("BBS/SRCONFIG", srconfig);
+  UserFilesLock job;
+  ASSERT_TRUE(job.Acquire(dos, "C:\\BBS", "lmrasm"));
+  LmcfgApp app(dos);
+  app.SetScreenProcedure('B', [&app] { app.State().settings.BbsName = "Not Saved"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+    EXPECT_GT(FindRow("The user files are in use by lmrasm (pid " + std::to_string(::getpid()) + ")"), 0)
+        << console.Dump();
+    EXPECT_GT(FindRow("Waiting for it to finish; Esc leaves without saving."), 0);
+  }).Key(key::kEscape).Then([&] {
+    EXPECT_GT(FindRow("The configuration was NOT saved: every file is as it was."), 0) << console.Dump();
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+}
+
 TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {
   // 41 conferences: 7-byte extended records; two more need 15 bytes.
   root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(41 * 500, '\0'));
