@@ -236,7 +236,7 @@ ConfigurationSave::~ConfigurationSave() {
 }
 
 std::string ConfigurationSave::ConfigurationName() const {
-  return Joined(settings_.NodeHomeDir, "srconfig");
+  return Joined(settings_.NodeHomeDir, kConfigurationFileName);
 }
 
 bool ConfigurationSave::Fail(std::string what, std::string_view file) {

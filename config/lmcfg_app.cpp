@@ -527,7 +527,7 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
 
 bool LmcfgApp::OverwriteAllowed() {
   std::vector<std::string> changed;
-  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) changed.push_back(StartDirOf(dos_) + "\\srconfig");
+  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
   if (StampOf(dos_, state_.conferences.FileName()) != conferenceStamp_) {
     changed.push_back(state_.conferences.FileName());
   }
@@ -582,7 +582,15 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
 }
 
 void LmcfgApp::ShowRecovery() {
-  const RecoveryReport report = RecoverUnlessBusy(dos_, state_.settings.MainDir, "lmcfg");
+  const std::string& mainDir = state_.settings.MainDir;
+  if (dos_.FileExists(UsersTemporaryName(mainDir)) != 0 || dos_.FileExists(ExtendedTemporaryName(mainDir)) != 0) {
+    // The temporaries of a killed update of one file, which had no record:
+    // removed under the lock, when no job holds it.
+    UserFilesLock lock;
+    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) (void)RemoveStaleUserFileTemporaries(dos_, mainDir);
+  }
+  dos_.ClearError();
+  const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");
   if (report.outcome == RecoveryOutcome::kNothing) return;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();

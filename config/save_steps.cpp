@@ -264,7 +264,10 @@ bool RecoverFirst(SaveContext& save) {
     save.dos.NewLine();
     save.dos.PrintLine(recovery.message.substr(0, 79));
   }
-  if (recovery.outcome != RecoveryOutcome::kFailed) return true;
+  if (recovery.outcome != RecoveryOutcome::kFailed) {
+    (void)RemoveStaleUserFileTemporaries(save.dos, save.settings.MainDir);
+    return true;
+  }
   save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
   save.failure = recovery.message;
   return false;
@@ -335,6 +338,7 @@ bool BringUserFilesUpToDate(SaveContext& save) {
     save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
     return false;
   }
+  (void)RemoveStaleUserFileTemporaries(save.dos, save.settings.MainDir);
   if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
   save.failed.push_back(save.settings.MainDir + "\\USERS");
   return false;

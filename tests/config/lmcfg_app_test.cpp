@@ -875,6 +875,28 @@ TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing
   EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
 }
 
+// A killed update of lmextusr alone (one file: no job record) left its
+// temporary; the next start removes it, unless a record names it.
+TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
+  root.WriteFile("BBS/lmextusr.$$$", std::string(5000, 'x'));
+  {
+    LmcfgApp app(dos);
+    ASSERT_TRUE(app.StartUp());
+  }
+  EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));
+  // A temporary a job record names is the recovery's: a prepared job is
+  // undone by it, which removes the temporary too.
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/lmextusr.$$$", std::string(5000, 'x'));
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob configuration save\nstate prepare\n"
+                 "file\t1\t" + bbs + "/lmextusr.$$$\t" + bbs + "/lmextusr\t\t\nend 1\n");
+  LmcfgApp app(dos);
+  console.Key(key::kEnter);  // the recovery's message waits for a key
+  ASSERT_TRUE(app.StartUp());
+  EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+}
+
 TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {
   // 41 conferences: 7-byte extended records; two more need 15 bytes.
   root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(41 * 500, '\0'));
