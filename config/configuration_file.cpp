@@ -7,6 +7,7 @@
 
 #include "common/board.h"
 #include "common/dos_file.h"
+#include "common/dos_path.h"
 #include "common/editor_commands.h"
 #include "common/user_file_update.h"
 #include "config/directory_path.h"
@@ -14,12 +15,6 @@
 
 namespace lumora {
 namespace {
-
-std::string Joined(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
-  return out + std::string(name);
-}
 
 // The whole of a file through the DOS layer; false when it cannot be read.
 bool ReadWholeFile(Dos& dos, std::string_view name, std::string& bytes) {
@@ -197,7 +192,7 @@ constexpr std::string_view kConfSecTemp = "lmconf.$$$";
 
 bool ConvertedUserdate(Dos& dos, const Settings& settings, std::optional<std::string>& converted) {
   converted.reset();
-  const std::string name = Joined(settings.MainDir, "Userdate");
+  const std::string name = PathIn(settings.MainDir, "Userdate");
   if (!UserdateNeedsConversion(dos.FileSize(name))) {
     dos.ClearError();
     return true;
@@ -236,7 +231,7 @@ ConfigurationSave::~ConfigurationSave() {
 }
 
 std::string ConfigurationSave::ConfigurationName() const {
-  return Joined(settings_.NodeHomeDir, kConfigurationFileName);
+  return PathIn(settings_.NodeHomeDir, kConfigurationFileName);
 }
 
 bool ConfigurationSave::Fail(std::string what, std::string_view file) {
@@ -290,15 +285,15 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   currentExists_ = dos_.FileExists(kConfigurationFileName) != 0;
   dos_.ClearError();
 
-  const std::string temp = Joined(home, kConfigurationTemp);
+  const std::string temp = PathIn(home, kConfigurationTemp);
   files_.clear();
   files_.push_back({temp, name, replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
   if (currentExists_) files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}});
-  if (plan_.writeConferenceFile) files_.push_back({Joined(home, kConferenceTemp), ConferenceFileName(home), {}, {}});
-  if (!plan_.conferences.empty()) files_.push_back({Joined(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}});
+  if (plan_.writeConferenceFile) files_.push_back({PathIn(home, kConferenceTemp), ConferenceFileName(home), {}, {}});
+  if (!plan_.conferences.empty()) files_.push_back({PathIn(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}});
   std::optional<std::string> userdate;
-  if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", Joined(mainDir, "Userdate"));
-  if (userdate) files_.push_back({Joined(mainDir, "Userdate.xxx"), Joined(mainDir, "Userdate"), {}, {}});
+  if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", PathIn(mainDir, "Userdate"));
+  if (userdate) files_.push_back({PathIn(mainDir, "Userdate.xxx"), PathIn(mainDir, "Userdate"), {}, {}});
   const std::int32_t now = static_cast<std::int32_t>(plan_.conferences.size());
   userFiles_ = plan_.updateUserFiles && UserFileUpdateNeeded(dos_, mainDir, plan_.loadedConfCount, now);
   if (userFiles_) {
@@ -321,11 +316,11 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
     dos_.CopyFile(kConfigurationFileName, kConfigurationCopyTemp, buffer);
     if (dos_.DosError()) return Fail("unable to copy the old configuration to", kConfigurationCopyTemp);
   }
-  if (plan_.writeConferenceFile && !Stage(Joined(home, kConferenceTemp), ConferenceFileBytes(plan_.conferences))) {
+  if (plan_.writeConferenceFile && !Stage(PathIn(home, kConferenceTemp), ConferenceFileBytes(plan_.conferences))) {
     return false;
   }
-  if (!plan_.conferences.empty() && !Stage(Joined(home, kConfSecTemp), ConfSecFileBytes(plan_.conferences))) return false;
-  if (userdate && !Stage(Joined(mainDir, "Userdate.xxx"), *userdate)) return false;
+  if (!plan_.conferences.empty() && !Stage(PathIn(home, kConfSecTemp), ConfSecFileBytes(plan_.conferences))) return false;
+  if (userdate && !Stage(PathIn(mainDir, "Userdate.xxx"), *userdate)) return false;
   return true;
 }
 

@@ -63,6 +63,19 @@ class ConfigTextTest : public BoardTest {
     const std::size_t at = text.find("\n" + key + " = ");
     return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1, '\n')) + 1;
   }
+  // A board of three users, its SRCONFIG as made.
+  std::string SmallBoard() {
+    BoardShape shape;
+    shape.users = 3;
+    EXPECT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+    return root.ReadFile("BBS/SRCONFIG");
+  }
+  // A refused import: it says so and SRCONFIG and its backups are as they were.
+  void ExpectNothingWritten(const std::string& srconfig) const {
+    EXPECT_NE(err.str().find("othing was written"), std::string::npos) << err.str();
+    EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+    EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+  }
   std::ostringstream out, err;
 };
 
@@ -275,18 +288,14 @@ TEST_F(ConfigTextTest, ImportAddingConferencesWhileAJobHoldsTheUserFilesSaysSo) 
             std::string::npos) << err.str();
   EXPECT_NE(err.str().find("Nothing was written."), std::string::npos) << err.str();
   EXPECT_EQ(root.ReadFile("BBS/lmextusr"), extended);
-  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
-  EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+  ExpectNothingWritten(srconfig);
 }
 
 // Only a regular file of a sensible size is read: a directory, a device, a
 // pipe, a file of the system that holds other than its size says, or one of
 // more than a few megabytes is refused by name before anything is touched.
 TEST_F(ConfigTextTest, ImportReadsOnlyARegularFileOfSensibleSize) {
-  BoardShape shape;
-  shape.users = 3;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
-  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  const std::string srconfig = SmallBoard();
   std::filesystem::create_directories(root.Path() / "adir");
   const std::string fifo = (root.Path() / "apipe").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -311,9 +320,7 @@ TEST_F(ConfigTextTest, ImportReadsOnlyARegularFileOfSensibleSize) {
     EXPECT_EQ(RunImportCommand(dos, c.file, out, err), 1);
     EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
     EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
-    EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
-    EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+    ExpectNothingWritten(srconfig);
   }
 }
 
@@ -322,10 +329,7 @@ TEST_F(ConfigTextTest, ImportReadsOnlyARegularFileOfSensibleSize) {
 // replace (an answer ring of 0, no minimum upload space, an empty node
 // home): every byte stays, and the values the loading replaces are named.
 TEST_F(ConfigTextTest, AnUnchangedExportImportsAsANoOpByteForByte) {
-  BoardShape shape;
-  shape.users = 3;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
-  std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  std::string srconfig = SmallBoard();
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < srconfig.size();) {
     const std::size_t end = srconfig.find("\r\n", at);
@@ -361,19 +365,16 @@ TEST_F(ConfigTextTest, AnUnchangedExportImportsAsANoOpByteForByte) {
 // A directory where a backup goes is a failure that names it, not a save
 // without its backup.
 TEST_F(ConfigTextTest, ADirectoryNamedSrconfigOldFailsTheImportNamingIt) {
-  BoardShape shape;
-  shape.users = 3;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
-  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  const std::string srconfig = SmallBoard();
   std::filesystem::create_directories(root.Path() / "BBS/SRCONFIG.OLD");
   ASSERT_EQ(Export(), 0) << err.str();
   Change("bbs_name", "'A NEW NAME'");
   EXPECT_EQ(Import(), 1);
   EXPECT_NE(err.str().find("unable to keep the old configuration as SRCONFIG.OLD in C:\\BBS: a directory has that name"),
             std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
   EXPECT_FALSE(root.Exists("BBS/srconfig.bak"));
+  EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
 }
 
 }  // namespace
