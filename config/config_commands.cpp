@@ -146,57 +146,64 @@ int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   return 0;
 }
 
-int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err) {
-  std::string text, why;
-  if (!ReadImportFile(hostFile, text, &why)) {
-    err << "lmcfg import: " << why << "; nothing was written\n";
-    return 1;
-  }
-  const std::string startDir = StartDirOf(dos);
+namespace {
 
-  // The node's main directory, where the lock of the board's files is.
+// The import replaces the files as a job does: under the lock of the
+// board's files in the node's main directory, waited for as lmrasm waits,
+// after a job a crash interrupted is finished or undone.
+bool LockTheBoard(Dos& dos, std::string_view startDir, UserFilesLock& lock, std::ostream& out, std::string* why) {
   Settings located;
-  if (ReadConfigurationFile(dos, located, &why) == ConfigurationRead::kFailed) {
-    err << "lmcfg import: " << why << "; nothing was written\n";
-    return 1;
-  }
+  if (ReadConfigurationFile(dos, located, why) == ConfigurationRead::kFailed) return false;
   ApplyDefaults(located, startDir);
-  // The import replaces the files as a job does: under the lock, waited
-  // for as lmrasm waits, after a job a crash interrupted is finished.
-  UserFilesLock lock;
   if (!lock.Acquire(dos, located.MainDir, "lmcfg")) {
-    err << "lmcfg import: " << lock.Message() << " Nothing was written.\n";
-    return 1;
+    *why = lock.Message();
+    return false;
   }
   const RecoveryReport recovery = RecoverInterruptedJob(dos, located.MainDir);
   dos.ClearError();
   if (recovery.outcome == RecoveryOutcome::kFailed) {
-    err << "lmcfg import: " << recovery.message << " Nothing was written.\n";
-    return 1;
+    *why = recovery.message;
+    return false;
   }
   if (!recovery.message.empty()) out << recovery.message << "\n";
+  return true;
+}
 
-  // Read again under the lock: what the save replaces is what was checked.
-  Settings settings;
-  std::string fileBytes;
-  if (ReadConfigurationFile(dos, settings, &why, &fileBytes) == ConfigurationRead::kFailed) {
-    err << "lmcfg import: " << why << "; nothing was written\n";
-    return 1;
-  }
-  Settings current = settings;
-  ApplyDefaults(current, startDir);
+// The node as its files hold it, read under the lock: what the save
+// replaces is what was checked.
+struct NodeFiles {
+  Settings settings;  // as SRCONFIG holds it
+  std::string bytes;  // SRCONFIG's bytes
   std::vector<ConferenceRecord> conferences;
-  if (!ReadConferences(dos, current.NodeHomeDir, conferences, &why)) {
-    err << "lmcfg import: " << why << "; nothing was written\n";
+};
+
+bool ReadNode(Dos& dos, std::string_view startDir, NodeFiles& node, std::string* why) {
+  if (ReadConfigurationFile(dos, node.settings, why, &node.bytes) == ConfigurationRead::kFailed) return false;
+  Settings current = node.settings;
+  ApplyDefaults(current, startDir);
+  return ReadConferences(dos, current.NodeHomeDir, node.conferences, why);
+}
+
+}  // namespace
+
+int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err) {
+  std::string text, why;
+  const std::string startDir = StartDirOf(dos);
+  UserFilesLock lock;
+  NodeFiles node;
+  if (!ReadImportFile(hostFile, text, &why) || !LockTheBoard(dos, startDir, lock, out, &why) ||
+      !ReadNode(dos, startDir, node, &why)) {
+    err << "lmcfg import: " << why << (why.ends_with(".") ? " Nothing was written." : "; nothing was written")
+        << "\n";
     return 1;
   }
-  const std::vector<ConferenceRecord> before = conferences;
-  const Settings asRead = settings;
 
   // The screens' rules, on a context nobody sees and that reads no key.
   ScreenColours colours = ScreenColours::For(false);
   FieldEditState editState;
   EditContext ctx{dos, colours, editState, EditorHooks{}, nullptr};
+  Settings settings = node.settings;
+  std::vector<ConferenceRecord> conferences = node.conferences;
   std::vector<ConfigurationError> errors, notices;
   if (!ReadConfigurationText(text, ctx, startDir, settings, conferences, &errors, &notices)) {
     PrintErrors(err, hostFile, errors);
@@ -205,7 +212,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   for (const ConfigurationError& notice : notices) {
     out << hostFile << ":" << notice.line << ": " << notice.key << ": " << notice.message << "\n";
   }
-
+  const std::vector<ConferenceRecord>& before = node.conferences;
   int changed = 0;
   for (std::size_t k = 0; k < before.size(); ++k) changed += conferences[k] == before[k] ? 0 : 1;
   const int added = static_cast<int>(conferences.size() - before.size());
@@ -216,7 +223,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   plan.writeConferenceFile = changed + added > 0;
   // Unchanged lines stay as the file spells them; the paths the save makes
   // and verifies are those LMCFG's loading gives.
-  plan.settingsText = SettingsTextKeepingLines(settings, asRead, fileBytes);
+  plan.settingsText = SettingsTextKeepingLines(settings, node.settings, node.bytes);
   ApplyDefaults(settings, startDir);
   const std::vector<std::string> made = MakeMessageBases(dos, before, conferences);
   ConferenceTable unused;
@@ -229,13 +236,12 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   if (!save.saved) {
     for (const std::string& name : made) dos.KillFile(name);
     dos.ClearError();
-    err << "lmcfg import: " << (save.failure.empty() ? std::string("the save failed") : save.failure)
-        << "; nothing was written\n";
+    err << "lmcfg import: " << save.failure << "; nothing was written\n";
     return 1;
   }
   if (!ok) {
     if (!save.failure.empty()) err << "lmcfg import: " << save.failure << "\n";
-    for (const std::string& name : save.failed) err << "lmcfg import: cannot write " << name << "\n";
+    for (const std::string& name : save.failed) err << "lmcfg import: unable to write " << name << "\n";
     err << "lmcfg import: the configuration is saved, but the save is incomplete\n";
     return 1;
   }

@@ -109,9 +109,10 @@ bool ReadConferences(Dos& dos, std::string_view nodeHomeDir, std::vector<Confere
     return true;  // no conferences yet
   }
   const ConferenceFileContents file = ReadConferenceFile(dos, name);
+  const int error = dos.ErrorNumber();
   dos.ClearError();
   if (!file.found) {
-    *why = "the conference file " + name + " cannot be read";
+    *why = "the conference file " + name + " cannot be read (" + FileErrorText(error) + ")";
     return false;
   }
   if (file.size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
