@@ -245,8 +245,10 @@ bool TakeUserFilesLock(SaveContext& save, UserFilesLock& lock) {
   const std::string& mainDir = save.settings.MainDir;
   if (save.dos.DirExists(mainDir) == 0) MakeDirectoryLevels(save.dos, mainDir);
   save.dos.ClearError();
-  for (;;) {
-    if (lock.Acquire(save.dos, save.settings.MainDir, save.program)) return true;
+  // The usual wait first; while the sysop waits on, a try every moment
+  // between the keys.
+  for (int wait = kUserFilesLockWaitMillis;; wait = 0) {
+    if (lock.Acquire(save.dos, save.settings.MainDir, save.program, wait)) return true;
     if (!lock.Busy() || !save.waitForUserFiles || !save.waitForUserFiles(lock.Message())) {
       save.userFilesBusy = lock.Busy();
       save.failure = lock.Message();

@@ -141,6 +141,15 @@ TEST_F(ScriptCommandsEndToEndTest, AJobOfAnotherProcessHoldingTheLockStopsTheCom
   }
   EXPECT_EQ(std::filesystem::last_write_time(root.Path() / "BBS/pcbndx.A"), index);
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/USERS.BAK"));
+  // lmcfg's import waits for the same lock and writes nothing.
+  const Outcome exported = Lmcfg({"export", (root.Path() / "node.toml").string()});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  const Outcome import = Lmcfg({"import", (root.Path() / "node.toml").string()});
+  EXPECT_EQ(import.code, 1);
+  EXPECT_NE(import.err.find("lmcfg import: The user files are in use by nightly (pid " + std::to_string(getpid()) +
+                            "); try again when it has finished. Nothing was written."),
+            std::string::npos) << import.err;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/SRCONFIG.OLD"));
   // The record of the job that holds the lock is its own: the check says
   // so and leaves it, and so does a repair.
   const std::string bbs = (root.Path() / "BBS").string();
