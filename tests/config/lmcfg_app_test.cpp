@@ -873,6 +873,18 @@ TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing
   EXPECT_EQ(RunApp(app), 1);
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
   EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+
+  // The job ends while the save waits: the save goes ahead.
+  LmcfgApp again(dos);
+  again.SetScreenProcedure('B', [&again] { again.State().settings.BbsName = "Saved After"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+    EXPECT_GT(FindRow("Waiting for it to finish"), 0) << console.Dump();
+    job.Release();
+  }).Pause(Millis{1500}).Then([&] {
+    EXPECT_GT(FindRow("Configuration information saved and all file paths"), 0) << console.Dump();
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(again), 0);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG").substr(0, 13), "Saved After\r\n");
 }
 
 // A killed update of lmextusr alone (one file: no job record) left its
