@@ -377,5 +377,33 @@ TEST_F(ConfigTextTest, ADirectoryNamedSrconfigOldFailsTheImportNamingIt) {
   EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
 }
 
+// The user files are part of the import's one transaction: when the new
+// extended file cannot be made (its temporary's name taken by a
+// directory), SRCONFIG, LMCONF.@@@ and lmconf.sec stay old as well.
+TEST_F(ConfigTextTest, AnImportWhoseUserFilesCannotBeBuiltLeavesEveryFileOld) {
+  BoardShape shape;
+  shape.users = 5;
+  shape.conferences = 41;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
+  const std::string security = root.ReadFile("BBS/lmconf.sec");
+  const std::string extended = root.ReadFile("BBS/lmextusr");
+  std::filesystem::create_directories(root.Path() / "BBS/lmextusr.$$$");
+  ASSERT_EQ(Export(), 0) << err.str();
+  Change("bbs_name", "'A NEW NAME'");
+  SetText(Text() + "\n[[conference]]\nname = 'NEW ONE'\nmessage_base = 'C:\\BBS\\MSGS\\NEWONE\\NEWONE'\n");
+  EXPECT_EQ(Import(), 1);
+  EXPECT_NE(err.str().find("unable to build the new user files in C:\\BBS: access denied; nothing was written"),
+            std::string::npos) << err.str();
+  ExpectNothingWritten(srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec"), security);
+  EXPECT_EQ(root.ReadFile("BBS/lmextusr"), extended);
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+  // The message base made for the conference that was not added is gone.
+  EXPECT_FALSE(root.Exists("BBS/MSGS/NEWONE/NEWONE"));
+}
+
 }  // namespace
 }  // namespace lumora
