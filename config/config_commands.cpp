@@ -19,6 +19,7 @@
 #include "config/configuration_file.h"
 #include "config/directory_path.h"
 #include "config/save_steps.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -50,20 +51,14 @@ bool ReadImportFile(const std::string& hostFile, std::string& text, std::string*
     ok = false;
   }
   if (ok) {
+    // One byte more than the size gives, to see that the file ends there.
     text.assign(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        *why = "cannot read " + hostFile + ": " + std::strerror(errno);
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (ok && done != static_cast<std::size_t>(st.st_size)) {
+    const Transfer read = ReadFully(fd, text.data(), text.size());
+    const std::size_t done = read.done;
+    if (read.error != 0) {
+      *why = "cannot read " + hostFile + ": " + std::strerror(read.error);
+      ok = false;
+    } else if (done != static_cast<std::size_t>(st.st_size)) {
       *why = hostFile + " does not hold the " + std::to_string(st.st_size) +
              " bytes its size gives (a file of the system, such as under /proc?)";
       ok = false;
