@@ -250,9 +250,19 @@ bool ConfigurationSave::Stage(std::string_view temp, std::string_view bytes) {
 bool ConfigurationSave::Prepare(const SavePlan& plan) {
   plan_ = plan;
   failure_.clear();
-  const std::string& home = settings_.NodeHomeDir;
-  const std::string& mainDir = settings_.MainDir;
   dos_.ClearError();
+  if (!CheckNames()) return false;
+  std::optional<std::string> userdate;
+  if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", PathIn(settings_.MainDir, "Userdate"));
+  PlanFiles(userdate.has_value());
+  // From here a kill leaves a record that the next start undoes.
+  begun_ = true;
+  if (!transaction_.Begin()) return Fail("unable to write the job record", transaction_.FailedFile());
+  return WriteFiles(userdate);
+}
+
+bool ConfigurationSave::CheckNames() {
+  const std::string& home = settings_.NodeHomeDir;
   // A node home the sysop has just set up is made first, so that the new
   // configuration can go into it.
   if (dos_.DirExists(home) == 0) MakeDirectoryLevels(dos_, home);
@@ -262,21 +272,11 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
     dos_.SetError(dos_error::kPathNotFound);
     return Fail("unable to create", name);
   }
-  for (const std::string_view kept : {kConfigurationCopyName, kConfigurationBackupName}) {
-    if (dos_.DirExists(kept) != 0) {
-      dos_.ClearError();
-      failure_ = "unable to keep the old configuration as " + std::string(kept) + " in " + StartDirOf(dos_) +
-                 ": a directory has that name";
-      return false;
-    }
-  }
   if (dos_.FileExists(name) == 0 && dos_.NameExists(name) != 0) {
     dos_.ClearError();
     failure_ = "unable to create " + name + ": something that is not a file has that name";
     return false;
   }
-  dos_.ClearError();
-
   // Which old file the new one replaces: the one this directory holds
   // (normally, the node's home is the current directory) is kept as
   // srconfig.bak by the transaction itself.
@@ -285,17 +285,30 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   replacesCurrent_ = target && current && *target == *current;
   currentExists_ = dos_.FileExists(kConfigurationFileName) != 0;
   dos_.ClearError();
+  // The backups of an old file go where a directory must not stand.
+  for (const std::string_view kept : {kConfigurationCopyName, kConfigurationBackupName}) {
+    if (currentExists_ && dos_.DirExists(kept) != 0) {
+      dos_.ClearError();
+      failure_ = "unable to keep the old configuration as " + std::string(kept) + " in " + StartDirOf(dos_) +
+                 ": a directory has that name";
+      return false;
+    }
+  }
+  dos_.ClearError();
+  return true;
+}
 
-  const std::string temp = PathIn(home, kConfigurationTemp);
+void ConfigurationSave::PlanFiles(bool convertUserdate) {
+  const std::string& home = settings_.NodeHomeDir;
+  const std::string& mainDir = settings_.MainDir;
   files_.clear();
-  files_.push_back({temp, name, replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
+  files_.push_back({PathIn(home, kConfigurationTemp), ConfigurationName(),
+                    replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
   if (currentExists_) files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}});
   if (plan_.writeConferenceFile) files_.push_back({PathIn(home, kConferenceTemp), ConferenceFileName(home), {}, {}});
   if (!plan_.conferences.empty()) files_.push_back({PathIn(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}});
-  std::optional<std::string> userdate;
-  if (!ConvertedUserdate(dos_, settings_, userdate)) return Fail("unable to read", PathIn(mainDir, "Userdate"));
-  if (userdate) files_.push_back({PathIn(mainDir, "Userdate.xxx"), PathIn(mainDir, "Userdate"), {}, {}});
-  const std::int32_t now = static_cast<std::int32_t>(plan_.conferences.size());
+  if (convertUserdate) files_.push_back({PathIn(mainDir, "Userdate.xxx"), PathIn(mainDir, "Userdate"), {}, {}});
+  const auto now = static_cast<std::int32_t>(plan_.conferences.size());
   userFiles_ = plan_.updateUserFiles && UserFileUpdateNeeded(dos_, mainDir, plan_.loadedConfCount, now);
   if (userFiles_) {
     for (FileReplacement& r : UserFileReplacements(dos_, mainDir, plan_.loadedConfCount, now)) {
@@ -304,13 +317,12 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   }
   dos_.ClearError();
   for (const FileReplacement& r : files_) transaction_.Add(r);
+}
 
-  // From here a kill leaves a record that the next start undoes.
-  begun_ = true;
-  if (!transaction_.Begin()) return Fail("unable to write the job record", transaction_.FailedFile());
-
+bool ConfigurationSave::WriteFiles(const std::optional<std::string>& userdate) {
+  const std::string& home = settings_.NodeHomeDir;
   text_ = plan_.settingsText ? *plan_.settingsText : WriteSettingsText(settings_);
-  if (!Stage(temp, text_)) return false;
+  if (!Stage(PathIn(home, kConfigurationTemp), text_)) return false;
   if (currentExists_) {
     // The copy keeps the old file's date and time.
     std::string buffer(4096, ' ');
@@ -320,9 +332,10 @@ bool ConfigurationSave::Prepare(const SavePlan& plan) {
   if (plan_.writeConferenceFile && !Stage(PathIn(home, kConferenceTemp), ConferenceFileBytes(plan_.conferences))) {
     return false;
   }
-  if (!plan_.conferences.empty() && !Stage(PathIn(home, kConfSecTemp), ConfSecFileBytes(plan_.conferences))) return false;
-  if (userdate && !Stage(PathIn(mainDir, "Userdate.xxx"), *userdate)) return false;
-  return true;
+  if (!plan_.conferences.empty() && !Stage(PathIn(home, kConfSecTemp), ConfSecFileBytes(plan_.conferences))) {
+    return false;
+  }
+  return !userdate || Stage(PathIn(settings_.MainDir, "Userdate.xxx"), *userdate);
 }
 
 bool ConfigurationSave::BuildUserFiles() {

@@ -142,6 +142,11 @@ class ConfigurationSave {
   std::string ConfigurationName() const;
 
  private:
+  // The steps of Prepare: the names checked (the node home made), the
+  // replacements chosen, the new files written.
+  bool CheckNames();
+  void PlanFiles(bool convertUserdate);
+  bool WriteFiles(const std::optional<std::string>& userdate);
   bool Fail(std::string what, std::string_view file);
   bool Stage(std::string_view temp, std::string_view bytes);
 
