@@ -218,18 +218,6 @@ std::string UsersTemporaryName(std::string_view mainDir) { return std::string(ma
 
 std::string ExtendedTemporaryName(std::string_view mainDir) { return std::string(mainDir) + "\\lmextusr.$$$"; }
 
-bool RemoveStaleUserFileTemporaries(Dos& dos, std::string_view mainDir) {
-  if (JobRecordPresent(dos, mainDir)) return false;
-  bool removed = false;
-  for (const std::string& temp : {UsersTemporaryName(mainDir), ExtendedTemporaryName(mainDir)}) {
-    if (dos.FileExists(temp) == 0) continue;
-    dos.KillFile(temp);
-    removed = removed || dos.FileExists(temp) == 0;
-  }
-  dos.ClearError();
-  return removed;
-}
-
 std::int32_t ExtendedWidthConfCount(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount) {
   const std::int32_t size = dos.FileSize(std::string(mainDir) + "\\lmextusr");
   dos.ClearError();

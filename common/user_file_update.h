@@ -23,11 +23,6 @@ class Dos;
 std::string UsersTemporaryName(std::string_view mainDir);
 std::string ExtendedTemporaryName(std::string_view mainDir);
 
-// Removes users.$$$ and lmextusr.$$$ when no job record speaks for them:
-// what a killed update of one file (which needs no record) left behind.
-// Only under the lock of the user files. True when one was removed.
-bool RemoveStaleUserFileTemporaries(Dos& dos, std::string_view mainDir);
-
 // The conference count whose extended layout lmextusr has on disk (one
 // record per user): the loaded count when it fits or the width says
 // nothing; at most 40 when there is no extended file.

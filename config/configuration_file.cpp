@@ -224,6 +224,21 @@ std::string ConfSecFileBytes(const std::vector<ConferenceRecord>& conferences) {
   return bytes;
 }
 
+std::vector<std::string> SaveTemporaries(const Settings& settings) {
+  const std::string& home = settings.NodeHomeDir;
+  return {PathIn(home, kConfigurationTemp),  std::string(kConfigurationCopyTemp), PathIn(home, kConferenceTemp),
+          PathIn(home, kConfSecTemp),        PathIn(settings.MainDir, "Userdate.xxx"),
+          UsersTemporaryName(settings.MainDir), ExtendedTemporaryName(settings.MainDir)};
+}
+
+void RemoveStaleSaveTemporaries(Dos& dos, const Settings& settings) {
+  if (JobRecordPresent(dos, settings.MainDir)) return;
+  for (const std::string& temp : SaveTemporaries(settings)) {
+    if (dos.FileExists(temp) != 0) dos.KillFile(temp);
+  }
+  dos.ClearError();
+}
+
 ConfigurationSave::ConfigurationSave(Dos& dos, Settings& settings, std::string job)
     : dos_(dos), settings_(settings), transaction_(dos, settings.MainDir, std::move(job)) {}
 

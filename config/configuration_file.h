@@ -82,6 +82,13 @@ bool ConvertedUserdate(Dos& dos, const Settings& settings, std::optional<std::st
 // lmconf.sec for the conferences: ReadLevel and Public as int16 each.
 std::string ConfSecFileBytes(const std::vector<ConferenceRecord>& conferences);
 
+// The temporaries a save writes, by DOS name (for the settings given), and
+// their removal when no job record speaks for them: what a killed save of
+// one file (which needs no record) left behind. Only under the lock of the
+// board's files; the user files' temporaries are removed with them.
+std::vector<std::string> SaveTemporaries(const Settings& settings);
+void RemoveStaleSaveTemporaries(Dos& dos, const Settings& settings);
+
 // What a file on disk is, so that a save can tell whether another program
 // wrote it since this one loaded it: its identity, size and times.
 struct FileStamp {
@@ -134,6 +141,9 @@ class ConfigurationSave {
   // moves this directory's old SRCONFIG aside as srconfig.bak.
   [[nodiscard]] bool Commit();
   void Abandon();
+  // The new files took the old ones' places (also when a later step of
+  // Commit failed: the next start then finishes the tidying up).
+  bool Committed() const { return committed_; }
 
   // What went wrong, naming the file and the cause, such as
   // "unable to write C:\BBS\srconfig.$$$: disk full".

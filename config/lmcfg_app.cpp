@@ -583,11 +583,12 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
 
 void LmcfgApp::ShowRecovery() {
   const std::string& mainDir = state_.settings.MainDir;
-  if (dos_.FileExists(UsersTemporaryName(mainDir)) != 0 || dos_.FileExists(ExtendedTemporaryName(mainDir)) != 0) {
-    // The temporaries of a killed update of one file, which had no record:
-    // removed under the lock, when no job holds it.
+  const std::vector<std::string> temporaries = SaveTemporaries(state_.settings);
+  if (std::ranges::any_of(temporaries, [this](const std::string& name) { return dos_.FileExists(name) != 0; })) {
+    // The temporaries of a killed save or update of one file, which had no
+    // record: removed under the lock, when no job holds it.
     UserFilesLock lock;
-    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) (void)RemoveStaleUserFileTemporaries(dos_, mainDir);
+    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) RemoveStaleSaveTemporaries(dos_, state_.settings);
   }
   dos_.ClearError();
   const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");

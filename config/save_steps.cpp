@@ -267,7 +267,7 @@ bool RecoverFirst(SaveContext& save) {
     save.dos.PrintLine(recovery.message.substr(0, 79));
   }
   if (recovery.outcome != RecoveryOutcome::kFailed) {
-    (void)RemoveStaleUserFileTemporaries(save.dos, save.settings.MainDir);
+    RemoveStaleSaveTemporaries(save.dos, save.settings);
     return true;
   }
   save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
@@ -306,6 +306,7 @@ bool RunSaveSteps(SaveContext& save, std::string_view answer) {
   if (prepared && !built) save.failed.push_back(save.settings.MainDir + "\\USERS");
   if (!built || !files.Commit()) {
     save.failure = files.Failure();
+    save.saved = files.Committed();
     save.dos.ClearError();
     return false;
   }
@@ -340,7 +341,7 @@ bool BringUserFilesUpToDate(SaveContext& save) {
     save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
     return false;
   }
-  (void)RemoveStaleUserFileTemporaries(save.dos, save.settings.MainDir);
+  RemoveStaleSaveTemporaries(save.dos, save.settings);
   if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
   save.failed.push_back(save.settings.MainDir + "\\USERS");
   return false;

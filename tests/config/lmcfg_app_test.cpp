@@ -887,15 +887,18 @@ TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG").substr(0, 13), "Saved After\r\n");
 }
 
-// A killed update of lmextusr alone (one file: no job record) left its
-// temporary; the next start removes it, unless a record names it.
+// A killed update of lmextusr alone or a first save (one file: no job
+// record) left its temporary; the next start removes it, unless a record
+// names it.
 TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
   root.WriteFile("BBS/lmextusr.$$$", std::string(5000, 'x'));
+  root.WriteFile("BBS/srconfig.$$$", "half a configuration");
   {
     LmcfgApp app(dos);
     ASSERT_TRUE(app.StartUp());
   }
   EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/srconfig.$$$"));
   // A temporary a job record names is the recovery's: a prepared job is
   // undone by it, which removes the temporary too.
   const std::string bbs = (root.Path() / "BBS").string();
