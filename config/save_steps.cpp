@@ -329,19 +329,7 @@ bool BringUserFilesUpToDate(SaveContext& save) {
     save.userFilesBusy = true;
     return false;
   }
-  // Under the lock, a job a crash interrupted since the start is finished
-  // or undone first: the update must not begin over its record.
-  const RecoveryReport recovery = RecoverInterruptedJob(save.dos, save.settings.MainDir);
-  save.dos.ClearError();
-  if (!recovery.message.empty()) {
-    save.dos.NewLine();
-    save.dos.PrintLine(recovery.message.substr(0, 79));
-  }
-  if (recovery.outcome == RecoveryOutcome::kFailed) {
-    save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
-    return false;
-  }
-  RemoveStaleSaveTemporaries(save.dos, save.settings);
+  if (!RecoverFirst(save)) return false;
   if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
   save.failed.push_back(save.settings.MainDir + "\\USERS");
   return false;
