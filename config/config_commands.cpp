@@ -226,6 +226,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   save.plan = &plan;
   save.quiet = true;
   save.userFilesLocked = true;
+  save.job = "configuration import";
   const bool ok = RunSaveSteps(save, "Y");
   for (const std::string& note : save.notes) err << "lmcfg import: note: " << note << "\n";
   if (!save.saved) {

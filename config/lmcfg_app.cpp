@@ -1,23 +1,17 @@
 #include "config/lmcfg_app.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 #include <utility>
 
-#include "common/dos_file.h"
-#include "common/file_transaction.h"
 #include "common/job_lock.h"
-#include "common/editor_commands.h"
 #include "common/dos_path.h"
 #include "common/text.h"
 #include "config/configuration_file.h"
-#include "config/directory_path.h"
 #include "config/external_editor.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
-#include "common/user_file_update.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"

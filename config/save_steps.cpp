@@ -299,7 +299,7 @@ bool RunSaveSteps(SaveContext& save, std::string_view answer) {
     plan.conferences = ConferencesOf(save.conferences);
     plan.loadedConfCount = save.conferences.LoadedConfCount();
   }
-  ConfigurationSave files(save.dos, save.settings, "configuration save");
+  ConfigurationSave files(save.dos, save.settings, std::string(save.job));
   const bool prepared = files.Prepare(plan);
   if (prepared && ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
   const bool built = prepared && files.BuildUserFiles();

@@ -36,8 +36,10 @@ struct SaveContext {
   std::string failure = {};
   // The transaction committed: every file the save replaces is new.
   bool saved = false;
-  // The program named in the lock of the user files.
+  // The program named in the lock of the user files, and the job a later
+  // start names when it finds the save interrupted.
   std::string_view program = "lmcfg";
+  std::string_view job = "configuration save";
   // Called while another job holds the user files, with the line that
   // names it: true to try again, false to give up. Without it the save
   // gives up after the usual wait.
