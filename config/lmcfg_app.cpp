@@ -161,8 +161,16 @@ bool LmcfgApp::StartUp() {
     return false;
   }
   // A job that a crash interrupted (a save, a pack) is finished or undone
-  // before anything reads the user files.
-  ShowRecovery();
+  // before anything reads the user files. A save or an import replaces
+  // SRCONFIG and LMCONF.@@@ too: after one, both are loaded again.
+  if (ShowRecovery()) {
+    state_.conferences.Close();
+    state_.settings = Settings{};
+    if (!LoadConfiguration()) {
+      dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
+      return false;
+    }
+  }
   state_.edit.TypingState = 0;
   return true;
 }
@@ -575,7 +583,7 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
   return Farewell(1);
 }
 
-void LmcfgApp::ShowRecovery() {
+bool LmcfgApp::ShowRecovery() {
   const std::string& mainDir = state_.settings.MainDir;
   const std::vector<std::string> temporaries = SaveTemporaries(state_.settings);
   if (std::ranges::any_of(temporaries, [this](const std::string& name) { return dos_.FileExists(name) != 0; })) {
@@ -586,7 +594,7 @@ void LmcfgApp::ShowRecovery() {
   }
   dos_.ClearError();
   const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");
-  if (report.outcome == RecoveryOutcome::kNothing) return;
+  if (report.outcome == RecoveryOutcome::kNothing) return false;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();
   dos_.Locate(11, 1);
@@ -596,6 +604,7 @@ void LmcfgApp::ShowRecovery() {
   WaitForKey();
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
+  return report.outcome == RecoveryOutcome::kFinished || report.outcome == RecoveryOutcome::kUndone;
 }
 
 int LmcfgApp::Farewell(int exitCode) {

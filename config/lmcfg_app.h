@@ -120,8 +120,9 @@ class LmcfgApp : public ChooserHost {
   // that held the user files), whether anything was saved, the farewell,
   // exit code 1.
   int SaveFailed(const SaveContext& save);
-  // Finishes or undoes a job a crash interrupted, and says which.
-  void ShowRecovery();
+  // Finishes or undoes a job a crash interrupted, and says which; true when
+  // it changed files (which may be SRCONFIG and LMCONF.@@@).
+  bool ShowRecovery();
   // F1: the help window for FieldEditState::HelpTopic.
   void ShowHelpTopic();
 

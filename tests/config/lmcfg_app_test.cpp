@@ -912,6 +912,35 @@ TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
   EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
 }
 
+// An import a crash interrupted after its commit record: the start
+// finishes it and then loads the new SRCONFIG and LMCONF.@@@, not the old.
+TEST_F(LmcfgAppTest, StartUpLoadsTheFilesOfAnInterruptedSaveOnceItIsFinished) {
+  Settings settings;
+  ApplyDefaults(settings, "C:\\BBS");
+  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+  settings.BbsName = "Finished Import";
+  root.WriteFile("BBS/srconfig.$$$", WriteSettingsText(settings));
+  ConferenceRecord conference;
+  conference.ConfName = "ADDED";
+  const auto record = EncodeConference(conference);
+  root.WriteFile("BBS/LMCONF.@$$", std::string("\xF4\x01", 2) + std::string(record.begin(), record.end()));
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob configuration import\nstate commit\n"
+                 "file\t1\t" + bbs + "/srconfig.$$$\t" + bbs + "/SRCONFIG\t\t\n"
+                 "file\t1\t" + bbs + "/LMCONF.@$$\t" + bbs + "/LMCONF.@@@\t\t\nend 2\n");
+  LmcfgApp app(dos);
+  console.Then([&] {
+    EXPECT_GT(FindRow("An interrupted configuration import was finished"), 0) << console.Dump();
+  }).Key(key::kEnter);
+  ASSERT_TRUE(app.StartUp());
+  EXPECT_EQ(app.State().settings.BbsName, "Finished Import");
+  EXPECT_EQ(app.State().conferences.ConfCount(), 1);
+  ConferenceRecord read;
+  ASSERT_TRUE(app.State().conferences.Read(0, read));
+  EXPECT_EQ(read.ConfName, "ADDED");
+}
+
 TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {
   // 41 conferences: 7-byte extended records; two more need 15 bytes.
   root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01", 2) + std::string(41 * 500, '\0'));
