@@ -35,37 +35,6 @@ std::string StartDirOf(Dos& dos) {
   return std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
 }
 
-std::string FileErrorText(int dosError) {
-  switch (dosError) {
-    case 0:
-      return "no error";
-    case dos_error::kFileNotFound:
-      return "file not found";
-    case dos_error::kPathNotFound:
-      return "path not found";
-    case dos_error::kTooManyOpenFiles:
-      return "too many open files";
-    case dos_error::kAccessDenied:
-      return "access denied";
-    case dos_error::kInvalidDrive:
-      return "no such drive";
-    case dos_error::kNotSameDevice:
-      return "not on the same drive";
-    case dos_error::kWriteProtected:
-      return "write-protected";
-    case dos_error::kDriveNotReady:
-      return "drive not ready";
-    case dos_error::kEndOfFile:
-      return "the file ended early";
-    case dos_error::kDiskFull:
-      return "disk full";
-    case dos_error::kInvalidParameter:
-      return "invalid name";
-    default:
-      return "input/output error";
-  }
-}
-
 ConfigurationRead ReadConfigurationFile(Dos& dos, Settings& settings, std::string* why, std::string* bytes) {
   const std::string startDir = StartDirOf(dos);
   if (dos.FileExists(kConfigurationFileName) == 0) {
@@ -81,7 +50,7 @@ ConfigurationRead ReadConfigurationFile(Dos& dos, Settings& settings, std::strin
   std::string content;
   if (!ReadWholeFile(dos, kConfigurationFileName, content)) {
     *why = "the configuration file srconfig in " + startDir + " exists but cannot be read (" +
-           FileErrorText(dos.ErrorNumber()) + ")";
+           DosErrorText(dos.ErrorNumber()) + ")";
     dos.ClearError();
     return ConfigurationRead::kFailed;
   }
@@ -112,7 +81,7 @@ bool ReadConferences(Dos& dos, std::string_view nodeHomeDir, std::vector<Confere
   const int error = dos.ErrorNumber();
   dos.ClearError();
   if (!file.found) {
-    *why = "the conference file " + name + " cannot be read (" + FileErrorText(error) + ")";
+    *why = "the conference file " + name + " cannot be read (" + DosErrorText(error) + ")";
     return false;
   }
   if (file.size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
@@ -253,7 +222,7 @@ std::string ConfigurationSave::ConfigurationName() const {
 bool ConfigurationSave::Fail(std::string what, std::string_view file) {
   const int error = dos_.ErrorNumber();
   failure_ = what + " " + std::string(file);
-  if (error != 0) failure_ += ": " + FileErrorText(error);
+  if (error != 0) failure_ += ": " + DosErrorText(error);
   return false;
 }
 

@@ -44,9 +44,6 @@ inline constexpr std::string_view kConfigurationBackupName = "srconfig.bak";
 // StartDir).
 std::string StartDirOf(Dos& dos);
 
-// A cause for a DOS error number, for messages ("disk full").
-std::string FileErrorText(int dosError);
-
 enum class ConfigurationRead {
   kRead,     // the file was read
   kMissing,  // there is none (the first run)
