@@ -63,10 +63,11 @@ class ConfigTextTest : public BoardTest {
     const std::size_t at = text.find("\n" + key + " = ");
     return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1, '\n')) + 1;
   }
-  // A board of three users, its SRCONFIG as made.
-  std::string SmallBoard() {
+  // A board of that many users and conferences, its SRCONFIG as made.
+  std::string SmallBoard(int users = 3, int conferences = BoardShape{}.conferences) {
     BoardShape shape;
-    shape.users = 3;
+    shape.users = users;
+    shape.conferences = conferences;
     EXPECT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
     return root.ReadFile("BBS/SRCONFIG");
   }
@@ -381,11 +382,7 @@ TEST_F(ConfigTextTest, ADirectoryNamedSrconfigOldFailsTheImportNamingIt) {
 // extended file cannot be made (its temporary's name taken by a
 // directory), SRCONFIG, LMCONF.@@@ and lmconf.sec stay old as well.
 TEST_F(ConfigTextTest, AnImportWhoseUserFilesCannotBeBuiltLeavesEveryFileOld) {
-  BoardShape shape;
-  shape.users = 5;
-  shape.conferences = 41;
-  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
-  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  const std::string srconfig = SmallBoard(5, 41);
   const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
   const std::string security = root.ReadFile("BBS/lmconf.sec");
   const std::string extended = root.ReadFile("BBS/lmextusr");

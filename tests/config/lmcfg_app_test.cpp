@@ -80,6 +80,14 @@ class LmcfgAppTest : public BoardTest {
     return 0;
   }
 
+  // SRCONFIG of a first run's defaults in C:\BBS; the settings written.
+  Settings DefaultSrconfig() const {
+    Settings settings;
+    ApplyDefaults(settings, "C:\\BBS");
+    root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+    return settings;
+  }
+
   std::set<std::string> FilesIn(const std::string& dir) const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root.Path() / dir))
@@ -804,9 +812,7 @@ TEST_F(LmcfgAppTest, ASaveWhoseUserFileUpdateCannotBeWrittenSaysSoAndEndsWithExi
 // written by another program since it loaded them, and asks before it
 // writes over them.
 TEST_F(LmcfgAppTest, ASaveAsksBeforeOverwritingFilesChangedOnDiskSinceTheLoading) {
-  Settings settings;
-  ApplyDefaults(settings, "C:\\BBS");
-  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  Settings settings = DefaultSrconfig();
   Settings other = settings;
   other.BbsName = "Saved Meanwhile";
   const std::string otherText = WriteSettingsText(other);
@@ -855,10 +861,8 @@ TEST_F(LmcfgAppTest, ASaveAsksBeforeOverwritingFilesChangedOnDiskSinceTheLoading
 // While a job holds the board's files the save waits, naming it; Esc gives
 // up and nothing is written.
 TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing) {
-  Settings settings;
-  ApplyDefaults(settings, "C:\\BBS");
+  Settings settings = DefaultSrconfig();
   const std::string srconfig = WriteSettingsText(settings);
-  root.WriteFile("BBS/SRCONFIG", srconfig);
   UserFilesLock job;
   ASSERT_TRUE(job.Acquire(dos, "C:\\BBS", "lmrasm"));
   LmcfgApp app(dos);
@@ -915,9 +919,7 @@ TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
 // An import a crash interrupted after its commit record: the start
 // finishes it and then loads the new SRCONFIG and LMCONF.@@@, not the old.
 TEST_F(LmcfgAppTest, StartUpLoadsTheFilesOfAnInterruptedSaveOnceItIsFinished) {
-  Settings settings;
-  ApplyDefaults(settings, "C:\\BBS");
-  root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+  Settings settings = DefaultSrconfig();
   root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
   settings.BbsName = "Finished Import";
   root.WriteFile("BBS/srconfig.$$$", WriteSettingsText(settings));
