@@ -31,7 +31,25 @@ constexpr std::int64_t kMostImportBytes = std::int64_t{4} << 20;
 // The text to import, read only from a regular file of a sensible size:
 // not a directory, a device, a pipe or a file that holds something other
 // than its size says (as the files under /proc do).
+// Standard input ("-"), which the sysop names on purpose, may be a pipe:
+// it is read to its end, as long as it stays within the same size.
+bool ReadStandardInput(std::string& text, std::string* why) {
+  text.assign(static_cast<std::size_t>(kMostImportBytes) + 1, '\0');
+  const Transfer read = ReadFully(STDIN_FILENO, text.data(), text.size());
+  text.resize(read.done);
+  if (read.error != 0) {
+    *why = std::string("cannot read standard input: ") + std::strerror(read.error);
+    return false;
+  }
+  if (text.size() > static_cast<std::size_t>(kMostImportBytes)) {
+    *why = "standard input holds more than a configuration text can (at most 4 MB)";
+    return false;
+  }
+  return true;
+}
+
 bool ReadImportFile(const std::string& hostFile, std::string& text, std::string* why) {
+  if (hostFile == "-") return ReadStandardInput(text, why);
   const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *why = "cannot read " + hostFile + ": " + std::strerror(errno);
@@ -181,12 +199,17 @@ bool ReadNode(Dos& dos, std::string_view startDir, NodeFiles& node, std::string*
 
 }  // namespace
 
-int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err) {
+int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err,
+                     const ImportOptions& options) {
+  const bool dryRun = options.dryRun;
+  // The name the messages give the text.
+  const std::string shown = hostFile == "-" ? "(standard input)" : hostFile;
   std::string text, why;
   const std::string startDir = StartDirOf(dos);
   UserFilesLock lock;
   NodeFiles node;
-  if (!ReadImportFile(hostFile, text, &why) || !LockTheBoard(dos, startDir, lock, out, &why) ||
+  // A dry run writes nothing and needs no lock.
+  if (!ReadImportFile(hostFile, text, &why) || (!dryRun && !LockTheBoard(dos, startDir, lock, out, &why)) ||
       !ReadNode(dos, startDir, node, &why)) {
     err << "lmcfg import: " << why << (why.ends_with(".") ? " Nothing was written." : "; nothing was written")
         << "\n";
@@ -201,11 +224,11 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   std::vector<ConferenceRecord> conferences = node.conferences;
   std::vector<ConfigurationError> errors, notices;
   if (!ReadConfigurationText(text, ctx, startDir, settings, conferences, &errors, &notices)) {
-    PrintErrors(err, hostFile, errors);
+    PrintErrors(err, shown, errors);
     return 1;
   }
   for (const ConfigurationError& notice : notices) {
-    out << hostFile << ":" << notice.line << ": " << notice.key << ": " << notice.message << "\n";
+    out << shown << ":" << notice.line << ": " << notice.key << ": " << notice.message << "\n";
   }
   const std::vector<ConferenceRecord>& before = node.conferences;
   int changed = 0;
@@ -219,6 +242,13 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   // Unchanged lines stay as the file spells them; the paths the save makes
   // and verifies are those LMCFG's loading gives.
   plan.settingsText = SettingsTextKeepingLines(settings, node.settings, node.bytes);
+  if (dryRun) {
+    out << "Dry run of the import of " << shown << ": no error; SRCONFIG would "
+        << (*plan.settingsText == node.bytes ? "stay as it is" : "change") << ", " << changed
+        << " conferences changed, " << added << " added; nothing was written.\n";
+    return 0;
+  }
+  if (options.beforeSave && !options.beforeSave(dos)) return 1;
   ApplyDefaults(settings, startDir);
   const std::vector<std::string> made = MakeMessageBases(dos, before, conferences);
   ConferenceTable unused;
@@ -241,7 +271,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
     err << "lmcfg import: the configuration is saved, but the save is incomplete\n";
     return 1;
   }
-  out << "Imported " << hostFile << ": SRCONFIG written to " << settings.NodeHomeDir;
+  out << "Imported " << shown << ": SRCONFIG written to " << settings.NodeHomeDir;
   if (changed + added > 0) out << ", " << changed << " conferences changed, " << added << " added";
   out << "; paths verified or created.\n";
   return 0;
