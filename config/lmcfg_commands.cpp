@@ -104,9 +104,11 @@ CommandTable LmcfgCommands() {
       {"import", "check and save a configuration in TOML",
        "Checks a TOML text with the rules of the screens and, when it has no\n"
        "error, saves it as the screens' save does (backups, companion files,\n"
-       "paths, the user files for added conferences); every error is listed\n"
+       "paths, the user files for added conferences), every file in one\n"
+       "transaction under the lock of the board's files; every error is listed\n"
        "with its line and key, and nothing is written while there is one.\n"
-       "Settings the text leaves out keep their values.\n",
+       "Settings the text leaves out keep their values. FILE must be a regular\n"
+       "file of at most 4 MB.\n",
        {Positional("FILE", "host path; -: standard input", true),
         Flag("-n,--dry-run", "check the text and say what would change; write nothing")},
        [](CommandContext& c) {
