@@ -44,6 +44,12 @@ class SaveCrashTest : public BoardTest {
     settings.MainDir = "C:\\BBS";
     settings.NodeHomeDir = "C:\\BBS";
     settings.CoSysopFile = "C:\\BBS\\COSYSOP.BIT";
+    // The node's old configuration in the current directory, so that the
+    // save keeps it as SRCONFIG.OLD and srconfig.bak.
+    Settings old = settings;
+    old.BbsName = "BEFORE THE SAVE";
+    root.WriteFile("BBS/SRCONFIG", WriteSettingsText(old));
+    dos.ChangeDir("C:\\BBS");
   }
 
   std::string WidthFault() {
@@ -63,7 +69,7 @@ class SaveCrashTest : public BoardTest {
     while (table.ConfCount() < kNow) ASSERT_TRUE(table.Append(added));
     ASSERT_EQ(table.LoadedConfCount(), kLoaded);
     const testing::StoppingPointRun run = testing::RunAtEveryStoppingPoint(
-        root.Path() / "BBS", {"USERS", "lmextusr", "srconfig", "lmconf.sec"},
+        root.Path() / "BBS", {"USERS", "lmextusr", "SRCONFIG", "SRCONFIG.OLD", "srconfig.bak", "lmconf.sec"},
         [&] {
           SaveContext save{dos, colours, settings, table};
           (void)RunSaveSteps(save, "Q");
@@ -71,7 +77,8 @@ class SaveCrashTest : public BoardTest {
         [&] { (void)RecoverInterruptedJob(dos, "C:\\BBS"); },
         [&] {
           for (const char* name : {"LMINTENT.$$$", "LMINTENT.TMP", "users.$$$", "lmextusr.$$$", "USERS~", "lmextusr~",
-                                   "srconfig.$$$", "lmconf.$$$", "srconfig~", "lmconf.sec~"}) {
+                                   "srconfig.$$$", "lmconf.$$$", "SRCONFIG.OL$", "srconfig.bak~", "SRCONFIG.OLD~",
+                                   "lmconf.sec~"}) {
             if (root.Exists(std::string("BBS/") + name)) return std::string("left behind: ") + name;
           }
           return WidthFault();
@@ -129,7 +136,8 @@ TEST_F(SaveCrashTest, ImportStoppedOrFailingAtAnyFileOperationLeavesEveryFileAll
         [&] { (void)RecoverInterruptedJob(dos, "C:\\BBS"); },
         [&] {
           for (const char* left : {"LMINTENT.$$$", "LMINTENT.TMP", "users.$$$", "lmextusr.$$$", "srconfig.$$$",
-                                   "SRCONFIG.OL$", "LMCONF.@$$", "lmconf.$$$"}) {
+                                   "SRCONFIG.OL$", "LMCONF.@$$", "lmconf.$$$", "srconfig.bak~", "SRCONFIG.OLD~",
+                                   "LMCONF.@@@~", "lmconf.sec~", "users~", "lmextusr~"}) {
             if (root.Exists(std::string("BBS/") + left)) return std::string("left behind: ") + left;
           }
           return std::string();
