@@ -32,9 +32,7 @@ using bench::Seconds;
 class Board {
  public:
   Board() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = bench::MakeTempDir();
     BoardShape shape;
     shape.users = 100000;
     shape.conferences = 50;
