@@ -19,13 +19,6 @@ std::string FileNamePart(std::string_view path) {
 
 bool HasBackslash(std::string_view path) { return path.find('\\') != std::string_view::npos; }
 
-std::string JoinDosPath(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  const char last = dir.back();
-  if (last == '\\' || last == ':' || last == '/') return std::string(dir) + std::string(name);
-  return std::string(dir) + "\\" + std::string(name);
-}
-
 std::string WithoutTrailingBackslash(std::string_view path) {
   if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return std::string(path);
@@ -34,6 +27,12 @@ std::string WithoutTrailingBackslash(std::string_view path) {
 std::string WithoutTrailingBackslashes(std::string_view path) {
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
   return std::string(path);
+}
+
+std::string PathIn(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  return path + std::string(name);
 }
 
 }  // namespace lumora

@@ -14,10 +14,10 @@ std::string DirectoryPart(std::string_view path);
 std::string DirectoryWithBackslash(std::string_view path);
 // The text after the last backslash; the whole path when there is none.
 std::string FileNamePart(std::string_view path);
-// A name in a directory: "C:\BBS" and "USERS" give "C:\BBS\USERS"; a
-// directory that ends in a separator or a drive colon takes the name as it
-// is, and an empty one gives the name alone.
-std::string JoinDosPath(std::string_view dir, std::string_view name);
+// A name in a directory: the directory, a backslash unless it ends in one
+// (or a slash) or in a drive's colon, and the name ("C:\BBS" and "USERS" give
+// "C:\BBS\USERS"; an empty directory gives the name alone).
+std::string PathIn(std::string_view directory, std::string_view name);
 // Whether the path holds a backslash at all.
 bool HasBackslash(std::string_view path);
 

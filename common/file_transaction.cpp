@@ -460,8 +460,8 @@ bool FileTransaction::Resolve() {
     files_.push_back(std::move(e));
   }
   if (requested_.size() > 1) {
-    const std::optional<std::string> record = HostOf(dos_, JoinDosPath(journalDir_, kIntentRecordName));
-    if (!record) return Fail(TransactionStage::kName, JoinDosPath(journalDir_, kIntentRecordName), dos_.ErrorNumber());
+    const std::optional<std::string> record = HostOf(dos_, PathIn(journalDir_, kIntentRecordName));
+    if (!record) return Fail(TransactionStage::kName, PathIn(journalDir_, kIntentRecordName), dos_.ErrorNumber());
     journalHost_ = *record;
   }
   resolved_ = true;
@@ -472,7 +472,7 @@ bool FileTransaction::WriteRecord(bool committed) {
   if (journalHost_.empty()) return true;
   IntentRecord record{job_, committed ? RecordState::kCommit : RecordState::kPrepare, files_};
   if (StoreRecord(journalHost_, record)) return true;
-  return Fail(TransactionStage::kRecord, JoinDosPath(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
+  return Fail(TransactionStage::kRecord, PathIn(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
 }
 
 bool FileTransaction::Begin() {
@@ -503,7 +503,7 @@ bool FileTransaction::Commit() {
   }
   // The record of step 3 is written first under its staging name, so that
   // step 1 flushes it together with the new files.
-  const std::string recordFile = JoinDosPath(journalDir_, kIntentRecordName);
+  const std::string recordFile = PathIn(journalDir_, kIntentRecordName);
   const auto recordFailed = [&](int error) {
     if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
     Abandon();
@@ -558,7 +558,7 @@ bool FileTransaction::Commit() {
   const bool removed = journalHost_.empty() || (settled && RemoveRecord(journalHost_));
   open_ = false;
   if (!settled || !removed) {
-    return Fail(TransactionStage::kFinish, settled ? JoinDosPath(journalDir_, kIntentRecordName) : files_.front().liveDos,
+    return Fail(TransactionStage::kFinish, settled ? PathIn(journalDir_, kIntentRecordName) : files_.front().liveDos,
                 DosErrorFromErrno(errno));
   }
   dos_.ClearError();
@@ -648,7 +648,7 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::string_view text) {
 namespace {
 
 std::optional<std::string> RecordHost(Dos& dos, std::string_view mainDir) {
-  const std::optional<std::string> host = HostOf(dos, JoinDosPath(mainDir, kIntentRecordName));
+  const std::optional<std::string> host = HostOf(dos, PathIn(mainDir, kIntentRecordName));
   dos.ClearError();
   return host;
 }

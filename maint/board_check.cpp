@@ -392,7 +392,7 @@ class Checker {
   // The job record in the main directory. True when it is one of an
   // interrupted job (not of a job another program is running).
   bool CheckJobRecord() {
-    const std::string record = JoinDosPath(board_.MainDir, kIntentRecordName);
+    const std::string record = PathIn(board_.MainDir, kIntentRecordName);
     const std::optional<InterruptedJob> job = FindInterruptedJob(dos_, board_.MainDir);
     dos_.ClearError();
     if (!busyWith_.empty()) {
