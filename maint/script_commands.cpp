@@ -77,7 +77,8 @@ bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& stre
   bar.Finish();
   if (out) *out = result;
   if (!result.ok) {
-    streams.err << "lmrasm: unable to write the index file " << result.failedFile << "\n";
+    streams.err << "lmrasm: unable to " << (result.unreadable ? "read " : "write the index file ") << result.failedFile
+                << "\n";
     return false;
   }
   return true;

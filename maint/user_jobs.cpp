@@ -168,6 +168,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
         // USERS could not be read to its end: the index files stay as
         // they are.
         result.ok = false;
+        result.unreadable = true;
         result.failedFile = std::string(usersName);
         dos.ClearError();
         return result;

@@ -38,6 +38,8 @@ struct IndexJobResult {
   bool ok = true;
   std::int32_t users = 0;
   std::string failedFile;  // the index file that could not be written
+  // USERS (failedFile) could not be read to its end: nothing was written.
+  bool unreadable = false;
   // A failure after the renames: the new files are in place, tidying up
   // is completed at the next start.
   bool replaced = false;
