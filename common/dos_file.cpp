@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "common/file_faults.h"
@@ -268,6 +269,26 @@ bool DosFile::Write(std::string_view bytes) {
   }
   position_ += static_cast<std::int64_t>(done);
   return true;
+}
+
+std::string ReadProblem(Dos& dos, std::string_view name) {
+  const std::optional<std::string> host = dos.HostFileName(name);
+  dos.ClearError();
+  if (!host) return "is missing (its path cannot be found)";
+  struct stat link {};
+  if (::lstat(host->c_str(), &link) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "is missing" : "cannot be read: " + std::string(std::strerror(errno));
+  }
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0) {
+    if (S_ISLNK(link.st_mode) && errno == ENOENT) return "cannot be read: it is a link to a file that does not exist";
+    return "cannot be read: " + std::string(std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) return "cannot be read: it is a directory";
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "cannot be read: " + std::string(std::strerror(errno));
+  ::close(fd);
+  return {};
 }
 
 }  // namespace lumora

@@ -13,6 +13,7 @@
 
 #include "common/dos_file.h"
 #include "common/file_faults.h"
+#include "common/file_ownership.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 
@@ -105,6 +106,11 @@ bool CopyFlushed(const std::string& from, const std::string& to) {
       ok = false;
       break;
     }
+  }
+  // The copy is the old file under a second name: its owner and mode too.
+  if (ok) {
+    const std::optional<FileOwnership> own = OwnershipOf(from);
+    ok = !own || ApplyOwnership(out, *own);
   }
   const int err = errno;
   ::close(in);
@@ -371,8 +377,34 @@ void FileTransaction::Add(FileReplacement replacement) {
 bool FileTransaction::Fail(TransactionStage stage, const std::string& file, int error) {
   failed_ = stage;
   failedFile_ = file;
-  dos_.SetError(error != 0 ? error : dos_error::kAccessDenied);
+  failedError_ = error != 0 ? error : dos_error::kAccessDenied;
+  dos_.SetError(failedError_);
   return false;
+}
+
+std::string FileTransaction::FailureText() const {
+  const std::string cause = ": " + DosErrorText(failedError_);
+  switch (failed_) {
+    case TransactionStage::kNone:
+      return {};
+    case TransactionStage::kName:
+      return "Unable to use the file name " + failedFile_ + cause;
+    case TransactionStage::kRecord:
+      return "Unable to write the job record " + failedFile_ + cause;
+    case TransactionStage::kFlush:
+      return "Unable to write " + failedFile_ + " to the disk" + cause;
+    case TransactionStage::kOwner:
+      return "Unable to give " + failedFile_ + " the owner and mode of the file it replaces" + cause;
+    case TransactionStage::kBackup:
+      return "Unable to write the backup " + failedFile_ + cause;
+    case TransactionStage::kRename:
+      return "Unable to replace " + failedFile_ + cause;
+    case TransactionStage::kUndo:
+      return "Unable to replace " + failedFile_ + " or to put the old file back" + cause;
+    case TransactionStage::kFinish:
+      return "The files are replaced; tidying up failed on " + failedFile_ + cause;
+  }
+  return {};
 }
 
 bool FileTransaction::Resolve() {
@@ -395,6 +427,12 @@ bool FileTransaction::Resolve() {
     }
     e.temp = *temp;
     e.live = *live;
+    if (!r.like.empty()) {
+      // A kind that cannot be named has nothing to give: the directory's
+      // ownership is used instead.
+      if (const std::optional<std::string> like = HostOf(dos_, r.like)) e.like = *like;
+      dos_.ClearError();
+    }
     if (!r.backup.empty()) {
       const std::optional<std::string> backup = HostOf(dos_, r.backup);
       if (!backup) return Fail(TransactionStage::kName, r.backup, dos_.ErrorNumber());
@@ -429,6 +467,7 @@ bool FileTransaction::WriteRecord(bool committed) {
 
 bool FileTransaction::Begin() {
   failed_ = TransactionStage::kNone;
+  failedError_ = 0;
   failedFile_.clear();
   dos_.ClearError();
   if (!Resolve()) return false;
@@ -438,6 +477,7 @@ bool FileTransaction::Begin() {
 
 bool FileTransaction::Commit() {
   failed_ = TransactionStage::kNone;
+  failedError_ = 0;
   failedFile_.clear();
   dos_.ClearError();
   if (!Resolve()) {
@@ -445,8 +485,15 @@ bool FileTransaction::Commit() {
     return false;
   }
   open_ = true;
-  // 1. Every new file on the disk, once each, before anything else.
+  // 1. Every new file with its owner and mode, on the disk, once each,
+  // before anything else.
   for (const Entry& e : files_) {
+    const std::optional<FileOwnership> own = OwnershipFor(e.live, e.like);
+    if (own && !ApplyOwnership(e.temp, *own)) {
+      const int error = DosErrorFromErrno(errno, e.temp);
+      Abandon();
+      return Fail(TransactionStage::kOwner, e.tempDos, error);
+    }
     if (!Flush(e.temp)) {
       const int error = DosErrorFromErrno(errno, e.temp);
       Abandon();
@@ -524,9 +571,9 @@ void FileTransaction::Abandon() {
   dos_.SetError(error);
 }
 
-bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target) {
+bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target, std::string_view like) {
   FileTransaction transaction(dos, std::string(), "replace");
-  transaction.Add({std::string(source), std::string(target), {}, {}});
+  transaction.Add({std::string(source), std::string(target), {}, {}, std::string(like)});
   return transaction.Commit();
 }
 

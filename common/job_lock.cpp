@@ -1,5 +1,8 @@
 #include "common/job_lock.h"
 
+#include <sys/stat.h>
+
+#include "common/file_ownership.h"
 #include "common/services.h"
 
 namespace lumora {
@@ -22,7 +25,20 @@ bool UserFilesLock::Acquire(Dos& dos, std::string_view mainDir, std::string_view
   }
   std::string heldBy;
   bool busy = false;
-  if (lock_.Acquire(*host, program, waitMillis, &heldBy, &busy)) return true;
+  struct stat st {};
+  const bool existed = ::lstat(host->c_str(), &st) == 0;
+  if (lock_.Acquire(*host, program, waitMillis, &heldBy, &busy)) {
+    // A lock file made now belongs to the board as USERS does, so that the
+    // board's own account can take the lock after a job run as root.
+    if (!existed) {
+      std::string users(mainDir);
+      if (!users.empty() && users.back() != '\\' && users.back() != ':') users += '\\';
+      const std::optional<std::string> usersHost = dos.GetDrives().ToHost(users + "USERS");
+      const std::optional<FileOwnership> like = usersHost ? OwnershipOf(*usersHost) : std::nullopt;
+      if (like) (void)ApplyOwnership(*host, FirstOwnershipLike(*like));
+    }
+    return true;
+  }
   if (!busy) {
     message_ = "Cannot make the lock file " + dosName + ": " + heldBy + ".";
     return false;

@@ -245,7 +245,8 @@ bool RunOnePass(Dos& dos, std::string_view mainDir, const std::string& temp, con
     return false;
   }
   if (!haveUsers) return true;
-  transaction.Add({temp, live, {}, {}});
+  // A first lmextusr takes the owner and mode of USERS.
+  transaction.Add({temp, live, {}, {}, std::string(mainDir) + "\\USERS"});
   return transaction.Commit();
 }
 
@@ -301,7 +302,8 @@ bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConf
   dos.ClearError();
   if (haveUsers && usersPass) transaction.Add({UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS", {}, {}});
   if (haveUsers && extendedPass) {
-    transaction.Add({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
+    transaction.Add({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {},
+                     std::string(mainDir) + "\\USERS"});
   }
   bool ok = transaction.Size() == 0 || transaction.Begin();
   if (ok && usersPass) ok = BuildClearedUsers(dos, mainDir, loadedConfCount, confCount);

@@ -97,11 +97,17 @@ class Checker {
     check_.problems.push_back({std::move(file), std::move(problem), mend});
   }
 
+  // Why a file that could not be opened cannot be read.
+  std::string Unreadable(std::string_view name) {
+    const std::string problem = ReadProblem(dos_, name);
+    return problem.empty() ? "cannot be read" : problem;
+  }
+
   void CheckConferenceFile() {
     const std::string name = board_.HomeDir + "\\LMCONF.@@@";
     bool found = false;
     const std::string bytes = ReadAll(dos_, name, &found);
-    if (!found) return Add(name, "is missing");
+    if (!found) return Add(name, Unreadable(name));
     if (bytes.size() < kConferenceHeaderLength) return Add(name, "is shorter than its 2-byte header");
     const int length = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
     if (length != static_cast<int>(kConferenceRecordLength)) {
@@ -119,7 +125,8 @@ class Checker {
   void CheckUserFiles() {
     const std::int64_t usersSize = LengthOf(dos_, usersName_);
     if (usersSize < 0) {
-      Add(usersName_, "is missing");
+      // One that exists but cannot be read is said so, with its error.
+      Add(usersName_, Unreadable(usersName_));
       check_.userFilesInStep = false;
       return;
     }
@@ -136,10 +143,11 @@ class Checker {
       Add(board_.HomeDir + "\\srconfig", "names no co-sysop file (line 138)");
     } else if (coSize != coNeed && !(coSize < 0 && users_ == 0)) {
       const std::int64_t have = std::max<std::int64_t>(coSize, 0);
-      const std::string what = coSize < 0 ? "is missing" : "holds " + Plural(have / 128, "record") +
+      const std::string what = coSize < 0 ? ReadProblem(dos_, board_.CoSysopFile) : "holds " + Plural(have / 128, "record") +
                                                               (have % 128 ? " and a partial one" : "");
+      const bool readable = coSize >= 0 || what == "is missing";
       Add(board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
-          coSize < coNeed ? Mend::kExtendCoSysop : Mend::kNone);
+          coSize < coNeed && readable ? Mend::kExtendCoSysop : Mend::kNone);
       check_.userFilesInStep = false;
     }
     // lmextusr: with more than 40 conferences, one record per user as wide
@@ -150,6 +158,10 @@ class Checker {
     const std::int64_t need = users_ * static_cast<std::int64_t>(layout.L);
     if (extSize == need) return;
     check_.userFilesInStep = false;
+    if (const std::string problem = extSize < 0 ? ReadProblem(dos_, extendedName_) : std::string();
+        !problem.empty() && problem != "is missing") {
+      return Add(extendedName_, problem);
+    }
     if (extSize <= 0) {
       check_.extendedConfCount = kUserRecordConferences;
       return Add(extendedName_, std::string(extSize < 0 ? "is missing" : "is empty") + "; " +
@@ -211,6 +223,12 @@ class Checker {
       const std::string actual = ReadAll(dos_, name, &found);
       const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(letter)];
       if (!found) {
+        if (const std::string problem = ReadProblem(dos_, name); problem != "is missing") {
+          // One in the way (a directory, a file nobody may read) is the
+          // sysop's to clear: a rebuild would keep it.
+          Add(name, problem);
+          continue;
+        }
         if (want.empty()) {
           missingEmpty += static_cast<char>('A' + letter);
         } else {

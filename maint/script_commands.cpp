@@ -78,7 +78,7 @@ bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& stre
   bar.Finish();
   if (out) *out = result;
   if (!result.ok) {
-    streams.err << "lmrasm: unable to write the index file " << result.failedFile << "\n";
+    streams.err << "lmrasm: " << result.failure << "\n";
     return false;
   }
   return true;

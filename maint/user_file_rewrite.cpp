@@ -79,6 +79,7 @@ std::vector<const ParallelFile*> UserFileRewriter::Files() const {
 bool UserFileRewriter::Fail(RewriteStage stage, const std::string& file) {
   failed_ = stage;
   failedFile_ = file;
+  failedError_ = dos_.ErrorNumber() != 0 ? dos_.ErrorNumber() : dos_error::kAccessDenied;
   return false;
 }
 
@@ -90,6 +91,8 @@ bool UserFileRewriter::Open() {
   CloseAll();
   failed_ = RewriteStage::kNone;
   failedFile_.clear();
+  failedError_ = 0;
+  swapFailure_.clear();
   written_ = 0;
   dos_.ClearError();
   if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return Fail(RewriteStage::kOpen, files_.users.live);
@@ -184,7 +187,8 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
 
 void UserFileRewriter::AddTo(FileTransaction& transaction) const {
   for (const ParallelFile* f : Files()) {
-    FileReplacement replacement{f->temp, f->live, {}, {}};
+    // A first co-sysop or extended file takes the owner and mode of USERS.
+    FileReplacement replacement{f->temp, f->live, {}, {}, files_.users.live};
     (f->keepBackup ? replacement.backup : replacement.undo) = f->backup;
     transaction.Add(std::move(replacement));
   }
@@ -201,6 +205,7 @@ bool UserFileRewriter::Swap(FileTransaction& transaction) {
   transaction.SetRenameStep(replace_);
   if (transaction.Commit()) return true;
   const int error = dos_.ErrorNumber();
+  swapFailure_ = transaction.FailureText();
   switch (transaction.FailedStage()) {
     case TransactionStage::kFlush:
       Fail(RewriteStage::kCopy, transaction.FailedFile());

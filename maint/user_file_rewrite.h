@@ -104,6 +104,11 @@ class UserFileRewriter {
   RewriteStage FailedStage() const { return failed_; }
   // The file a failure concerned (its DOS name).
   const std::string& FailedFile() const { return failedFile_; }
+  // The error number of the failure.
+  int FailedError() const { return failedError_; }
+  // For a failure of the replacement: the transaction's line naming the
+  // step, the file and the cause.
+  const std::string& SwapFailure() const { return swapFailure_; }
 
  private:
   std::vector<const ParallelFile*> Files() const;
@@ -119,6 +124,8 @@ class UserFileRewriter {
   std::int64_t written_ = 0;
   RewriteStage failed_ = RewriteStage::kNone;
   std::string failedFile_;
+  int failedError_ = 0;
+  std::string swapFailure_;
 };
 
 // The directory part of a DOS name, without the last separator ("C:\BBS"

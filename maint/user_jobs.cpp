@@ -9,6 +9,7 @@
 #include "common/mapped_file.h"
 #include "common/services.h"
 #include "common/user_records.h"
+#include "platform/dos_errors.h"
 
 namespace lumora {
 namespace {
@@ -46,10 +47,9 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
       rewriter.emplace(dos, set);
       transaction.emplace(dos, set.journalDir, std::string(job));
       rewriter->AddTo(*transaction);
-      if (indexPrefix) AddIndexFiles(*transaction, *indexPrefix);
+      if (indexPrefix) AddIndexFiles(*transaction, *indexPrefix, set.users.live);
       if (!transaction->Begin()) {
-        result.failure = {"Unable to write the job record " + transaction->FailedFile(),
-                          "The user files are unchanged."};
+        result.failure = {transaction->FailureText(), "The user files are unchanged."};
         transaction->Abandon();
         return result;
       }
@@ -83,8 +83,7 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
     if (!result.indexResult.ok) {
       rewriter->Abandon();
       transaction->Abandon();
-      result.failure = {"Unable to write the index file " + result.indexResult.failedFile,
-                        "The user files are unchanged."};
+      result.failure = {result.indexResult.failure, "The user files are unchanged."};
       return result;
     }
     result.indexWritten = true;
@@ -104,10 +103,11 @@ std::string IndexFileName(std::string_view prefix, char letter) {
   return std::string(prefix) + "pcbndx." + std::string(1, letter);
 }
 
-void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix) {
+void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix, std::string_view usersName) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string name = IndexFileName(indexPrefix, letter);
-    transaction.Add({name + "$", name, {}, {}});
+    // A first index file takes the owner and mode of USERS.
+    transaction.Add({name + "$", name, {}, {}, std::string(usersName)});
   }
 }
 
@@ -123,7 +123,15 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     // USERS mapped: the names are read where they lie, without copying the
     // whole file through a buffer.
     MappedFile users;
-    if (!users.Open(dos, usersName)) dos.ClearError();
+    if (!users.Open(dos, usersName)) {
+      // A USERS that is missing or cannot be read is no user file of no
+      // users: the index files stay as they are.
+      const std::string problem = ReadProblem(dos, usersName);
+      result.ok = false;
+      result.failedFile = std::string(usersName);
+      result.failure = std::string(usersName) + " " + (problem.empty() ? "cannot be read" : problem);
+      return result;
+    }
     const auto count = static_cast<std::int32_t>(users.Bytes().size() / kUserRecordLength);
     result.users = count;
     if (hooks.counted) hooks.counted(count);
@@ -151,11 +159,12 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   FileTransaction* transaction = joined;
   if (!transaction) {
     own.emplace(dos, DirectoryOf(usersName), "index rebuild");
-    AddIndexFiles(*own, prefix);
+    AddIndexFiles(*own, prefix, usersName);
     transaction = &*own;
     if (!own->Begin()) {
       result.ok = false;
       result.failedFile = own->FailedFile();
+      result.failure = own->FailureText();
       own->Abandon();
       return result;
     }
@@ -167,6 +176,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     if (!WriteWholeFile(dos, fileName + "$", files[static_cast<std::size_t>(letter)])) {
       result.ok = false;
       result.failedFile = fileName;
+      result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());
       break;
     }
   }
@@ -178,6 +188,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   if (own && !own->Commit()) {
     result.ok = false;
     result.failedFile = own->FailedFile();
+    result.failure = own->FailureText();
     result.replaced = own->FailedStage() == TransactionStage::kFinish;
   }
   return result;

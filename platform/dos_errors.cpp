@@ -61,4 +61,37 @@ int DosErrorFromErrno(int err, const std::string& hostPath) {
   return dos_error::kPathNotFound;
 }
 
+std::string DosErrorText(int number) {
+  switch (number) {
+    case 0:
+      return {};
+    case dos_error::kFileNotFound:
+      return "file not found";
+    case dos_error::kPathNotFound:
+      return "path not found";
+    case dos_error::kTooManyOpenFiles:
+      return "too many open files";
+    case dos_error::kAccessDenied:
+      return "access denied";
+    case dos_error::kInvalidHandle:
+      return "invalid handle";
+    case dos_error::kInvalidDrive:
+      return "no such drive";
+    case dos_error::kNotSameDevice:
+      return "not on the same drive";
+    case dos_error::kWriteProtected:
+      return "the disk is write-protected";
+    case dos_error::kDriveNotReady:
+      return "the drive is not ready";
+    case dos_error::kEndOfFile:
+      return "the file ends early";
+    case dos_error::kDiskFull:
+      return "the disk is full";
+    case dos_error::kInvalidParameter:
+      return "invalid name or parameter";
+    default:
+      return "input/output error";
+  }
+}
+
 }  // namespace lumora

@@ -32,4 +32,8 @@ int DosErrorFromErrno(int err);
 // directory that should hold hostPath is missing.
 int DosErrorFromErrno(int err, const std::string& hostPath);
 
+// The cause an error number stands for, for a message ("access denied",
+// "the disk is full"); empty for 0.
+std::string DosErrorText(int number);
+
 }  // namespace lumora
