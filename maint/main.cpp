@@ -26,6 +26,7 @@ const std::string kUsage = std::string(
     "       lmrasm index [HOMEDIR]\n"
     "       lmrasm pack [HOMEDIR]\n"
     "       lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]\n"
+    "       lmrasm purge --inactive-days N --below LEVEL [HOMEDIR]\n"
     "       lmrasm check [--repair] [--json] [HOMEDIR]\n"
     "Maintains the user files: edits users, rebuilds the user index files,\n"
     "packs and purges the user file, records the sysop's text and graphics\n"
@@ -38,9 +39,10 @@ const std::string kUsage = std::string(
     "  index   rebuild the user index files PCBNDX.A-Z (item [2])\n"
     "  pack    remove the users marked deleted, keeping USERS.BAK and\n"
     "          Cosys.bak, then rebuild the index (item [3])\n"
-    "  purge   remove the users who last called before MMDDYY and whose\n"
-    "          security level is below LEVEL, keeping users.old, then\n"
-    "          rebuild the index (item [4])\n"
+    "  purge   remove the users who last called before MMDDYY (or\n"
+    "          YYYY-MM-DD; 80-99 are 1980-1999, 00-79 2000-2079), or more\n"
+    "          than N days ago, and whose security level is below LEVEL,\n"
+    "          keeping users.old, then rebuild the index (item [4])\n"
     "  check   check that the board's files are in step: one line per\n"
     "          problem; --repair mends what can be mended safely (an\n"
     "          interrupted job first: finished or undone by its record)\n"
@@ -82,8 +84,9 @@ int main(int argc, char** argv) {
   CLI::App* pack = cli.add_subcommand("pack", "pack the user file");
   addHome(pack, packHome);
   CLI::App* purge = cli.add_subcommand("purge", "purge users by call date and level");
-  std::string before, below;
-  purge->add_option("--before", before, "oldest last call date to keep, MMDDYY")->required();
+  std::string before, below, inactiveDays;
+  purge->add_option("--before", before, "oldest last call date to keep, MMDDYY or YYYY-MM-DD");
+  purge->add_option("--inactive-days", inactiveDays, "keep the users who called in the last N days");
   purge->add_option("--below", below, "lowest security level to keep")->required();
   addHome(purge, purgeHome);
   CLI::App* check = cli.add_subcommand("check", "check the board's files");
@@ -112,7 +115,7 @@ int main(int argc, char** argv) {
     lumora::ScriptStreams streams{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0};
     if (cli.got_subcommand(index)) return lumora::RunIndexCommand(dos, tail(indexHome), streams);
     if (cli.got_subcommand(pack)) return lumora::RunPackCommand(dos, tail(packHome), streams);
-    if (cli.got_subcommand(purge)) return lumora::RunPurgeCommand(dos, tail(purgeHome), before, below, streams);
+    if (cli.got_subcommand(purge)) return lumora::RunPurgeCommand(dos, tail(purgeHome), before, below, streams, inactiveDays);
     return lumora::RunCheckCommand(dos, tail(checkHome), repair, json, streams);
   }
 

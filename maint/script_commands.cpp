@@ -6,6 +6,7 @@
 #include <ostream>
 #include <thread>
 
+#include "common/board_date.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
@@ -221,20 +222,36 @@ int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) 
 }
 
 int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
-                    ScriptStreams& streams) {
-  // The screen takes whatever is typed; a script gets told when the date
-  // or level cannot be what was meant, before anything is touched.
-  const int month = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(0, 2)) : 0;
-  const int day = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(2, 2)) : 0;
-  if (month < 1 || month > 12 || day < 1 || day > 31) {
-    streams.err << "lmrasm purge: --before wants a date as MMDDYY, such as 011593 (got \"" << before << "\")\n";
+                    ScriptStreams& streams, std::string_view inactiveDays) {
+  // The screen asks until it has a real day; a script gets told when the
+  // date or level cannot be what was meant, before anything is touched.
+  std::string date(before);
+  if (!inactiveDays.empty()) {
+    if (!before.empty()) {
+      streams.err << "lmrasm purge: --before and --inactive-days say the same thing; give one of them\n";
+      return kExitUsage;
+    }
+    if (!IsDigits(inactiveDays) || inactiveDays.size() > 5) {
+      streams.err << "lmrasm purge: --inactive-days wants a number of days, 0 to 99999 (got \"" << inactiveDays
+                  << "\")\n";
+      return kExitUsage;
+    }
+    date = IsoDateText(DaysBefore(Today(), ParseInteger(inactiveDays)));
+  } else if (before.empty()) {
+    streams.err << "lmrasm purge: --before DATE or --inactive-days N is needed\n";
+    return kExitUsage;
+  }
+  if (!ParseTypedDate(date)) {
+    streams.err << "lmrasm purge: --before wants a real day as MMDDYY or YYYY-MM-DD, such as 122125 or 2025-12-21"
+                   " (got \""
+                << before << "\")\n";
     return kExitUsage;
   }
   if (!IsDigits(below) || below.size() > 3 || ParseInteger(below) > 255) {
     streams.err << "lmrasm purge: --below wants a security level 0-255 (got \"" << below << "\")\n";
     return kExitUsage;
   }
-  const PurgeRule rule = PurgeRule::FromAnswers(before, below);
+  const PurgeRule rule = *PurgeRule::FromAnswers(date, below);
   // The purge's screen tries its files once.
   return RewriteCommand(
       dos, homeTail, streams, /*retryOpening=*/false,

@@ -585,6 +585,16 @@ void UserEditor::ListUsers() {
 }
 
 void EditUsers(MaintHost& app) {
+  // While the editor has a record open, no job (a pack, a purge, an index
+  // rebuild, lmcfg's user-file update, from another program or cron) may
+  // replace the user files under it: its write would land in the old file.
+  // The editor holds the lock of the user files for as long as it runs; a
+  // job started meanwhile waits a moment, then stops naming the editor.
+  const JobLockGuard lock(app, "lmrasm user editor");
+  if (!lock.Held()) return;
+  // The files as they are now: a job may have replaced them since the menu
+  // opened them.
+  if (!app.OpenUserFilesOrFail()) return;
   UserEditor editor(app);
   editor.Run();
 }

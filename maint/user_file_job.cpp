@@ -49,9 +49,11 @@ void ShowUserWriteFailure(MaintHost& app, std::int32_t record) {
                            "It may be saved in part: check it and save it again."});
 }
 
-JobLockGuard::JobLockGuard(MaintHost& app) : app_(app) {
+JobLockGuard::JobLockGuard(MaintHost& app, std::string_view holder) : app_(app) {
   LmrasmState& state = app.State();
-  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, "lmrasm")) {
+  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, holder)) {
+    // Keys typed ahead were meant for the job, not for this message.
+    app.GetDos().DiscardKeys();
     ShowRewriteFailure(app, {state.jobLock.Message(), "Nothing was changed."});
     return;
   }

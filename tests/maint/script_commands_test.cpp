@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/board_date.h"
 #include "common/job_lock.h"
 #include "common/settings.h"
 #include "common/user_records.h"
@@ -186,6 +187,50 @@ TEST_F(ScriptCommandsTest, PurgeRefusesADateOrLevelItCannotTakeAndTouchesNothing
     SCOPED_TRACE(date + " " + level);
     EXPECT_EQ(Command({"purge", date, level, "C:\\B"}), kExitUsage);
     EXPECT_NE(err.str().find("lmrasm purge: --"), std::string::npos);
+  }
+  EXPECT_TRUE(Files("B") == before);
+}
+
+// A two-digit year is placed in its century: on 2026-12-21, --before 122125
+// removes the callers of 1995, 1999 and January 2025 and keeps those of the
+// last year; YYYY-MM-DD and a number of days before today say the same.
+TEST_F(ScriptCommandsTest, PurgeComparesDatesWithTheirCenturyInEachFormOfTheCutOff) {
+  const CalendarDate lastYear = DaysBefore(Today(), 365);
+  const CalendarDate recent = DaysBefore(Today(), 10);
+  const std::vector<std::string> users = {
+      User("OLD NINETYFIVE", 'N', "950614", 5), User("OLD NINETYNINE", 'N', "991231", 5),
+      User("JANUARY", 'N', StoredDateText(DaysBefore(lastYear, 20)), 5),
+      User("RECENT", 'N', StoredDateText(recent), 5)};
+  const std::string cutoff = IsoDateText(lastYear);
+  const std::string mmddyy = cutoff.substr(5, 2) + cutoff.substr(8, 2) + cutoff.substr(2, 2);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--before", mmddyy}, {"--before", cutoff}, {"--inactive-days", "365"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    MakeBoard("B", users);
+    out.str("");
+    err.str("");
+    ScriptStreams streams{out, err, false};
+    const bool days = args[0] == "--inactive-days";
+    ASSERT_EQ(RunPurgeCommand(dos, "C:\\B", days ? "" : args[1], "10", streams, days ? args[1] : ""), kExitSuccess)
+        << err.str();
+    EXPECT_EQ(root.ReadFile("B/USERS"), users[3]);
+  }
+}
+
+TEST_F(ScriptCommandsTest, PurgeRefusesAnImpossibleCutOffBeforeTouchingAnything) {
+  MakeBoard("B", users_);
+  const auto before = Files("B");
+  struct Case {
+    const char *before, *days;
+  };
+  for (const Case& c : {Case{"023125", ""}, Case{"2025-02-30", ""}, Case{"2025-13-01", ""}, Case{"", ""},
+                        Case{"122125", "30"}, Case{"", "x"}, Case{"", "-3"}, Case{"", "1000000"}}) {
+    SCOPED_TRACE(std::string(c.before) + "/" + c.days);
+    out.str("");
+    err.str("");
+    ScriptStreams streams{out, err, false};
+    EXPECT_EQ(RunPurgeCommand(dos, "C:\\B", c.before, "10", streams, c.days), kExitUsage);
+    EXPECT_NE(err.str().find("lmrasm purge: --"), std::string::npos) << err.str();
   }
   EXPECT_TRUE(Files("B") == before);
 }
