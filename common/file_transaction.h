@@ -168,7 +168,8 @@ bool JobRecordPresent(Dos& dos, std::string_view mainDir);
 
 // kInProgress: the record belongs to a job another program runs (see
 // RecoverUnlessBusy); it was not touched.
-enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed, kInProgress };
+// kTidied: no job record, but temporaries a killed job left were removed.
+enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed, kInProgress, kTidied };
 
 struct RecoveryReport {
   RecoveryOutcome outcome = RecoveryOutcome::kNothing;

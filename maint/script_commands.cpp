@@ -13,6 +13,7 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "maint/board_check.h"
+#include "maint/job_leftovers.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
 
@@ -40,7 +41,8 @@ bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, Boa
 }
 
 // Takes the lock of the user files, then, under it, finishes or undoes a
-// job a crash interrupted (as the screens' start does, and saying so):
+// job a crash interrupted and removes the temporaries a killed job left
+// (as the screens' start does, and saying so):
 // a job must not build its files over those of an unfinished one. False
 // (with the reason on err) when the lock is held or the recovery fails.
 bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
@@ -48,7 +50,8 @@ bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptS
     streams.err << "lmrasm: " << lock.Message() << "\n";
     return false;
   }
-  const RecoveryReport recovery = RecoverInterruptedJob(dos, board.MainDir);
+  const RecoveryReport recovery =
+      RecoverUnderLock(dos, board.MainDir, JobTemporaries(dos, board.MainDir, board.CoSysopFile, board.UserIndexDir));
   dos.ClearError();
   if (recovery.outcome == RecoveryOutcome::kFailed) {
     streams.err << "lmrasm: " << recovery.message << " Nothing was done.\n";

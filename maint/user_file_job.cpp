@@ -15,6 +15,7 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
   const std::string unchanged = "The user files are unchanged.";
   switch (rewriter.FailedStage()) {
     case RewriteStage::kOpen:
+      if (!rewriter.ReadProblemText().empty()) return {file + " " + rewriter.ReadProblemText(), unchanged};
       return {"Unable to open " + file + cause, unchanged};
     case RewriteStage::kCopy:
       return {rewriter.SwapFailure().empty() ? "Unable to copy the user files: error on " + file + cause : swap,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/board.h"
+#include "common/dos_file.h"
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
 #include "common/services.h"
@@ -91,15 +92,21 @@ bool UserFileRewriter::Open() {
   failedFile_.clear();
   failedError_ = 0;
   swapFailure_.clear();
+  readProblem_.clear();
   written_ = 0;
   dos_.ClearError();
-  if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return Fail(RewriteStage::kOpen, files_.users.live);
+  // A source that is there but cannot be read is named with the reason.
+  const auto unreadable = [this](const std::string& name) {
+    Fail(RewriteStage::kOpen, name);
+    readProblem_ = ReadProblem(dos_, name);
+    dos_.SetError(failedError_);
+    return false;
+  };
+  if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return unreadable(files_.users.live);
   userCount_ = std::max<std::int64_t>(0, users_.Size()) / static_cast<std::int64_t>(kUserRecordLength);
-  if (!coSysop_.Open(dos_, files_.coSysop.live, OpenMode::kReadWrite)) {
-    return Fail(RewriteStage::kOpen, files_.coSysop.live);
-  }
+  if (!coSysop_.Open(dos_, files_.coSysop.live, OpenMode::kReadWrite)) return unreadable(files_.coSysop.live);
   if (files_.extended && !extended_.Open(dos_, files_.extended->live, OpenMode::kRead)) {
-    return Fail(RewriteStage::kOpen, files_.extended->live);
+    return unreadable(files_.extended->live);
   }
   // Created empty, so a longer temporary left by an interrupted run leaves
   // nothing behind.

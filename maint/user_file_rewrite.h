@@ -109,6 +109,9 @@ class UserFileRewriter {
   // For a failure of the replacement: the transaction's line naming the
   // step, the file and the cause.
   const std::string& SwapFailure() const { return swapFailure_; }
+  // For a live file that could not be opened: why it cannot be read
+  // (ReadProblem), such as "cannot be read: Permission denied".
+  const std::string& ReadProblemText() const { return readProblem_; }
 
  private:
   std::vector<const ParallelFile*> Files() const;
@@ -126,6 +129,7 @@ class UserFileRewriter {
   std::string failedFile_;
   int failedError_ = 0;
   std::string swapFailure_;
+  std::string readProblem_;
 };
 
 // The directory part of a DOS name, without the last separator ("C:\BBS"

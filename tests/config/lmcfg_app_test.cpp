@@ -860,5 +860,34 @@ TEST_F(LmcfgAppTest, AJobInterruptedAfterItsIntentRecordIsFinishedAtStartAndSaid
   }
 }
 
+// A screen save killed while it built the widened extended file leaves a
+// full-size lmextusr.$$$ and no job record: the next start removes it (and
+// the users.$$$ of the same save), unless another program holds the lock
+// of the user files, whose files they then are.
+TEST_F(LmcfgAppTest, TheTemporariesOfAKilledSaveAreRemovedAtStartAndSaidSo) {
+  root.WriteFile("BBS/USERS", "old users");
+  root.WriteFile("BBS/lmextusr", "old extended");
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmrasm"));
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "free");
+    root.WriteFile("BBS/lmextusr.$$$", std::string(1 << 20, 'x'));
+    root.WriteFile("BBS/users.$$$", "half a new USERS");
+    if (!held) other.Release();
+    LmcfgApp app(dos);
+    const std::string said = held ? "A job is running in lmrasm (pid " + std::to_string(::getpid()) +
+                                        "); its files were left alone."
+                                  : "Left over from an interrupted job and removed: users.$$$, lmextusr.$$$.";
+    console.Then([&] { EXPECT_GT(FindRow(said), 0) << console.Dump(); });
+    console.Key(key::kEnter);
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(FilesIn("BBS").count("lmextusr.$$$"), held ? 1u : 0u);
+    EXPECT_EQ(FilesIn("BBS").count("users.$$$"), held ? 1u : 0u);
+    EXPECT_EQ(root.ReadFile("BBS/USERS"), "old users");
+    EXPECT_EQ(root.ReadFile("BBS/lmextusr"), "old extended");
+  }
+}
+
 }  // namespace
 }  // namespace lumora

@@ -236,6 +236,44 @@ TEST_F(ScriptCommandsTest, PurgeRefusesAnImpossibleCutOffBeforeTouchingAnything)
   EXPECT_TRUE(Files("B") == before);
 }
 
+// A USERS that is there but cannot be read is a failure of every job,
+// named with its reason, and nothing is written: no empty index files, no
+// backup, no temporary.
+TEST_F(ScriptCommandsTest, AJobOverAUserFileThatCannotBeReadFailsSayingWhyAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", [](const std::filesystem::path& users) { std::filesystem::create_directory(users); },
+       "cannot be read: it is a directory"},
+      {"a link to nothing",
+       [](const std::filesystem::path& users) { std::filesystem::create_symlink(users.parent_path() / "GONE", users); },
+       "cannot be read: it is a link to a file that does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root.Path() / "B");
+    MakeBoard("B", users_);
+    ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess);
+    std::filesystem::remove(root.Path() / "B/USERS");
+    c.spoil(root.Path() / "B/USERS");
+    const auto before = Files("B");
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"index", "C:\\B"},
+                                                    {"pack", "C:\\B"}, {"purge", "010193", "10", "C:\\B"}}) {
+      SCOPED_TRACE(command[0]);
+      EXPECT_EQ(Command(command), kExitFailure);
+      EXPECT_NE(err.str().find(std::string("C:\\B\\users ") + c.reason), std::string::npos) << err.str();
+      EXPECT_EQ(out.str(), "");
+      EXPECT_TRUE(Files("B") == before);
+      EXPECT_FALSE(root.Exists("B/LMINTENT.$$$"));
+    }
+    EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+    EXPECT_NE(out.str().find(std::string("C:\\B\\users: ") + c.reason), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(ScriptCommandsTest, AJobWhileAnotherHoldsTheLockSaysWhoAndChangesNothing) {
   MakeBoard("B", users_);
   const auto before = Files("B");
@@ -371,6 +409,26 @@ INSTANTIATE_TEST_SUITE_P(
                "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true},
         Damage{"LeftoverOfAPack", [](testing::TempDir& d) { d.WriteFile("B/users.tmp", "x"); },
                "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true},
+        // A file that is there but cannot be read is never "missing",
+        // and nothing is mended over it.
+        Damage{"UsersIsADirectory",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/USERS");
+                 std::filesystem::create_directory(d.Path() / "B/USERS");
+               },
+               "C:\\B\\users: cannot be read: it is a directory", false},
+        Damage{"UsersIsALinkToNothing",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/USERS");
+                 std::filesystem::create_symlink(d.Path() / "B/GONE", d.Path() / "B/USERS");
+               },
+               "C:\\B\\users: cannot be read: it is a link to a file that does not exist", false},
+        Damage{"IndexFileIsADirectory",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/pcbndx.B");
+                 std::filesystem::create_directory(d.Path() / "B/pcbndx.B");
+               },
+               "C:\\B\\pcbndx.B: cannot be read: it is a directory", false},
         Damage{"ConferenceHeader",
                [](testing::TempDir& d) {
                  std::string conf = d.ReadFile("B/lmconf.@@@");
