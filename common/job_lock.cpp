@@ -38,7 +38,12 @@ bool UserFilesLock::Acquire(Dos& dos, std::string_view mainDir, std::string_view
       if (!users.empty() && users.back() != '\\' && users.back() != ':') users += '\\';
       const std::optional<std::string> usersHost = dos.GetDrives().ToHost(users + "USERS");
       const std::optional<FileOwnership> like = usersHost ? OwnershipOf(*usersHost) : std::nullopt;
-      if (like) (void)ApplyOwnership(*host, FirstOwnershipLike(*like));
+      if (like) {
+        // Its owner must always be able to open it, whatever USERS's mode.
+        FileOwnership own = FirstOwnershipLike(*like);
+        own.mode |= 0600;
+        (void)ApplyOwnership(*host, own);
+      }
     }
     return true;
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/file_transaction.h"
+#include "common/replace_file.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora {
@@ -54,6 +55,31 @@ TEST_F(FileTransactionTest, CommitReplacesEveryFileKeepsTheOldOneAsAHardLinkAndL
   EXPECT_EQ(root.ReadFile("BBS/B.BAK"), "old b");
   EXPECT_EQ(Inode("BBS/B.BAK"), oldB);  // no copy: the old file itself
   EXPECT_EQ(Files(), (std::set<std::string>{"A", "B", "B.BAK"}));
+}
+
+// The new file comes out with the mode of the file it replaces, and a file
+// made for the first time with that of its kind, never wider (the
+// temporaries are made as the umask leaves them).
+TEST_F(FileTransactionTest, NewFilesTakeTheModeOfTheOldFileOrOfTheirKind) {
+  const auto mode = [&](const std::string& name) {
+    struct stat st {};
+    return ::stat(Host(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  };
+  ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(Host("B").c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(Host("A.new").c_str(), 0644), 0);
+  root.WriteFile("BBS/C.new", "new c");
+  ASSERT_EQ(::chmod(Host("C.new").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(Host("B.new").c_str(), 0644), 0);
+  FileTransaction transaction(dos, "C:\\BBS", "test");
+  transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", "C:\\BBS\\A.BAK", {}});
+  transaction.Add({"C:\\BBS\\C.new", "C:\\BBS\\C", {}, {}, "C:\\BBS\\A"});
+  ASSERT_TRUE(transaction.Commit());
+  EXPECT_EQ(mode("A"), 0600u);
+  EXPECT_EQ(mode("A.BAK"), 0600u);  // the old file itself
+  EXPECT_EQ(mode("C"), 0600u);      // of its kind, A
+  ASSERT_TRUE(ReplaceFile(dos, "C:\\BBS\\B.new", "C:\\BBS\\B"));
+  EXPECT_EQ(mode("B"), 0640u);
 }
 
 TEST_F(FileTransactionTest, AFailingRenamePutsBackTheFilesAlreadyReplaced) {
