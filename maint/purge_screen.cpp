@@ -35,6 +35,21 @@ std::string PrintedNumber(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
 }
 
+// An answer refused: a tone, the question's line cleared with the reason
+// below it, and the cursor back at the start of the line to ask again.
+void Refuse(Dos& dos, int row, std::string_view reason) {
+  dos.PlayTone(2);
+  dos.ClearBox(row, 1, row + 1, 80, dos.TextAttribute());
+  dos.PrintAt(reason, row + 1, 1, dos.TextAttribute());
+  dos.Locate(row, 1);
+}
+
+// An answer taken: the reason of an earlier refusal goes.
+void Accept(Dos& dos, int row) {
+  dos.ClearBox(row + 1, 1, row + 1, 80, dos.TextAttribute());
+  dos.Locate(row + 1, 1);
+}
+
 }  // namespace
 
 std::string_view MonthAbbreviation(int month) {
@@ -85,13 +100,9 @@ bool PurgeUsers(MaintHost& app) {
     date = ReadAnswer(dos, kAnswerLength);
     if (date.size() < 6) return false;
     if (ParseTypedDate(date)) break;
-    dos.PlayTone(2);
-    dos.ClearBox(dateRow, 1, dateRow + 1, 80, dos.TextAttribute());
-    dos.PrintAt(kDateRefusal, dateRow + 1, 1, dos.TextAttribute());
-    dos.Locate(dateRow, 1);
+    Refuse(dos, dateRow, kDateRefusal);
   }
-  dos.ClearBox(dateRow + 1, 1, dateRow + 1, 80, dos.TextAttribute());
-  dos.Locate(dateRow + 1, 1);
+  Accept(dos, dateRow);
   // A level outside 0-255 would purge by a level no user can have (300
   // removes every old caller, -5 none): it is refused and asked for again
   // on the same line.
@@ -103,13 +114,9 @@ bool PurgeUsers(MaintHost& app) {
     if (level.empty()) return false;
     rule = *PurgeRule::FromAnswers(date, level);
     if (rule.levelToKeep >= 0 && rule.levelToKeep <= kHighestLevel) break;
-    dos.PlayTone(2);
-    dos.ClearBox(levelRow, 1, levelRow + 1, 80, dos.TextAttribute());
-    dos.PrintAt(kLevelRefusal, levelRow + 1, 1, dos.TextAttribute());
-    dos.Locate(levelRow, 1);
+    Refuse(dos, levelRow, kLevelRefusal);
   }
-  dos.ClearBox(levelRow + 1, 1, levelRow + 1, 80, dos.TextAttribute());
-  dos.Locate(levelRow + 1, 1);
+  Accept(dos, levelRow);
 
   dos.NewLine();
   dos.Print("Purge all users who last called prior to ");
