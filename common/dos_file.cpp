@@ -277,7 +277,12 @@ std::string ReadProblem(Dos& dos, std::string_view name) {
   if (!host) return "is missing (its path cannot be found)";
   struct stat link {};
   if (::lstat(host->c_str(), &link) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? "is missing" : "cannot be read: " + std::string(std::strerror(errno));
+    if (errno != ENOENT && errno != ENOTDIR) return "cannot be read: " + std::string(std::strerror(errno));
+    const std::size_t slash = host->rfind('/');
+    struct stat dir {};
+    const bool dirThere = slash == std::string::npos ||
+                          (::stat(slash == 0 ? "/" : host->substr(0, slash).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode));
+    return dirThere ? "is missing" : "is missing (its directory does not exist)";
   }
   struct stat st {};
   if (::stat(host->c_str(), &st) != 0) {

@@ -21,6 +21,7 @@
 #include "maint/user_index.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
+#include "platform/dos_errors.h"
 
 namespace lumora {
 namespace {
@@ -98,6 +99,9 @@ class Checker {
     check_.problems.push_back({std::move(file), std::move(problem), mend});
   }
 
+  // Whether ReadProblem says the file is simply not there.
+  static bool Missing(std::string_view problem) { return problem.rfind("is missing", 0) == 0; }
+
   // Why a file that could not be opened cannot be read.
   std::string Unreadable(std::string_view name) {
     const std::string problem = ReadProblem(dos_, name);
@@ -134,7 +138,7 @@ class Checker {
       const std::int64_t have = std::max<std::int64_t>(coSize, 0);
       const std::string what = coSize < 0 ? ReadProblem(dos_, board_.CoSysopFile) : "holds " + Plural(have / 128, "record") +
                                                               (have % 128 ? " and a partial one" : "");
-      const bool readable = coSize >= 0 || what == "is missing";
+      const bool readable = coSize >= 0 || Missing(what);
       Add(board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
           coSize < coNeed && readable ? Mend::kExtendCoSysop : Mend::kNone);
       check_.userFilesInStep = false;
@@ -148,7 +152,7 @@ class Checker {
     if (extSize == need) return;
     check_.userFilesInStep = false;
     if (const std::string problem = extSize < 0 ? ReadProblem(dos_, extendedName_) : std::string();
-        !problem.empty() && problem != "is missing") {
+        !problem.empty() && !Missing(problem)) {
       return Add(extendedName_, problem);
     }
     if (extSize <= 0) {
@@ -212,7 +216,7 @@ class Checker {
       const std::string actual = ReadAll(dos_, name, &found);
       const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(letter)];
       if (!found) {
-        if (const std::string problem = ReadProblem(dos_, name); problem != "is missing") {
+        if (const std::string problem = ReadProblem(dos_, name); !Missing(problem)) {
           // One in the way (a directory, a file nobody may read) is the
           // sysop's to clear: a rebuild would keep it.
           Add(name, problem);
@@ -439,6 +443,7 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     } else if (report.outcome == RecoveryOutcome::kUndone) {
       done.push_back("undid the interrupted " + report.job + " by its record: the files are as they were");
     } else {
+      done.push_back(std::string(kRepairFailed) + "complete the interrupted " + report.job + ": " + report.message);
       return done;
     }
     const BoardCheck again = CheckBoard(dos, board);
@@ -463,6 +468,9 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     // Zero records for the users without one, as LMCFG's save adds them.
     if (coSysop.Open(dos, board.CoSysopFile, OpenMode::kReadWrite) && coSysop.SetSize(need)) {
       done.push_back("lengthened " + board.CoSysopFile + " to " + std::to_string(users) + " records");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "lengthen " + board.CoSysopFile + ": " +
+                     DosErrorText(dos.ErrorNumber() != 0 ? dos.ErrorNumber() : dos_error::kAccessDenied));
     }
     dos.ClearError();
   }
@@ -471,12 +479,19 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     if (WidenExtendedUserFile(dos, board.MainDir, check.extendedConfCount, confCount)) {
       done.push_back("widened " + files.ExtUsersName() + " to " + std::to_string(ExtUserLayoutFor(confCount).L) +
                      "-byte records for " + std::to_string(confCount) + " conferences");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "widen " + files.ExtUsersName() + ": " +
+                     DosErrorText(dos.ErrorNumber() != 0 ? dos.ErrorNumber() : dos_error::kAccessDenied));
     }
     dos.ClearError();
   }
   if (wants(Mend::kIndex)) {
     const IndexJobResult index = RunIndexJob(dos, files.UsersName(), board.UserIndexDir);
-    if (index.ok) done.push_back("rebuilt the index files for " + std::to_string(index.users) + " users");
+    if (index.ok) {
+      done.push_back("rebuilt the index files for " + std::to_string(index.users) + " users");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "rebuild the index files: " + index.failure);
+    }
   }
   return done;
 }

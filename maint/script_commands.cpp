@@ -254,7 +254,13 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
   if (json) {
     streams.out << CheckJson(board, check, repaired);
   } else {
-    for (const std::string& line : repaired) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
+    for (const std::string& line : repaired) {
+      if (line.starts_with(kRepairFailed)) {
+        streams.err << "lmrasm check: " << Cp437ToUtf8(line) << "\n";
+      } else {
+        streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
+      }
+    }
     for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << p.problem << "\n";
     if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
   }

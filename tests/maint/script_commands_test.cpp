@@ -274,6 +274,20 @@ TEST_F(ScriptCommandsTest, AJobOverAUserFileThatCannotBeReadFailsSayingWhyAndWri
   }
 }
 
+// What a repair cannot mend it says, with the file and the reason, and
+// the problem stays (exit code 3).
+TEST_F(ScriptCommandsTest, ARepairSaysWhatItCouldNotMendAndWhy) {
+  MakeSoundBoard();
+  root.WriteFile("B/pcbndx.C", "");
+  std::filesystem::create_directory(root.Path() / "B/pcbndx.A$");
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitProblems);
+  EXPECT_NE(err.str().find("lmrasm check: could not rebuild the index files: Unable to write the index file "
+                           "C:\\B\\pcbndx.A$: access denied"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find("C:\\B\\pcbndx.C: does not list CAROL"), std::string::npos) << out.str();
+}
+
 TEST_F(ScriptCommandsTest, AJobWhileAnotherHoldsTheLockSaysWhoAndChangesNothing) {
   MakeBoard("B", users_);
   const auto before = Files("B");
