@@ -274,6 +274,23 @@ TEST_F(ScriptCommandsTest, AJobOverAUserFileThatCannotBeReadFailsSayingWhyAndWri
   }
 }
 
+// A job record that cannot be written is named as the job record, with
+// the reason, whichever job wanted it; nothing is changed.
+TEST_F(ScriptCommandsTest, AJobRecordThatCannotBeWrittenIsNamedAsSuch) {
+  MakeBoard("B", users_);
+  ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess);
+  std::filesystem::create_directory(root.Path() / "B/LMINTENT.TMP");
+  const auto before = Files("B");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"index", "C:\\B"}, {"pack", "C:\\B"}, {"purge", "010193", "10", "C:\\B"}}) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(Command(command), kExitFailure);
+    EXPECT_EQ(err.str().rfind("lmrasm: Unable to write the job record C:\\B\\LMINTENT.$$$: access denied", 0), 0u)
+        << err.str();
+    EXPECT_TRUE(Files("B") == before);
+  }
+}
+
 // What a repair cannot mend it says, with the file and the reason, and
 // the problem stays (exit code 3).
 TEST_F(ScriptCommandsTest, ARepairSaysWhatItCouldNotMendAndWhy) {
