@@ -15,7 +15,8 @@
 // rebuild, the pack, the purge, the configuration utility's user-file
 // update) hold the user files' lock for their run (common/job_lock.h) and
 // replace the files in one transaction; a record written here changes in
-// place, as the board program writes it.
+// place, as the board program writes it. lmrasm's user editor holds that
+// lock while it runs, so no job replaces the files under its open record.
 #include <array>
 #include <cstdint>
 #include <optional>

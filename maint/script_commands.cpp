@@ -218,9 +218,11 @@ int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before
   return RewriteCommand(
       dos, homeTail, streams, /*retryOpening=*/false,
       [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPurgeJob(dos, board, rule, hooks); },
-      [](const RewriteJobResult& r) {
+      [&rule](const RewriteJobResult& r) {
+        // The cut-off with its century, as it was compared.
         return "Purged USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
-               std::to_string(r.before - r.after) + " removed (old USERS kept as users.old).";
+               std::to_string(r.before - r.after) + " removed (last call before " + IsoDateText(rule.cutoff) +
+               " and level below " + std::to_string(rule.levelToKeep) + "; old USERS kept as users.old).";
       });
 }
 

@@ -174,7 +174,9 @@ TEST_F(ScriptCommandsTest, EachCommandLeavesExactlyTheFilesItsMenuItemLeaves) {
   }
   // The last case was the purge: ALICE went, the index follows.
   EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(3, "ANNE"));
-  EXPECT_EQ(out.str(), "Purged USERS: 3 of 4 users kept, 1 removed (old USERS kept as users.old).\n"
+  EXPECT_EQ(out.str(),
+            "Purged USERS: 3 of 4 users kept, 1 removed (last call before 1993-01-01 and level below 10; old USERS "
+            "kept as users.old).\n"
                        "Index files rebuilt for 3 users.\n");
 }
 
