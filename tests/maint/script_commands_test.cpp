@@ -276,6 +276,22 @@ TEST_F(ScriptCommandsTest, AJobOverAUserFileThatCannotBeReadFailsSayingWhyAndWri
   }
 }
 
+// What a killed job left without a record (its temporaries) is removed
+// under the lock before the next job starts, and said so; a link to an old
+// file is left for the check.
+TEST_F(ScriptCommandsTest, AJobRemovesTheTemporariesAKilledJobLeftAndSaysSo) {
+  MakeBoard("B", users_);
+  root.WriteFile("B/users.tmp", "half a USERS");
+  root.WriteFile("B/lmextusr.$$$", std::string(4096, 'x'));
+  root.WriteFile("B/USERS~", "an old USERS");
+  ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess) << err.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "Left over from an interrupted job and removed: lmextusr.$$$, users.tmp.");
+  EXPECT_FALSE(root.Exists("B/users.tmp"));
+  EXPECT_FALSE(root.Exists("B/lmextusr.$$$"));
+  EXPECT_TRUE(root.Exists("B/USERS~"));
+}
+
 // A job record that cannot be written is named as the job record, with
 // the reason, whichever job wanted it; nothing is changed.
 TEST_F(ScriptCommandsTest, AJobRecordThatCannotBeWrittenIsNamedAsSuch) {
