@@ -2,6 +2,7 @@
 // own: a board owned by its own account while the jobs run as root, the
 // sysop in the user editor while cron starts a pack, a user file the
 // board's account cannot read, and a board on a FAT disk through FUSE.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,12 @@
 #include <fstream>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/board_fixture.h"
-#include "tests/support/program_run.h"
+#include "tests/support/process_run.h"
 #include "tests/support/tmux_session.h"
 #include "tools/board_generator.h"
 
@@ -25,9 +27,23 @@ namespace lumora {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramAccount;
-using testing::ProgramOutcome;
-using testing::RunProgram;
+using ProgramOutcome = testing::ProcessOutcome;
+
+// The account a program runs as (through setpriv), for the tests that run
+// the jobs of another account than the test's.
+struct ProgramAccount {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+// The account "nobody" and its group, when the system has them.
+std::optional<ProgramAccount> NobodyAccount() {
+  const passwd* user = ::getpwnam("nobody");
+  if (!user) return std::nullopt;
+  return ProgramAccount{user->pw_uid, user->pw_gid};
+}
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
 
 struct Ownership {
   uid_t uid = 0;
@@ -100,9 +116,18 @@ class RealHostTest : public ::testing::Test {
     for (const auto& entry : fs::recursive_directory_iterator(made_.root)) give(entry.path());
   }
   ProgramOutcome Lmrasm(const std::vector<std::string>& args, std::optional<ProgramAccount> as = std::nullopt) {
-    return RunProgram("lmrasm", args, made_.drives, made_.homeDir.string(), as);
+    std::vector<std::string> argv;
+    if (as) {
+      argv = {kSetpriv, "--reuid=" + std::to_string(as->uid), "--regid=" + std::to_string(as->gid),
+              "--clear-groups"};
+    }
+    argv.push_back(std::string(LUMORA_BIN_DIR) + "/lmrasm");
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProcess(argv, {"LUMORA_DRIVES=" + made_.drives, "PATH=/usr/bin:/bin", "LUMORA_QUIET=1"},
+                               made_.homeDir, streams_.Path() / "stderr.txt");
   }
   MadeBoard made_;
+  testing::TempDir streams_;  // standard error of the programs, apart from the board
 };
 
 // As root on a board of another account: every file pack, purge, index
@@ -111,7 +136,7 @@ class RealHostTest : public ::testing::Test {
 // the first time (an index file, the lock file) takes those of USERS.
 TEST_F(RealHostTest, EveryJobRunAsRootKeepsOwnerGroupModeAndNameOfTheBoardsFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root: the jobs run as root on a board of another account";
-  const std::optional<ProgramAccount> board = testing::NobodyAccount();
+  const std::optional<ProgramAccount> board = NobodyAccount();
   if (!board) GTEST_SKIP() << "no account nobody to own the board";
   testing::TempDir dir;
   ASSERT_TRUE(MakeBoardIn(dir.Path())) << made_.error;
@@ -205,8 +230,8 @@ TEST_F(RealHostTest, APackStartedWhileTheEditorHasAUserOpenStopsNamingItAndTheEd
 TEST_F(RealHostTest, AUserFileTheAccountCannotReadIsAFailureOfEveryJobAndChangesNothing) {
   std::optional<ProgramAccount> as;
   if (::geteuid() == 0) {
-    as = testing::NobodyAccount();
-    if (!as) GTEST_SKIP() << "as root, mode 000 needs another account to run the jobs as";
+    as = NobodyAccount();
+    if (!as || ::access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "as root, mode 000 needs another account (nobody, setpriv)";
   }
   testing::TempDir dir;
   ASSERT_TRUE(MakeBoardIn(dir.Path())) << made_.error;
