@@ -342,16 +342,20 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
     repaired = RepairBoard(dos, board, check);
     check = CheckBoard(dos, board);
   }
-  if (json) {
-    streams.out << CheckJson(board, check, repaired);
-  } else {
-    for (const std::string& line : repaired) {
-      if (line.starts_with(kRepairFailed)) {
-        streams.err << "lmrasm check: " << Cp437ToUtf8(line) << "\n";
-      } else {
-        streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
-      }
+  // What the repair could not mend goes to standard error, with why; the
+  // problem itself stays in what the check prints.
+  std::vector<std::string> mended;
+  for (const std::string& line : repaired) {
+    if (line.starts_with(kRepairFailed)) {
+      streams.err << "lmrasm check: " << Cp437ToUtf8(line) << "\n";
+    } else {
+      mended.push_back(line);
     }
+  }
+  if (json) {
+    streams.out << CheckJson(board, check, mended);
+  } else {
+    for (const std::string& line : mended) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
     for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << Cp437ToUtf8(p.problem) << "\n";
     if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
   }
