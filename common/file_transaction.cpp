@@ -570,6 +570,16 @@ bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target, std
   return transaction.Commit();
 }
 
+bool MatchOwnership(Dos& dos, std::string_view temp, std::string_view live, std::string_view like) {
+  const std::optional<std::string> tempHost = HostOf(dos, temp);
+  const std::optional<std::string> liveHost = HostOf(dos, live);
+  const std::optional<std::string> likeHost = like.empty() ? std::nullopt : HostOf(dos, like);
+  dos.ClearError();
+  if (!tempHost || !liveHost) return true;
+  const std::optional<FileOwnership> own = OwnershipFor(*liveHost, likeHost ? *likeHost : std::string());
+  return !own || ApplyOwnership(*tempHost, *own);
+}
+
 bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes) {
   DosFile file;
   bool ok = file.Open(dos, name, OpenMode::kCreate) && file.WriteAt(0, bytes);

@@ -146,6 +146,13 @@ class FileTransaction {
 [[nodiscard]] bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target,
                                std::string_view like = {});
 
+// Gives the new file `temp` (just made, still empty) the owner, group and
+// mode the transaction will give it at its commit: those of `live`, or of
+// `like` for a first one. So a temporary of USERS is never readable by
+// more accounts than USERS while it is written. False when the mode could
+// not be set.
+bool MatchOwnership(Dos& dos, std::string_view temp, std::string_view live, std::string_view like = {});
+
 // Writes a complete new file (created or truncated) and closes it; on a
 // failure the file is deleted again and the error state says why.
 [[nodiscard]] bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes);

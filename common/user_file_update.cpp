@@ -114,6 +114,8 @@ bool BuildClearedUsers(Dos& dos, std::string_view mainDir, std::int32_t loadedCo
   if (size < 0) return false;
   DosFile temp;
   if (!temp.Open(dos, tempName, OpenMode::kCreate)) return false;
+  // No wider than the file it will replace while it is written.
+  (void)MatchOwnership(dos, tempName, usersName, usersName);
   const std::vector<std::uint8_t> mask = FlagRangeMask(
       kUserFlagSetWidth, std::min(loadedConfCount, confCount), kUserRecordConferences - 1);
   const std::int64_t perBlock = RecordsPerBlock(kUserRecordLength);
@@ -180,6 +182,7 @@ bool BuildWidenedExtended(Dos& dos, std::string_view mainDir, std::int32_t loade
   }
   DosFile temp;
   if (!temp.Open(dos, tempName, OpenMode::kCreate)) return false;
+  (void)MatchOwnership(dos, tempName, extName, usersName);
 
   const std::int64_t perBlock = RecordsPerBlock(std::max(oldLayout.L, newLayout.L));
   std::vector<std::uint8_t> oldBlock(static_cast<std::size_t>(perBlock) * oldLayout.L);

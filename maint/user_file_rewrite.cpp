@@ -117,6 +117,10 @@ bool UserFileRewriter::Open() {
   if (files_.extended && !extendedTemp_.Open(dos_, files_.extended->temp, OpenMode::kCreate)) {
     return Fail(RewriteStage::kOpen, files_.extended->temp);
   }
+  // The new USERS holds the passwords: no wider than the old one while it
+  // is written.
+  for (const ParallelFile* f : Files()) (void)MatchOwnership(dos_, f->temp, f->live, files_.users.live);
+  dos_.ClearError();
   return true;
 }
 

@@ -82,6 +82,23 @@ TEST_F(FileTransactionTest, NewFilesTakeTheModeOfTheOldFileOrOfTheirKind) {
   EXPECT_EQ(mode("B"), 0640u);
 }
 
+// A temporary is no wider than the file it will replace while it is
+// written, not only once it is renamed.
+TEST_F(FileTransactionTest, ATemporaryTakesTheModeOfItsFileAsSoonAsItIsMade) {
+  const auto mode = [&](const std::string& name) {
+    struct stat st {};
+    return ::stat(Host(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  };
+  ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(Host("A.new").c_str(), 0644), 0);
+  root.WriteFile("BBS/C.new", "");
+  ASSERT_EQ(::chmod(Host("C.new").c_str(), 0666), 0);
+  EXPECT_TRUE(MatchOwnership(dos, "C:\\BBS\\A.new", "C:\\BBS\\A"));
+  EXPECT_TRUE(MatchOwnership(dos, "C:\\BBS\\C.new", "C:\\BBS\\C", "C:\\BBS\\A"));
+  EXPECT_EQ(mode("A.new"), 0600u);
+  EXPECT_EQ(mode("C.new"), 0600u);
+}
+
 TEST_F(FileTransactionTest, AFailingRenamePutsBackTheFilesAlreadyReplaced) {
   FileTransaction transaction(dos, "C:\\BBS", "test");
   transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", {}, {}});
