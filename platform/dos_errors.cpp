@@ -61,10 +61,10 @@ int DosErrorFromErrno(int err, const std::string& hostPath) {
   return dos_error::kPathNotFound;
 }
 
-std::string DosErrorText(int number) {
-  switch (number) {
+std::string DosErrorText(int dosError) {
+  switch (dosError) {
     case 0:
-      return {};
+      return "no error";
     case dos_error::kFileNotFound:
       return "file not found";
     case dos_error::kPathNotFound:
@@ -73,22 +73,20 @@ std::string DosErrorText(int number) {
       return "too many open files";
     case dos_error::kAccessDenied:
       return "access denied";
-    case dos_error::kInvalidHandle:
-      return "invalid handle";
     case dos_error::kInvalidDrive:
       return "no such drive";
     case dos_error::kNotSameDevice:
       return "not on the same drive";
     case dos_error::kWriteProtected:
-      return "the disk is write-protected";
+      return "write-protected";
     case dos_error::kDriveNotReady:
-      return "the drive is not ready";
+      return "drive not ready";
     case dos_error::kEndOfFile:
-      return "the file ends early";
+      return "the file ended early";
     case dos_error::kDiskFull:
-      return "the disk is full";
+      return "disk full";
     case dos_error::kInvalidParameter:
-      return "invalid name or parameter";
+      return "invalid name";
     default:
       return "input/output error";
   }

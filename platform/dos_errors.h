@@ -33,8 +33,8 @@ int DosErrorFromErrno(int err);
 // directory that should hold hostPath is missing.
 int DosErrorFromErrno(int err, const std::string& hostPath);
 
-// The cause an error number stands for, for a message ("access denied",
-// "the disk is full"); empty for 0.
-std::string DosErrorText(int number);
+// What a DOS error number means, for messages that name a file and the
+// cause ("disk full", "access denied").
+std::string DosErrorText(int dosError);
 
 }  // namespace lumora
