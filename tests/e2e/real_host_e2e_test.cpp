@@ -286,15 +286,42 @@ class FatDiskTest : public RealHostTest {
   bool mounted_ = false;
 };
 
-TEST_F(FatDiskTest, EveryJobWorksAndKeepsTheNamesAsSpelled) {
+TEST_F(FatDiskTest, EveryJobAndTheSaveWorkAndKeepTheNamesAsSpelled) {
   ASSERT_TRUE(MakeBoardIn(mount_, 200)) << made_.error;
+  // Spelled as a DOS board spells them, not as the programs do: on a disk
+  // that ignores case any spelling opens them, and a rename to the
+  // program's spelling would respell them.
+  for (const auto& [from, to] : {std::pair{"users", "USERS"}, std::pair{"lmextusr", "LMEXTUSR"},
+                                 std::pair{"pcbndx.A", "PCBNDX.A"}, std::pair{"lmconf.sec", "LMCONF.SEC"}}) {
+    fs::rename(made_.homeDir / from, made_.homeDir / (std::string(from) + ".x"));
+    fs::rename(made_.homeDir / (std::string(from) + ".x"), made_.homeDir / to);
+  }
   const std::map<std::string, Ownership> before = FilesOf(made_.homeDir);
-  ASSERT_TRUE(before.count("users") && before.count("COSYSOP.BIT") && before.count("lmextusr"));
+  ASSERT_TRUE(before.count("USERS") && before.count("COSYSOP.BIT") && before.count("LMEXTUSR"));
   for (const std::vector<std::string>& job :
        {std::vector<std::string>{"index", "C:\\BBS"}, {"pack", "C:\\BBS"},
         {"purge", "--before", "2000-01-01", "--below", "20", "C:\\BBS"}, {"check", "--repair", "C:\\BBS"}}) {
     const ProgramOutcome run = Lmrasm(job);
     EXPECT_EQ(run.code, 0) << job[0] << ": " << run.out << run.err;
+  }
+  // lmcfg's save, through an import of its own export with one change.
+  const std::string exported = (streams_.Path() / "board.toml").string();
+  const auto lmcfg = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {std::string(LUMORA_BIN_DIR) + "/lmcfg"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing::RunProcess(argv, {"LUMORA_DRIVES=" + made_.drives, "PATH=/usr/bin:/bin", "LUMORA_QUIET=1"},
+                               made_.homeDir, streams_.Path() / "stderr.txt");
+  };
+  if (fs::exists(std::string(LUMORA_BIN_DIR) + "/lmcfg")) {
+    ASSERT_EQ(lmcfg({"export", exported}).code, 0);
+    std::string text = Read(exported);
+    const std::size_t name = text.find("\nbbs_name = ");
+    ASSERT_NE(name, std::string::npos);
+    text.replace(name, text.find('\n', name + 1) - name, "\nbbs_name = 'ON A FAT DISK'");
+    std::ofstream(exported, std::ios::trunc) << text;
+    const ProgramOutcome imported = lmcfg({"import", exported});
+    EXPECT_EQ(imported.code, 0) << imported.out << imported.err;
+    EXPECT_NE(Read(made_.homeDir / "SRCONFIG").find("ON A FAT DISK"), std::string::npos);
   }
   const std::map<std::string, Ownership> after = FilesOf(made_.homeDir);
   for (const auto& [name, own] : before) EXPECT_TRUE(after.count(name)) << name << " is gone or respelled";
