@@ -11,6 +11,7 @@
 #include "common/file_faults.h"
 #include "platform/version.h"
 #include "maint/script_commands.h"
+#include "maint/user_command_line.h"
 #include "platform/headless_console.h"
 #include "common/services.h"
 #include "maint/lmrasm_app.h"
@@ -27,6 +28,8 @@ const std::string kUsage = std::string(
     "       lmrasm pack [HOMEDIR]\n"
     "       lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR]\n"
     "       lmrasm check [--repair] [--json] [HOMEDIR]\n"
+    "       lmrasm user show|set|add|delete|undelete NAME|#N [FIELD=VALUE...] [--home HOMEDIR]\n"
+    "       lmrasm users list|set|export|import ... [--home HOMEDIR]\n"
     "Maintains the user files: edits users, rebuilds the user index files,\n"
     "packs and purges the user file, records the sysop's text and graphics\n"
     "editors, and starts lmcfg or lmfiler. HOMEDIR is the DOS path of the\n"
@@ -45,6 +48,18 @@ const std::string kUsage = std::string(
     "          problem; --repair mends what can be mended safely (an\n"
     "          interrupted job first: finished or undone by its record)\n"
     "          and says what it did; --json writes the result for programs\n"
+    "  user    one user, found by name (as the user editor finds it) or\n"
+    "          by record number #N:\n"
+    "            user show NAME|#N [--json] [--show-password]\n"
+    "            user set NAME|#N FIELD=VALUE...   user add NAME [FIELD=VALUE...]\n"
+    "            user delete NAME|#N               user undelete NAME|#N\n"
+    "  users   all users, or those every --where EXPR holds for\n"
+    "          (level<20, last_called<2025-01-01, deleted, name~WILSON):\n"
+    "            users list [--where EXPR]... [--fields LIST] [--json|--csv]\n"
+    "            users set --where EXPR... FIELD=VALUE... [--dry-run]\n"
+    "            users export FILE [--json|--csv]   users import FILE\n"
+    "          The fields: see lmrasm(1); a value a field does not take\n"
+    "          ends with exit code 2 and changes nothing.\n"
     "A job that rewrites the user files waits a moment for another one to\n"
     "finish, then names the program holding the lock and stops.\n"
     "A progress bar is drawn on standard error when it is a terminal.\n"
@@ -91,6 +106,7 @@ int main(int argc, char** argv) {
   check->add_flag("--repair", repair, "mend what can be mended safely");
   check->add_flag("--json", json, "write the result as JSON");
   addHome(check, checkHome);
+  lumora::UserCommandLine users = lumora::AddUserCommands(cli);
   cli.require_subcommand(0, 1);
   try {
     cli.parse(argc, argv);
@@ -105,6 +121,12 @@ int main(int argc, char** argv) {
     return joined;
   };
 
+  if (users.Chosen()) {
+    lumora::HeadlessConsole quiet;
+    lumora::Dos dos(quiet, drives);
+    lumora::ScriptStreams streams{std::cout, std::cerr, false};
+    return users.Run(dos, streams);
+  }
   if (cli.got_subcommand(index) || cli.got_subcommand(pack) || cli.got_subcommand(purge) ||
       cli.got_subcommand(check)) {
     lumora::HeadlessConsole quiet;

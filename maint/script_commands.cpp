@@ -24,40 +24,6 @@ std::int64_t NowMillis() {
       .count();
 }
 
-// Reads the board and makes MainDir current, as the start-up of the
-// screens does. False (with the reason on err) when there is no board.
-bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board) {
-  board = ReadBoardSettings(dos, HomeDirFromTail(dos, homeTail));
-  if (!board.HasConfiguration) {
-    streams.err << "lmrasm: cannot read " << board.HomeDir << "\\srconfig\n";
-    return false;
-  }
-  if (board.MainDir.size() >= 2 && board.MainDir[1] == ':') dos.ChangeDrive(board.MainDir.substr(0, 1));
-  if (!board.MainDir.empty()) dos.ChangeDir(board.MainDir);
-  dos.ClearError();
-  return true;
-}
-
-// Takes the lock of the user files, then, under it, finishes or undoes a
-// job a crash interrupted (as the screens' start does, and saying so):
-// a job must not build its files over those of an unfinished one. False
-// (with the reason on err) when the lock is held or the recovery fails.
-bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
-  if (!lock.Acquire(dos, board.MainDir, "lmrasm")) {
-    streams.err << "lmrasm: " << lock.Message() << "\n";
-    return false;
-  }
-  const RecoveryReport recovery = RecoverInterruptedJob(dos, board.MainDir);
-  dos.ClearError();
-  if (recovery.outcome == RecoveryOutcome::kFailed) {
-    streams.err << "lmrasm: " << recovery.message << " Nothing was done.\n";
-    lock.Release();
-    return false;
-  }
-  if (!recovery.message.empty()) streams.out << recovery.message << "\n";
-  return true;
-}
-
 std::string UsersNameOf(const BoardSettings& board) {
   UserFiles users;
   users.SetPaths(board.MainDir, board.CoSysopFile);
@@ -105,6 +71,40 @@ bool IsDigits(std::string_view text) {
 }
 
 }  // namespace
+
+// Reads the board and makes MainDir current, as the start-up of the
+// screens does. False (with the reason on err) when there is no board.
+bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board) {
+  board = ReadBoardSettings(dos, HomeDirFromTail(dos, homeTail));
+  if (!board.HasConfiguration) {
+    streams.err << "lmrasm: cannot read " << board.HomeDir << "\\srconfig\n";
+    return false;
+  }
+  if (board.MainDir.size() >= 2 && board.MainDir[1] == ':') dos.ChangeDrive(board.MainDir.substr(0, 1));
+  if (!board.MainDir.empty()) dos.ChangeDir(board.MainDir);
+  dos.ClearError();
+  return true;
+}
+
+// Takes the lock of the user files, then, under it, finishes or undoes a
+// job a crash interrupted (as the screens' start does, and saying so):
+// a job must not build its files over those of an unfinished one. False
+// (with the reason on err) when the lock is held or the recovery fails.
+bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
+  if (!lock.Acquire(dos, board.MainDir, "lmrasm")) {
+    streams.err << "lmrasm: " << lock.Message() << "\n";
+    return false;
+  }
+  const RecoveryReport recovery = RecoverInterruptedJob(dos, board.MainDir);
+  dos.ClearError();
+  if (recovery.outcome == RecoveryOutcome::kFailed) {
+    streams.err << "lmrasm: " << recovery.message << " Nothing was done.\n";
+    lock.Release();
+    return false;
+  }
+  if (!recovery.message.empty()) streams.out << recovery.message << "\n";
+  return true;
+}
 
 std::string Plural(std::int64_t n, std::string_view one) {
   return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/job_lock.h"
 #include "common/settings.h"
 #include "common/user_files.h"
 
@@ -50,6 +51,15 @@ struct ScriptStreams {
   std::ostream& err;
   bool progressBar = false;
 };
+
+// Reads the board and makes MainDir current, as the start-up of the
+// screens does. False (with the reason on err) when there is no board.
+bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board);
+
+// Takes the lock of the user files, then, under it, finishes or undoes a
+// job a crash interrupted (saying so on out). False (with the reason on
+// err) when the lock is held or the recovery fails.
+bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams);
 
 int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
 int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);

@@ -488,24 +488,15 @@ UserEditor::Next UserEditor::Search(bool fromStart) {
 
 UserEditor::Next UserEditor::AddUser() {
   const int confCount = app_.ConfCount();
-  fields_.Reset(confCount);
   newUser_ = true;
   users().SetUserCount(users().UserCount() + 1);
   current_ = users().UserCount();
   users().StartNewRecord(confCount);
-  fields_.Name = std::string(user_field::kName.width, ' ');
-  fields_.City = std::string(user_field::kCityState.width, ' ');
-  fields_.Password = std::string(user_field::kPassword.width, ' ');
-  fields_.DataPhone = std::string(user_field::kDataPhone.width, ' ');
-  fields_.VoicePhone = std::string(user_field::kVoicePhone.width, ' ');
-  fields_.SecurityLevel = 0;
-  fields_.TimeUsed = 0;
-  fields_.Deleted = "N";
   const std::tm now = dos_.TimeOfDay();
   char today[16];
   std::snprintf(today, sizeof today, "%02d%02d%02d", now.tm_year % 100, (now.tm_mon + 1) % 100,
                 now.tm_mday % 100);
-  fields_.LastCalled = today;
+  fields_ = NewUserFields(confCount, today);
   screenDate_ = ScreenDateOf(fields_.LastCalled);
   title_ = std::string(kAddingTitle);
   if (screenDrawn_) app_.ShowFrame(title_, true);

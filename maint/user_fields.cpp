@@ -182,6 +182,14 @@ std::optional<std::vector<int>> ParseList(std::string_view text) {
 
 }  // namespace
 
+std::optional<CalendarDate> TypedDate(std::string_view text) {
+  if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
+    return ParseMmddyy(std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)) +
+                       std::string(text.substr(6, 2)));
+  }
+  return ParseTypedDate(text);
+}
+
 std::span<const UserFieldSpec> UserFields() { return kFields; }
 
 const UserFieldSpec* FindUserField(std::string_view name) {
@@ -315,8 +323,10 @@ FieldValueOf ReadUserField(const UserFieldSpec& field, const UserData& user, int
       } else if (std::ranges::all_of(stored, [](char c) { return c == ' '; })) {
         value.text.clear();
       } else {
+        // A text that is no date ("000000" for never) is written as it
+        // stands, unless it would read back as a date.
         value.text = TextOfField(bytes);
-        value.exact = false;
+        value.exact = !TypedDate(value.text).has_value();
       }
       break;
     }
@@ -471,13 +481,12 @@ SetResult WriteUserField(const UserFieldSpec& field, UserData& user, std::string
     case K::kDate: {
       std::string stored;
       if (!text.empty()) {
-        // The editor's own form MM/DD/YY, an ISO date, or MMDDYY.
-        std::optional<CalendarDate> date;
-        if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
-          date = ParseMmddyy(std::string(text.substr(0, 2)) + std::string(text.substr(3, 2)) +
-                             std::string(text.substr(6, 2)));
-        } else {
-          date = ParseTypedDate(text);
+        const std::optional<CalendarDate> date = TypedDate(text);
+        // An import brings back a stored text that is no date as it was.
+        if (!date && use == ValueUse::kImport && text.size() <= field.bytes.width &&
+            Cp437ToUtf8(Utf8ToCp437(text)) == text) {
+          user.record.Set(FixedTextField{field.bytes.name, field.bytes.offset, field.bytes.width}, Utf8ToCp437(text));
+          return {};
         }
         if (!date || !IsStorable(*date)) {
           return Refused(field, "a date such as 2025-01-31, from 1980 to 2079", text);

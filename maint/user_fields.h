@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board_date.h"
 #include "common/record_layout.h"
 #include "common/user_files.h"
 #include "common/user_records.h"
@@ -161,6 +162,10 @@ FieldRule YesNoRule(std::string& value);
 // count or a non-digit).
 std::string HexOf(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
+
+// A date as a script types it: "YYYY-MM-DD", "MMDDYY" or the editor's
+// "MM/DD/YY".
+std::optional<CalendarDate> TypedDate(std::string_view text);
 
 // The text of a field as the user files hold it: trailing blanks dropped,
 // CP437 as UTF-8.

@@ -1,0 +1,291 @@
+#include "maint/user_transfer.h"
+
+#include <algorithm>
+
+namespace lumora {
+namespace {
+
+bool NeedsQuotes(std::string_view value) {
+  return value.find_first_of(",\"\r\n") != std::string_view::npos || value.starts_with(' ') ||
+         value.ends_with(' ');
+}
+
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                           text[0] == '\t' || text[0] == '\r' || text[0] == '\'');
+}
+
+std::string ListText(const std::vector<int>& list) {
+  std::string text;
+  for (const int k : list) text += (text.empty() ? "" : " ") + std::to_string(k);
+  return text;
+}
+
+bool AllZero(std::span<const std::uint8_t> bytes) {
+  return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0; });
+}
+
+// Writes one value of a row as the import takes it: "" for a bytes field
+// of the user record means zero bytes.
+ImportRowResult ApplyValue(const UserFieldSpec& field, std::string_view value, UserData& user, int confCount) {
+  ImportRowResult result;
+  if (field.name == "record") {
+    std::int64_t record = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9' || record > 100'000'000) return {false, "record: a record number" + std::string(" (got \"") + std::string(value) + "\")"};
+      record = record * 10 + (c - '0');
+    }
+    result.record = record;
+    return result;
+  }
+  std::string zeros;
+  if (field.kind == UserValueKind::kBytes && value.empty() && field.area == UserArea::kRecord) {
+    zeros.assign(2 * field.bytes.width, '0');
+    value = zeros;
+  }
+  const SetResult set = WriteUserField(field, user, value, ValueUse::kImport, confCount);
+  if (!set.ok) return {false, set.error};
+  return result;
+}
+
+}  // namespace
+
+void AppendCsvValue(std::string& out, std::string_view value) {
+  if (!NeedsQuotes(value)) {
+    out.append(value);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : value) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void AppendCsvText(std::string& out, std::string_view text) {
+  if (LooksLikeFormula(text)) {
+    AppendCsvValue(out, "'" + std::string(text));
+  } else {
+    AppendCsvValue(out, text);
+  }
+}
+
+std::string_view CsvTextValue(std::string_view value) {
+  if (value.starts_with('\'')) value.remove_prefix(1);
+  return value;
+}
+
+bool CsvReader::Next(std::vector<std::string>& values) {
+  values.clear();
+  // Empty lines are passed over.
+  while (at_ < text_.size() && (text_[at_] == '\n' || text_[at_] == '\r')) {
+    if (text_[at_] == '\n') ++nextLine_;
+    ++at_;
+  }
+  if (at_ >= text_.size()) return false;
+  line_ = nextLine_;
+  std::string value;
+  for (;;) {
+    value.clear();
+    if (at_ < text_.size() && text_[at_] == '"') {
+      ++at_;
+      for (;;) {
+        if (at_ >= text_.size()) {
+          error_ = "line " + std::to_string(line_) + ": a quoted value is not closed";
+          return false;
+        }
+        const char c = text_[at_++];
+        if (c == '"') {
+          if (at_ < text_.size() && text_[at_] == '"') {
+            value.push_back('"');
+            ++at_;
+            continue;
+          }
+          break;
+        }
+        if (c == '\n') ++nextLine_;
+        value.push_back(c);
+      }
+      if (at_ < text_.size() && text_[at_] != ',' && text_[at_] != '\n' && text_[at_] != '\r') {
+        error_ = "line " + std::to_string(line_) + ": text after a closing quote";
+        return false;
+      }
+    } else {
+      const std::size_t end = text_.find_first_of(",\r\n", at_);
+      const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+      value.assign(text_.substr(at_, stop - at_));
+      at_ = stop;
+      if (value.find('"') != std::string::npos) {
+        error_ = "line " + std::to_string(line_) + ": a quote inside an unquoted value";
+        return false;
+      }
+    }
+    values.push_back(value);
+    if (at_ >= text_.size()) return true;
+    const char c = text_[at_++];
+    if (c == ',') continue;
+    if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') ++at_;
+    ++nextLine_;
+    return true;
+  }
+}
+
+std::vector<const UserFieldSpec*> ExportFields() {
+  std::vector<const UserFieldSpec*> fields;
+  for (const UserFieldSpec& field : UserFields()) {
+    if (IsExported(field)) fields.push_back(&field);
+  }
+  return fields;
+}
+
+ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount) {
+  ExportValue value;
+  if (field.name == "record") {
+    value.kind = ExportValue::Kind::kNumber;
+    value.number = record;
+    return value;
+  }
+  if (field.kind == UserValueKind::kBytes) {
+    const std::vector<std::uint8_t> bytes = UserFieldBytes(field, user);
+    if (field.area == UserArea::kRecord && AllZero(bytes)) return value;
+    value.text = HexOf(bytes);
+    return value;
+  }
+  const FieldValueOf read = ReadUserField(field, user, confCount);
+  if (!read.exact) {
+    value.text = "hex:" + HexOf(UserFieldBytes(field, user));
+    return value;
+  }
+  switch (field.kind) {
+    case UserValueKind::kNumber:
+      value.kind = ExportValue::Kind::kNumber;
+      value.number = read.number;
+      break;
+    case UserValueKind::kConferences:
+      value.kind = ExportValue::Kind::kList;
+      value.list = read.list;
+      break;
+    default:
+      value.text = read.text;
+      break;
+  }
+  return value;
+}
+
+std::string CsvHeader(std::span<const UserFieldSpec* const> fields) {
+  std::string line;
+  for (const UserFieldSpec* field : fields) {
+    if (!line.empty()) line.push_back(',');
+    line.append(field->name);
+  }
+  line.push_back('\n');
+  return line;
+}
+
+void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
+                  std::int32_t record, int confCount) {
+  bool first = true;
+  for (const UserFieldSpec* field : fields) {
+    if (!first) out.push_back(',');
+    first = false;
+    const ExportValue value = ExportValueOf(*field, user, record, confCount);
+    switch (value.kind) {
+      case ExportValue::Kind::kNumber: out.append(std::to_string(value.number)); break;
+      case ExportValue::Kind::kList: AppendCsvValue(out, ListText(value.list)); break;
+      case ExportValue::Kind::kText:
+        if (field->kind == UserValueKind::kText) {
+          AppendCsvText(out, value.text);
+        } else {
+          AppendCsvValue(out, value.text);
+        }
+        break;
+    }
+  }
+  out.push_back('\n');
+}
+
+OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData& user, std::int32_t record,
+                    int confCount) {
+  OrderedJson row = OrderedJson::object();
+  for (const UserFieldSpec* field : fields) {
+    const ExportValue value = ExportValueOf(*field, user, record, confCount);
+    switch (value.kind) {
+      case ExportValue::Kind::kNumber: row[std::string(field->name)] = value.number; break;
+      case ExportValue::Kind::kList: row[std::string(field->name)] = value.list; break;
+      case ExportValue::Kind::kText: row[std::string(field->name)] = value.text; break;
+    }
+  }
+  return row;
+}
+
+std::optional<std::string> CheckCsvHeader(std::span<const std::string> names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const UserFieldSpec* field = FindUserField(names[i]);
+    if (!field || !IsExported(*field)) {
+      return "the header names \"" + names[i] + "\", which is no field of an export; the fields are " +
+             UserFieldNames(true);
+    }
+    if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+        names.begin() + static_cast<std::ptrdiff_t>(i)) {
+      return "the header names \"" + names[i] + "\" twice";
+    }
+  }
+  return std::nullopt;
+}
+
+ImportRowResult ApplyCsvRow(std::span<const std::string> names, std::span<const std::string> values,
+                            UserData& user, int confCount) {
+  if (values.size() != names.size()) {
+    return {false, std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " fields"};
+  }
+  ImportRowResult result;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const UserFieldSpec* field = FindUserField(names[i]);
+    if (!field) return {false, "no field \"" + names[i] + "\""};
+    const std::string_view value = field->kind == UserValueKind::kText ? CsvTextValue(values[i]) : values[i];
+    const ImportRowResult one = ApplyValue(*field, value, user, confCount);
+    if (!one.ok) return one;
+    if (field->name == "record") result.record = one.record;
+  }
+  return result;
+}
+
+ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount) {
+  if (!row.is_object()) return {false, "a user is a JSON object"};
+  ImportRowResult result;
+  // In the table's order, so that a later field (the extended record)
+  // wins over an earlier one that also touches it (the registration).
+  for (const UserFieldSpec* field : ExportFields()) {
+    const auto found = row.find(std::string(field->name));
+    if (found == row.end()) continue;
+    const nlohmann::json& value = *found;
+    ImportRowResult one;
+    if (value.is_number_integer()) {
+      one = ApplyValue(*field, std::to_string(value.get<std::int64_t>()), user, confCount);
+    } else if (value.is_string()) {
+      one = ApplyValue(*field, value.get_ref<const std::string&>(), user, confCount);
+    } else if (value.is_array() && field->kind == UserValueKind::kConferences) {
+      std::vector<int> list;
+      for (const nlohmann::json& k : value) {
+        if (!k.is_number_integer() || k.get<std::int64_t>() < 0 || k.get<std::int64_t>() > 1023) {
+          return {false, std::string(field->name) + ": conference numbers 0-1023"};
+        }
+        list.push_back(static_cast<int>(k.get<std::int64_t>()));
+      }
+      const SetResult set = WriteUserFieldList(*field, user, list, ValueUse::kImport, confCount);
+      if (!set.ok) return {false, set.error};
+    } else {
+      return {false, std::string(field->name) + ": a value of the wrong kind (" + value.dump() + ")"};
+    }
+    if (!one.ok) return one;
+    if (field->name == "record") result.record = one.record;
+  }
+  for (const auto& [key, value] : row.items()) {
+    const UserFieldSpec* field = FindUserField(key);
+    if (!field || !IsExported(*field)) return {false, "no field \"" + key + "\" in an export"};
+  }
+  return result;
+}
+
+}  // namespace lumora
