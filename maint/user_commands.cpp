@@ -48,9 +48,8 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 class BoardUsers {
  public:
   bool Open(Dos& dos, const BoardSettings& board, ScriptStreams& streams) {
-    UserFiles names;
-    names.SetPaths(board.MainDir, board.CoSysopFile);
-    usersName_ = names.UsersName();
+    const BoardPaths paths = board.Paths();
+    usersName_ = paths.users;
     if (!users_.Open(dos, usersName_)) {
       dos.ClearError();
       streams.err << "lmrasm: cannot read the user file " << Cp437ToUtf8(usersName_) << "\n";
@@ -59,7 +58,7 @@ class BoardUsers {
     if (!coSysop_.Open(dos, board.CoSysopFile)) dos.ClearError();
     const ExtUserLayout layout = ExtUserLayoutFor(ConfCountOf(board));
     if (layout.Present()) {
-      if (!extended_.Open(dos, names.ExtUsersName())) dos.ClearError();
+      if (!extended_.Open(dos, paths.extUsers)) dos.ClearError();
       // The width the file has, so that what is read back is what it holds
       // even when it does not fit the conference count.
       extWidth_ = ExtendedWidthOnDisk(dos, board.MainDir).value_or(layout.L);
@@ -126,7 +125,7 @@ std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, con
   if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.size() <= kIndexNameLength) {
     DosFile index;
     std::vector<std::uint8_t> entries;
-    if (index.Open(dos, IndexFileName(board.UserIndexDir, name[0]), OpenMode::kRead)) {
+    if (index.Open(dos, board.Paths().IndexFile(name[0]), OpenMode::kRead)) {
       entries.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())));
       entries.resize(index.ReadAt(0, entries));
       index.Close();
@@ -147,7 +146,7 @@ std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, con
     return std::nullopt;
   }
   streams.err << "lmrasm: no user is named " << Quoted(Cp437ToUtf8(name));
-  const IndexFileOf indexFileOf = [&](char letter) { return IndexFileName(board.UserIndexDir, letter); };
+  const IndexFileOf indexFileOf = [paths = board.Paths()](char letter) { return paths.IndexFile(letter); };
   if (const auto hit = FindUserByName(dos, indexFileOf, users.UsersName(), name, 0)) {
     UserData user;
     users.Read(hit->record, user);
@@ -230,13 +229,12 @@ class NewUserFiles {
   NewUserFiles(Dos& dos, const BoardSettings& board, FilesTouched touched, std::size_t extWidth, std::string job)
       : dos_(dos), board_(board), touched_(touched), extWidth_(extWidth),
         transaction_(dos, board.MainDir, std::move(job)) {
-    UserFiles names;
-    names.SetPaths(board.MainDir, board.CoSysopFile);
+    const BoardPaths paths = board.Paths();
     // Each new file is built as its name followed by "$", as the index
     // files are.
-    users_.Name(names.UsersName());
-    extended_.Name(names.ExtUsersName());
-    coSysop_.Name(board.CoSysopFile);
+    users_.Name(paths.users);
+    extended_.Name(paths.extUsers);
+    coSysop_.Name(paths.coSysopFile);
     if (!ExtUserLayoutFor(ConfCountOf(board)).Present()) touched_.extended = false;
   }
   ~NewUserFiles() {

@@ -18,6 +18,7 @@
 #include "maint/user_field_editors.h"
 #include "maint/user_fields.h"
 #include "maint/user_file_job.h"
+#include "maint/index_screen.h"
 #include "maint/user_index.h"
 #include "ui/field_chain.h"
 #include "platform/keys.h"
