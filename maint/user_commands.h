@@ -25,12 +25,12 @@ namespace lumora {
 class Dos;
 
 struct UserCommandArgs {
-  std::string home;                      // the home directory (a DOS path); empty: the current one
-  std::string target;                    // NAME or #N
-  std::vector<std::string> assignments;  // FIELD=VALUE
-  std::vector<std::string> where;        // conditions (maint/user_where.h)
-  std::string fields;                    // users list: names separated by commas
-  std::string file;                      // export and import: a host path
+  std::string home{};                      // the home directory (a DOS path); empty: the current one
+  std::string target{};                    // NAME or #N
+  std::vector<std::string> assignments{};  // FIELD=VALUE
+  std::vector<std::string> where{};        // conditions (maint/user_where.h)
+  std::string fields{};                    // users list: names separated by commas
+  std::string file{};                      // export and import: a host path
   bool json = false;
   bool csv = false;
   bool dryRun = false;

@@ -483,9 +483,9 @@ SetResult WriteUserField(const UserFieldSpec& field, UserData& user, std::string
       if (!text.empty()) {
         const std::optional<CalendarDate> date = TypedDate(text);
         // An import brings back a stored text that is no date as it was.
-        if (!date && use == ValueUse::kImport && text.size() <= field.bytes.width &&
-            Cp437ToUtf8(Utf8ToCp437(text)) == text) {
-          user.record.Set(FixedTextField{field.bytes.name, field.bytes.offset, field.bytes.width}, Utf8ToCp437(text));
+        const std::string raw = Utf8ToCp437(text);
+        if (!date && use == ValueUse::kImport && raw.size() <= field.bytes.width && Cp437ToUtf8(raw) == text) {
+          user.record.Set(FixedTextField{field.bytes.name, field.bytes.offset, field.bytes.width}, raw);
           return {};
         }
         if (!date || !IsStorable(*date)) {
