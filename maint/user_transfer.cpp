@@ -153,7 +153,8 @@ ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std:
     return value;
   }
   const FieldValueOf read = ReadUserField(field, user, confCount);
-  if (!read.exact) {
+  // A text that itself starts with "hex:" would read back as bytes.
+  if (!read.exact || (field.kind != UserValueKind::kNumber && read.text.starts_with("hex:"))) {
     value.text = "hex:" + HexOf(UserFieldBytes(field, user));
     return value;
   }
