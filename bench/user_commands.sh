@@ -68,7 +68,8 @@ add() { times[$1]+="$2 "; }
 time_of() {  # command...; prints seconds
   local t
   t=$(now_ns)
-  if ! "$@" >/dev/null; then
+  # Not to /dev/null: GNU grep stops at the first match when it writes there.
+  if ! "$@" >"$work/stdout"; then
     echo "user_commands: failed: $*" >&2
     kill $$
   fi

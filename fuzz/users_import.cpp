@@ -24,8 +24,10 @@ LUMORA_FUZZ_TARGET(users_import) {
     CsvReader reader(csv);
     std::vector<std::string> names, values;
     FUZZ_CHECK(reader.Next(names) && reader.Next(values), reader.Error());
+    std::vector<const UserFieldSpec*> columns;
+    FUZZ_CHECK(!CheckCsvHeader(names, columns), "the export's header");
     UserData back = fresh();
-    const ImportRowResult row = ApplyCsvRow(names, values, back, kConfCount);
+    const ImportRowResult row = ApplyCsvRow(columns, values, back, kConfCount);
     FUZZ_CHECK(row.ok, row.error);
     FUZZ_CHECK(back.record == user.record, "CSV round trip");
     UserData fromJson = fresh();
@@ -38,10 +40,11 @@ LUMORA_FUZZ_TARGET(users_import) {
   // The input as a CSV file.
   CsvReader reader(text);
   std::vector<std::string> names, values;
-  if (reader.Next(names) && !CheckCsvHeader(names)) {
+  std::vector<const UserFieldSpec*> columns;
+  if (reader.Next(names) && !CheckCsvHeader(names, columns)) {
     for (int rows = 0; rows < 16 && reader.Next(values); ++rows) {
       UserData user = fresh();
-      const ImportRowResult row = ApplyCsvRow(names, values, user, kConfCount);
+      const ImportRowResult row = ApplyCsvRow(columns, values, user, kConfCount);
       FUZZ_CHECK(row.ok == row.error.empty(), row.error);
       if (row.ok) checkRoundTrip(user);
     }

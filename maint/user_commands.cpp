@@ -71,10 +71,12 @@ class BoardUsers {
   const std::string& UsersName() const { return usersName_; }
   std::span<const std::uint8_t> UsersBytes() const { return users_.Bytes(); }
 
-  void Read(std::int32_t n, UserData& user) const {
+  // With `recordOnly` the extended and co-sysop records are left empty.
+  void Read(std::int32_t n, UserData& user, bool recordOnly = false) const {
     const std::size_t index = static_cast<std::size_t>(n - 1);
-    user.record = UserRecord(std::span<const std::uint8_t, kUserRecordLength>(
-        users_.Bytes().data() + index * kUserRecordLength, kUserRecordLength));
+    std::memcpy(user.record.mutable_bytes().data(), users_.Bytes().data() + index * kUserRecordLength,
+                kUserRecordLength);
+    if (recordOnly) return;
     Slice(extended_.Bytes(), index, extWidth_, user.extended);
     Slice(coSysop_.Bytes(), index, kCoSysopRecordLength, user.coSysop);
   }
@@ -433,7 +435,8 @@ class PrivateOutput {
     return true;
   }
   bool Finish(ScriptStreams& streams) {
-    const bool ok = ::fsync(fd_) == 0 && ::close(fd_) == 0;
+    // Complete before it takes the name; the cache writes it out.
+    const bool ok = ::close(fd_) == 0;
     fd_ = -1;
     if (!ok || ::rename(temp_.c_str(), path_.c_str()) != 0) {
       streams.err << "lmrasm: cannot write " << path_ << ": " << std::strerror(errno) << "\n";
@@ -705,8 +708,13 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
   if (args.json) out = "[";
   bool first = true;
   UserData user;
+  // Most lists look at the USERS record alone.
+  const bool recordOnly = NeedsOnlyRecord(conditions) && std::ranges::all_of(fields, [](const UserFieldSpec* f) {
+    return f->area == UserArea::kRecord || f->area == UserArea::kFileFlag;
+  });
+  std::string value;
   for (std::int32_t n = 1; n <= users.Count(); ++n) {
-    users.Read(n, user);
+    users.Read(n, user, recordOnly);
     if (!MeetsAll(conditions, user, n, confCount)) continue;
     if (args.json) {
       OrderedJson row = OrderedJson::object();
@@ -718,15 +726,26 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
     } else {
       bool firstValue = true;
       for (const UserFieldSpec* field : fields) {
-        const std::string text =
-            field->name == "record" ? std::to_string(n) : ShownText(*field, user, confCount, args.showPassword);
+        value.clear();
+        std::size_t shown = 0;
+        if (field->name == "record") {
+          value = std::to_string(n);
+          shown = value.size();
+        } else if (field->name == "password" && !args.showPassword) {
+          value = ShownText(*field, user, confCount, false);
+          shown = value.size();
+        } else {
+          shown = AppendUserFieldText(value, *field, user, confCount);
+        }
         if (args.csv) {
           if (!firstValue) out.push_back(',');
-          if (field->kind == UserValueKind::kText) AppendCsvText(out, text); else AppendCsvValue(out, text);
+          if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
         } else {
           if (!firstValue) out += "  ";
-          const int width = field->kind == UserValueKind::kText ? static_cast<int>(field->bytes.width) : 0;
-          out += &field == &fields.back() ? text : PaddedAtLeast(text, width);
+          out += value;
+          // Texts in columns of their field's width.
+          const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
+          if (field != fields.back() && shown < width) out.append(width - shown, ' ');
         }
         firstValue = false;
       }
@@ -936,17 +955,18 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   } else {
     CsvReader reader(text);
     std::vector<std::string> names, values;
+    std::vector<const UserFieldSpec*> columns;
     if (!reader.Next(names)) {
       error = reader.Error().empty() ? "the file is empty" : reader.Error();
       ok = false;
-    } else if (const auto bad = CheckCsvHeader(names)) {
+    } else if (const auto bad = CheckCsvHeader(names, columns)) {
       error = *bad;
       ok = false;
     }
     while (ok && reader.Next(values)) {
       ++n;
       startRow(n);
-      ok = finishRow(n, ApplyCsvRow(names, values, user, confCount));
+      ok = finishRow(n, ApplyCsvRow(columns, values, user, confCount));
     }
     if (ok && !reader.Error().empty()) {
       error = reader.Error();

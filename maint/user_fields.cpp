@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "maint/help_topics.h"
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace lumora {
 namespace {
@@ -282,6 +283,50 @@ std::string TextOfField(std::span<const std::uint8_t> bytes) {
   return Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
 }
 
+std::int64_t UserFieldNumber(const UserFieldSpec& field, const UserData& user) {
+  return IsRecordNumber(field) ? 0 : NumberAt(field, user);
+}
+
+std::size_t AppendUserFieldText(std::string& out, const UserFieldSpec& field, const UserData& user, int confCount) {
+  switch (field.kind) {
+    case K::kText: {
+      const auto bytes = RecordBytes(field, user);
+      std::size_t length = bytes.size();
+      while (length > 0 && bytes[length - 1] == ' ') --length;
+      for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c >= 0x20 && c < 0x7F) {
+          out.push_back(static_cast<char>(c));
+        } else {
+          AppendUtf8(out, Cp437ToUnicode(c));
+        }
+      }
+      return length;
+    }
+    case K::kNumber: {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, NumberAt(field, user)).ptr;
+      out.append(digits, end);
+      return static_cast<std::size_t>(end - digits);
+    }
+    case K::kDate: {
+      const auto bytes = RecordBytes(field, user);
+      const std::string_view stored(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      if (const auto date = ParseStoredDate(stored)) {
+        char text[10] = {static_cast<char>('0' + date->Year / 1000), static_cast<char>('0' + date->Year / 100 % 10),
+                         stored[0], stored[1], '-', stored[2], stored[3], '-', stored[4], stored[5]};
+        out.append(text, sizeof text);
+        return sizeof text;
+      }
+      break;
+    }
+    default: break;
+  }
+  const std::string text = ReadUserField(field, user, confCount).text;
+  out += text;
+  return Utf8ToCp437(text).size();
+}
+
 std::vector<std::uint8_t> UserFieldBytes(const UserFieldSpec& field, const UserData& user) {
   switch (field.area) {
     case U::kExtended: return user.extended;
@@ -415,20 +460,22 @@ SetResult WriteBytes(const UserFieldSpec& field, UserData& user, std::span<const
 SetResult WriteUserFieldList(const UserFieldSpec& field, UserData& user, const std::vector<int>& list,
                              ValueUse use, int confCount) {
   (void)use;
-  const std::string text = ListText(list);
   const int limit = field.area == U::kRegistered ? std::max(confCount, kUserRecordConferences)
                                                  : std::min(confCount, kCoSysopFlags);
   for (const int k : list) {
     if (k < 0 || k >= limit) {
-      return Refused(field, "conference numbers 0-" + std::to_string(limit - 1), text);
+      return Refused(field, "conference numbers 0-" + std::to_string(limit - 1), ListText(list));
     }
   }
-  auto has = [&list](int k) { return std::ranges::find(list, k) != list.end(); };
+  std::vector<bool> in(static_cast<std::size_t>(std::max(limit, 0)), false);
+  for (const int k : list) in[static_cast<std::size_t>(k)] = true;
+  auto has = [&in](int k) { return static_cast<std::size_t>(k) < in.size() && in[static_cast<std::size_t>(k)]; };
   if (field.area == U::kRegistered) {
     const ExtUserLayout layout = ExtUserLayoutFor(confCount);
     if (layout.Present() && std::ranges::any_of(list, [](int k) { return k >= kUserRecordConferences; }) &&
         user.extended.size() < layout.L) {
-      return Refused(field, "conferences from 40 need the extended user file, which lacks this user", text);
+      return Refused(field, "conferences from 40 need the extended user file, which lacks this user",
+                     ListText(list));
     }
     // Every flag set explicitly, as the editor's save builds them.
     FillBlankFlagSet(user.record.MutableArea(uf::kRegistrationFlags), kUserRecordConferences, has);

@@ -124,6 +124,14 @@ struct FieldValueOf {
 // record).
 FieldValueOf ReadUserField(const UserFieldSpec& field, const UserData& user, int confCount);
 
+// Appends ReadUserField(...).text to `out` without making the value first
+// (what a listing of a million users does); returns the characters
+// appended.
+std::size_t AppendUserFieldText(std::string& out, const UserFieldSpec& field, const UserData& user, int confCount);
+
+// The number of a kNumber field (ReadUserField(...).number).
+std::int64_t UserFieldNumber(const UserFieldSpec& field, const UserData& user);
+
 // The bytes of the field in its user (for the "hex:" form).
 std::vector<std::uint8_t> UserFieldBytes(const UserFieldSpec& field, const UserData& user);
 

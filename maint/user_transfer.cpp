@@ -1,13 +1,16 @@
 #include "maint/user_transfer.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace lumora {
 namespace {
 
 bool NeedsQuotes(std::string_view value) {
-  return value.find_first_of(",\"\r\n") != std::string_view::npos || value.starts_with(' ') ||
-         value.ends_with(' ');
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return value.starts_with(' ') || value.ends_with(' ');
 }
 
 bool LooksLikeFormula(std::string_view text) {
@@ -38,10 +41,10 @@ ImportRowResult ApplyValue(const UserFieldSpec& field, std::string_view value, U
     result.record = record;
     return result;
   }
-  std::string zeros;
   if (field.kind == UserValueKind::kBytes && value.empty() && field.area == UserArea::kRecord) {
-    zeros.assign(2 * field.bytes.width, '0');
-    value = zeros;
+    auto bytes = user.record.mutable_bytes().subspan(field.bytes.offset, field.bytes.width);
+    std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return result;
   }
   const SetResult set = WriteUserField(field, user, value, ValueUse::kImport, confCount);
   if (!set.ok) return {false, set.error};
@@ -112,11 +115,17 @@ bool CsvReader::Next(std::vector<std::string>& values) {
         return false;
       }
     } else {
-      const std::size_t end = text_.find_first_of(",\r\n", at_);
-      const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
+      std::size_t stop = at_;
+      bool quote = false;
+      while (stop < text_.size()) {
+        const char c = text_[stop];
+        if (c == ',' || c == '\r' || c == '\n') break;
+        quote = quote || c == '"';
+        ++stop;
+      }
       value.assign(text_.substr(at_, stop - at_));
       at_ = stop;
-      if (value.find('"') != std::string::npos) {
+      if (quote) {
         error_ = "line " + std::to_string(line_) + ": a quote inside an unquoted value";
         return false;
       }
@@ -184,12 +193,119 @@ std::string CsvHeader(std::span<const UserFieldSpec* const> fields) {
   return line;
 }
 
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendHex(std::string& out, std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* to = out.data() + at;
+  for (const std::uint8_t b : bytes) {
+    *to++ = kDigits[b >> 4];
+    *to++ = kDigits[b & 0x0F];
+  }
+}
+
+bool Bit(std::span<const std::uint8_t> bits, int i) {
+  const auto byte = static_cast<std::size_t>(i) / 8;
+  return byte >= bits.size() || ((bits[byte] >> (i % 8)) & 1) != 0;
+}
+
+// The value of the export in CSV without making it first, where the field
+// and its bytes allow (nearly always); false leaves it to ExportValueOf.
+bool AppendFastCsvValue(std::string& out, std::string& scratch, const UserFieldSpec& field, const UserData& user,
+                        std::int32_t record, int confCount) {
+  const auto bytes = field.area == UserArea::kRecord || field.area == UserArea::kRegistered
+                         ? user.record.bytes().subspan(field.bytes.offset, field.bytes.width)
+                         : std::span<const std::uint8_t>();
+  switch (field.kind) {
+    case UserValueKind::kText:
+    case UserValueKind::kDate: {
+      scratch.clear();
+      AppendUserFieldText(scratch, field, user, confCount);
+      if (scratch.starts_with("hex:")) return false;
+      if (field.kind == UserValueKind::kDate && !scratch.empty() && scratch[4] != '-') return false;
+      if (field.kind == UserValueKind::kText) AppendCsvText(out, scratch); else out += scratch;
+      return true;
+    }
+    case UserValueKind::kNumber: {
+      if (field.name == "record") {
+        AppendNumber(out, record);
+        return true;
+      }
+      const std::int64_t number = UserFieldNumber(field, user);
+      if (field.bytes.encoding == FieldEncoding::kMbfDouble &&
+          !std::ranges::equal(LongToMbf(static_cast<std::int32_t>(number)), bytes)) {
+        return false;
+      }
+      AppendNumber(out, number);
+      return true;
+    }
+    case UserValueKind::kYesNo:
+      if (bytes.empty() || (bytes[0] != 'Y' && bytes[0] != 'N')) return false;
+      out.push_back(static_cast<char>(bytes[0]));
+      return true;
+    case UserValueKind::kConferences: {
+      bool first = true;
+      const auto add = [&](int k) {
+        if (!first) out.push_back(' ');
+        first = false;
+        AppendNumber(out, k);
+      };
+      if (field.area == UserArea::kRegistered) {
+        const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+        const bool extended = layout.Present() && user.extended.size() >= layout.L;
+        const auto set3 = extended ? layout.FlagSet(user.extended, 3) : std::span<const std::uint8_t>();
+        for (int k = 0; k < std::max(confCount, kUserRecordConferences); ++k) {
+          const bool on = k < kUserRecordConferences ? Bit(bytes, k)
+                                                     : extended && Bit(set3, k - kUserRecordConferences);
+          if (on) add(k);
+        }
+        return true;
+      }
+      // The co-sysop record in the form every program writes it.
+      if (user.coSysop.size() != kCoSysopRecordLength) return false;
+      // Beyond the conferences every bit is that of a blank.
+      const int count = std::min(confCount, kCoSysopFlags);
+      for (int i = count; i < kCoSysopFlags; ++i) {
+        if (i % 8 == 0 && user.coSysop[static_cast<std::size_t>(i / 8)] == ' ') {
+          i += 7;
+          continue;
+        }
+        if (Bit(user.coSysop, i) != ((' ' >> (i % 8)) & 1)) return false;
+      }
+      for (int k = 0; k < count; ++k) {
+        if (Bit(user.coSysop, k)) add(k);
+      }
+      return true;
+    }
+    case UserValueKind::kBytes: {
+      if (field.area == UserArea::kRecord) {
+        if (!AllZero(bytes)) AppendHex(out, bytes);
+      } else {
+        AppendHex(out, UserFieldBytes(field, user));
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
                   std::int32_t record, int confCount) {
   bool first = true;
+  std::string scratch;
   for (const UserFieldSpec* field : fields) {
     if (!first) out.push_back(',');
     first = false;
+    if (AppendFastCsvValue(out, scratch, *field, user, record, confCount)) continue;
     const ExportValue value = ExportValueOf(*field, user, record, confCount);
     switch (value.kind) {
       case ExportValue::Kind::kNumber: out.append(std::to_string(value.number)); break;
@@ -220,9 +336,12 @@ OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData
   return row;
 }
 
-std::optional<std::string> CheckCsvHeader(std::span<const std::string> names) {
+std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,
+                                          std::vector<const UserFieldSpec*>& fields) {
+  fields.clear();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const UserFieldSpec* field = FindUserField(names[i]);
+    fields.push_back(field);
     if (!field || !IsExported(*field)) {
       return "the header names \"" + names[i] + "\", which is no field of an export; the fields are " +
              UserFieldNames(true);
@@ -235,15 +354,15 @@ std::optional<std::string> CheckCsvHeader(std::span<const std::string> names) {
   return std::nullopt;
 }
 
-ImportRowResult ApplyCsvRow(std::span<const std::string> names, std::span<const std::string> values,
+ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount) {
-  if (values.size() != names.size()) {
-    return {false, std::to_string(values.size()) + " values for " + std::to_string(names.size()) + " fields"};
+  if (values.size() != fields.size()) {
+    return {false, std::to_string(values.size()) + " values for " + std::to_string(fields.size()) + " fields"};
   }
   ImportRowResult result;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const UserFieldSpec* field = FindUserField(names[i]);
-    if (!field) return {false, "no field \"" + names[i] + "\""};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const UserFieldSpec* field = fields[i];
+    if (!field) return {false, "a field without a name"};
     const std::string_view value = field->kind == UserValueKind::kText ? CsvTextValue(values[i]) : values[i];
     const ImportRowResult one = ApplyValue(*field, value, user, confCount);
     if (!one.ok) return one;

@@ -88,12 +88,14 @@ struct ImportRowResult {
   std::string error;
   std::int64_t record = 0;
 };
-ImportRowResult ApplyCsvRow(std::span<const std::string> names, std::span<const std::string> values,
+// `fields`: the fields of the header's names (CheckCsvHeader).
+ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount);
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount);
 
-// The header of a CSV import: every name a field, none twice. An error
-// names the first that is not.
-std::optional<std::string> CheckCsvHeader(std::span<const std::string> names);
+// The header of a CSV import: every name a field, none twice; their fields
+// go to `fields`. An error names the first that is not.
+std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,
+                                          std::vector<const UserFieldSpec*>& fields);
 
 }  // namespace lumora

@@ -179,7 +179,7 @@ bool UserMeets(const UserCondition& condition, const UserData& user, std::int32_
     }
     case UserValueKind::kNumber: {
       const std::int64_t value =
-          field.name == "record" ? record : ReadUserField(field, user, confCount).number;
+          field.name == "record" ? record : UserFieldNumber(field, user);
       return Compare(condition.op, value, condition.number);
     }
     case UserValueKind::kDate: {
