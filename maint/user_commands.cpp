@@ -368,6 +368,16 @@ struct LockedBoard {
   BoardUsers users;
 };
 
+// The board and its user files for a command that only reads them.
+bool OpenForReading(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams, BoardSettings& board,
+                    BoardUsers& users) {
+  if (args.json && args.csv) {
+    streams.err << "lmrasm: --json and --csv exclude each other\n";
+    return false;
+  }
+  return EnterBoard(dos, args.home, streams, board) && users.Open(dos, board, streams);
+}
+
 bool OpenForChange(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams, LockedBoard& b) {
   if (!EnterBoard(dos, args.home, streams, b.board)) return false;
   if (!TakeLock(dos, b.board, b.lock, streams)) return false;
@@ -513,9 +523,8 @@ std::string NameOf(const UserData& user) { return TextOfField(user.record.Area(u
 
 int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   BoardSettings board;
-  if (!EnterBoard(dos, args.home, streams, board)) return kExitFailure;
   BoardUsers users;
-  if (!users.Open(dos, board, streams)) return kExitFailure;
+  if (!OpenForReading(dos, args, streams, board, users)) return kExitFailure;
   const auto record = FindTarget(dos, board, users, args.target, streams);
   if (!record) return kExitFailure;
   const int confCount = ConfCountOf(board);
@@ -693,14 +702,9 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
     }
     fields.push_back(field);
   }
-  if (args.json && args.csv) {
-    streams.err << "lmrasm: --json and --csv exclude each other\n";
-    return kExitUsage;
-  }
   BoardSettings board;
-  if (!EnterBoard(dos, args.home, streams, board)) return kExitFailure;
   BoardUsers users;
-  if (!users.Open(dos, board, streams)) return kExitFailure;
+  if (!OpenForReading(dos, args, streams, board, users)) return args.json && args.csv ? kExitUsage : kExitFailure;
   const int confCount = ConfCountOf(board);
 
   std::string out;
@@ -833,14 +837,9 @@ constexpr int kFormatVersion = 1;
 }  // namespace
 
 int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
-  if (args.json && args.csv) {
-    streams.err << "lmrasm: --json and --csv exclude each other\n";
-    return kExitUsage;
-  }
   BoardSettings board;
-  if (!EnterBoard(dos, args.home, streams, board)) return kExitFailure;
   BoardUsers users;
-  if (!users.Open(dos, board, streams)) return kExitFailure;
+  if (!OpenForReading(dos, args, streams, board, users)) return args.json && args.csv ? kExitUsage : kExitFailure;
   const int confCount = ConfCountOf(board);
   const std::vector<const UserFieldSpec*> fields = ExportFields();
   const bool json = JsonFormat(args);

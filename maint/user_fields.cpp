@@ -154,6 +154,8 @@ SetResult Refused(const UserFieldSpec& field, std::string_view rule, std::string
   return {false, std::string(field.name) + ": " + std::string(rule) + Got(text)};
 }
 
+}  // namespace
+
 std::optional<std::int64_t> ParseWhole(std::string_view text) {
   std::int64_t value = 0;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -162,8 +164,7 @@ std::optional<std::int64_t> ParseWhole(std::string_view text) {
   return value;
 }
 
-// A list of conference numbers: separated by blanks or commas.
-std::optional<std::vector<int>> ParseList(std::string_view text) {
+std::optional<std::vector<int>> ParseConferenceList(std::string_view text) {
   std::vector<int> list;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -180,8 +181,6 @@ std::optional<std::vector<int>> ParseList(std::string_view text) {
   }
   return list;
 }
-
-}  // namespace
 
 std::optional<CalendarDate> TypedDate(std::string_view text) {
   if (text.size() == 8 && text[2] == '/' && text[5] == '/') {
@@ -563,7 +562,7 @@ SetResult WriteUserField(const UserFieldSpec& field, UserData& user, std::string
       return {};
     }
     case K::kConferences: {
-      const auto list = ParseList(text);
+      const auto list = ParseConferenceList(text);
       if (!list) return Refused(field, "conference numbers separated by blanks or commas", text);
       return WriteUserFieldList(field, user, *list, use, confCount);
     }

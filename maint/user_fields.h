@@ -171,6 +171,11 @@ FieldRule YesNoRule(std::string& value);
 std::string HexOf(std::span<const std::uint8_t> bytes);
 std::optional<std::vector<std::uint8_t>> BytesOfHex(std::string_view hex);
 
+// A whole number as a script types it (an optional "+"), and a list of
+// conference numbers (0-1023) separated by blanks or commas.
+std::optional<std::int64_t> ParseWhole(std::string_view text);
+std::optional<std::vector<int>> ParseConferenceList(std::string_view text);
+
 // A date as a script types it: "YYYY-MM-DD", "MMDDYY" or the editor's
 // "MM/DD/YY".
 std::optional<CalendarDate> TypedDate(std::string_view text);

@@ -27,13 +27,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::optional<std::int64_t> Whole(std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 template <typename T>
 bool Compare(Op op, const T& a, const T& b) {
   switch (op) {
@@ -109,7 +102,7 @@ std::optional<UserCondition> ParseUserCondition(std::string_view expression, std
       }
       return bad("takes no operator but = and != (or stands alone: deleted, !deleted)");
     case UserValueKind::kNumber: {
-      const auto number = Whole(value);
+      const auto number = ParseWhole(value);
       if (condition.op == Op::kYes || condition.op == Op::kNo || condition.op == Op::kContains || !number) {
         return bad("is compared with a whole number: " + std::string(field.name) + "<20");
       }
@@ -138,20 +131,9 @@ std::optional<UserCondition> ParseUserCondition(std::string_view expression, std
       if (condition.op != Op::kContains && condition.op != Op::kEqual && condition.op != Op::kNotEqual) {
         return bad("takes ~K (holds conference K), = or != a list");
       }
-      std::vector<int> list;
-      std::size_t i = 0;
-      while (i < value.size()) {
-        if (value[i] == ' ' || value[i] == ',') {
-          ++i;
-          continue;
-        }
-        std::size_t end = i;
-        while (end < value.size() && value[end] != ' ' && value[end] != ',') ++end;
-        const auto k = Whole(value.substr(i, end - i));
-        if (!k || *k < 0 || *k > 1023) return bad("is compared with conference numbers 0-1023");
-        list.push_back(static_cast<int>(*k));
-        i = end;
-      }
+      auto parsed = ParseConferenceList(value);
+      if (!parsed) return bad("is compared with conference numbers 0-1023");
+      std::vector<int> list = std::move(*parsed);
       std::ranges::sort(list);
       list.erase(std::unique(list.begin(), list.end()), list.end());
       condition.list = std::move(list);

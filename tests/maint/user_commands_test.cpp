@@ -20,7 +20,9 @@
 #include "common/user_records.h"
 #include "maint/user_commands.h"
 #include "maint/user_where.h"
+#include "common/file_transaction.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/crash_harness.h"
 #include "tools/board_generator.h"
 
 namespace lumora {
@@ -308,6 +310,37 @@ TEST_F(UserCommandsTest, AChangeWaitsForNoOtherJob) {
   EXPECT_EQ(Files(), before);
   // Reading needs no lock.
   EXPECT_EQ(Run(RunUserShow, {.target = "#1"}), kExitSuccess);
+}
+
+// A change of the user files and the index (a new name, co-sysop rights
+// and registrations beyond conference 40) stopped before any file
+// operation, or with any one of them failing, leaves every file old or
+// every file new once the next start has finished or undone it.
+TEST_F(UserCommandsTest, AChangeStoppedOrFailingAnywhereLeavesAllFilesOldOrAllNew) {
+  std::vector<std::string> files = {"users", "COSYSOP.BIT", "lmextusr"};
+  for (char c = 'A'; c <= 'Z'; ++c) files.push_back(std::string("pcbndx.") + c);
+  const auto leftovers = [this]() -> std::string {
+    for (const auto& [name, bytes] : testing::Snapshot(root.Path() / "BBS")) {
+      if (name.starts_with("LMINTENT") || name.back() == '$' || name.back() == '~') return "left behind: " + name;
+    }
+    return "";
+  };
+  for (const FaultAction action : {FaultAction::kStop, FaultAction::kFail}) {
+    const testing::StoppingPointRun run = testing::RunAtEveryStoppingPoint(
+        root.Path() / "BBS", files,
+        [&] {
+          Run(RunUserSet, {.target = "#5", .assignments = {"name=CHANGED NAME", "co_sysop=1", "registered=0 45"}});
+        },
+        [&] {
+          RecoverInterruptedJob(dos, "C:\\BBS");
+          dos.ClearError();
+        },
+        leftovers, action);
+    for (const std::string& fault : run.faults) ADD_FAILURE() << fault;
+    EXPECT_GT(run.stoppingPoints, 20);
+    EXPECT_GT(run.oldStates, 0);
+    EXPECT_GT(run.newStates, 0);
+  }
 }
 
 TEST(UserConditionTest, ParsesWhatTheManualShowsAndNamesWhatIsWrong) {
