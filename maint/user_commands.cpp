@@ -125,20 +125,31 @@ std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, con
   const std::string name = TrimRight(UpperCaseAscii(Utf8ToCp437(target)));
   std::vector<std::int32_t> found;
   if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.size() <= kIndexNameLength) {
-    DosFile index;
-    std::vector<std::uint8_t> entries;
-    if (index.Open(dos, board.Paths().IndexFile(name[0]), OpenMode::kRead)) {
-      entries.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())));
-      entries.resize(index.ReadAt(0, entries));
-      index.Close();
+    MappedFile index;
+    if (!index.Open(dos, board.Paths().IndexFile(name[0]))) dos.ClearError();
+    IndexResolver resolver(users.UsersBytes(), index.Bytes());
+    // The entry's 25 bytes against the name as the record holds it. The
+    // file is in name order: halving finds the first entry of the name
+    // (touching a few pages of a large file); should the order be broken,
+    // every entry is looked at.
+    const std::string padded = Padded(name, static_cast<int>(kIndexNameLength));
+    std::size_t low = 1, high = resolver.Entries() + 1;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (resolver.NameAt(middle) < padded) low = middle + 1; else high = middle;
     }
-    dos.ClearError();
-    IndexResolver resolver(users.UsersBytes(), entries);
-    for (std::size_t position = 1; position <= resolver.Entries(); ++position) {
-      if (TrimRight(resolver.NameAt(position)) != name) continue;
-      const std::int32_t record = resolver.RecordOf(position);
-      if (record > 0 && std::ranges::find(found, record) == found.end()) found.push_back(record);
-    }
+    const auto collect = [&](std::size_t from, bool stopAtOther) {
+      for (std::size_t position = from; position <= resolver.Entries(); ++position) {
+        if (resolver.NameAt(position) != padded) {
+          if (stopAtOther) return;
+          continue;
+        }
+        const std::int32_t record = resolver.RecordOf(position);
+        if (record > 0 && std::ranges::find(found, record) == found.end()) found.push_back(record);
+      }
+    };
+    collect(low, true);
+    if (found.empty()) collect(1, false);
   }
   if (found.size() == 1) return found[0];
   if (found.size() > 1) {
