@@ -864,12 +864,13 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
     out = CsvHeader(fields);
   }
   UserData user;
+  JsonRows rows(fields);
   bool ok = true;
   for (std::int32_t n = 1; n <= users.Count() && ok; ++n) {
     users.Read(n, user);
     if (json) {
       out += n == 1 ? "\n" : ",\n";
-      out += JsonRow(fields, user, n, confCount).dump();
+      out += rows.Row(user, n, confCount).dump();
     } else {
       AppendCsvRow(out, fields, user, n, confCount);
     }

@@ -18,11 +18,6 @@ bool LooksLikeFormula(std::string_view text) {
                            text[0] == '\t' || text[0] == '\r' || text[0] == '\'');
 }
 
-std::string ListText(const std::vector<int>& list) {
-  std::string text;
-  for (const int k : list) text += (text.empty() ? "" : " ") + std::to_string(k);
-  return text;
-}
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
   return std::ranges::all_of(bytes, [](std::uint8_t b) { return b == 0; });
@@ -216,47 +211,38 @@ bool Bit(std::span<const std::uint8_t> bits, int i) {
   return byte >= bits.size() || ((bits[byte] >> (i % 8)) & 1) != 0;
 }
 
-// The value of the export in CSV without making it first, where the field
-// and its bytes allow (nearly always); false leaves it to ExportValueOf.
-bool AppendFastCsvValue(std::string& out, std::string& scratch, const UserFieldSpec& field, const UserData& user,
-                        std::int32_t record, int confCount) {
+// The value of the export made in `value` (whose buffers are used again),
+// without the steps of ExportValueOf where the field and its bytes allow
+// (nearly always); false leaves it to ExportValueOf.
+bool FastExportValue(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+                     ExportValue& value) {
   const auto bytes = field.area == UserArea::kRecord || field.area == UserArea::kRegistered
                          ? user.record.bytes().subspan(field.bytes.offset, field.bytes.width)
                          : std::span<const std::uint8_t>();
+  value.kind = ExportValue::Kind::kText;
+  value.text.clear();
+  value.list.clear();
   switch (field.kind) {
     case UserValueKind::kText:
-    case UserValueKind::kDate: {
-      scratch.clear();
-      AppendUserFieldText(scratch, field, user, confCount);
-      if (scratch.starts_with("hex:")) return false;
-      if (field.kind == UserValueKind::kDate && !scratch.empty() && scratch[4] != '-') return false;
-      if (field.kind == UserValueKind::kText) AppendCsvText(out, scratch); else out += scratch;
-      return true;
-    }
-    case UserValueKind::kNumber: {
+    case UserValueKind::kDate:
+      AppendUserFieldText(value.text, field, user, confCount);
+      if (value.text.starts_with("hex:")) return false;
+      return field.kind == UserValueKind::kText || value.text.empty() || value.text[4] == '-';
+    case UserValueKind::kNumber:
+      value.kind = ExportValue::Kind::kNumber;
       if (field.name == "record") {
-        AppendNumber(out, record);
+        value.number = record;
         return true;
       }
-      const std::int64_t number = UserFieldNumber(field, user);
-      if (field.bytes.encoding == FieldEncoding::kMbfDouble &&
-          !std::ranges::equal(LongToMbf(static_cast<std::int32_t>(number)), bytes)) {
-        return false;
-      }
-      AppendNumber(out, number);
-      return true;
-    }
+      value.number = UserFieldNumber(field, user);
+      return field.bytes.encoding != FieldEncoding::kMbfDouble ||
+             std::ranges::equal(LongToMbf(static_cast<std::int32_t>(value.number)), bytes);
     case UserValueKind::kYesNo:
       if (bytes.empty() || (bytes[0] != 'Y' && bytes[0] != 'N')) return false;
-      out.push_back(static_cast<char>(bytes[0]));
+      value.text.push_back(static_cast<char>(bytes[0]));
       return true;
     case UserValueKind::kConferences: {
-      bool first = true;
-      const auto add = [&](int k) {
-        if (!first) out.push_back(' ');
-        first = false;
-        AppendNumber(out, k);
-      };
+      value.kind = ExportValue::Kind::kList;
       if (field.area == UserArea::kRegistered) {
         const ExtUserLayout layout = ExtUserLayoutFor(confCount);
         const bool extended = layout.Present() && user.extended.size() >= layout.L;
@@ -264,13 +250,13 @@ bool AppendFastCsvValue(std::string& out, std::string& scratch, const UserFieldS
         for (int k = 0; k < std::max(confCount, kUserRecordConferences); ++k) {
           const bool on = k < kUserRecordConferences ? Bit(bytes, k)
                                                      : extended && Bit(set3, k - kUserRecordConferences);
-          if (on) add(k);
+          if (on) value.list.push_back(k);
         }
         return true;
       }
-      // The co-sysop record in the form every program writes it.
+      // The co-sysop record in the form every program writes it: beyond
+      // the conferences every bit is that of a blank.
       if (user.coSysop.size() != kCoSysopRecordLength) return false;
-      // Beyond the conferences every bit is that of a blank.
       const int count = std::min(confCount, kCoSysopFlags);
       for (int i = count; i < kCoSysopFlags; ++i) {
         if (i % 8 == 0 && user.coSysop[static_cast<std::size_t>(i / 8)] == ' ') {
@@ -280,20 +266,24 @@ bool AppendFastCsvValue(std::string& out, std::string& scratch, const UserFieldS
         if (Bit(user.coSysop, i) != ((' ' >> (i % 8)) & 1)) return false;
       }
       for (int k = 0; k < count; ++k) {
-        if (Bit(user.coSysop, k)) add(k);
+        if (Bit(user.coSysop, k)) value.list.push_back(k);
       }
       return true;
     }
-    case UserValueKind::kBytes: {
+    case UserValueKind::kBytes:
       if (field.area == UserArea::kRecord) {
-        if (!AllZero(bytes)) AppendHex(out, bytes);
+        if (!AllZero(bytes)) AppendHex(value.text, bytes);
       } else {
-        AppendHex(out, UserFieldBytes(field, user));
+        AppendHex(value.text, UserFieldBytes(field, user));
       }
       return true;
-    }
   }
   return false;
+}
+
+void ExportValueInto(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+                     ExportValue& value) {
+  if (!FastExportValue(field, user, record, confCount, value)) value = ExportValueOf(field, user, record, confCount);
 }
 
 }  // namespace
@@ -301,15 +291,19 @@ bool AppendFastCsvValue(std::string& out, std::string& scratch, const UserFieldS
 void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
                   std::int32_t record, int confCount) {
   bool first = true;
-  std::string scratch;
+  ExportValue value;
   for (const UserFieldSpec* field : fields) {
     if (!first) out.push_back(',');
     first = false;
-    if (AppendFastCsvValue(out, scratch, *field, user, record, confCount)) continue;
-    const ExportValue value = ExportValueOf(*field, user, record, confCount);
+    ExportValueInto(*field, user, record, confCount, value);
     switch (value.kind) {
-      case ExportValue::Kind::kNumber: out.append(std::to_string(value.number)); break;
-      case ExportValue::Kind::kList: AppendCsvValue(out, ListText(value.list)); break;
+      case ExportValue::Kind::kNumber: AppendNumber(out, value.number); break;
+      case ExportValue::Kind::kList:
+        for (std::size_t i = 0; i < value.list.size(); ++i) {
+          if (i > 0) out.push_back(' ');
+          AppendNumber(out, value.list[i]);
+        }
+        break;
       case ExportValue::Kind::kText:
         if (field->kind == UserValueKind::kText) {
           AppendCsvText(out, value.text);
@@ -322,18 +316,30 @@ void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields
   out.push_back('\n');
 }
 
+JsonRows::JsonRows(std::span<const UserFieldSpec* const> fields) : fields_(fields.begin(), fields.end()) {
+  row_ = OrderedJson::object();
+  for (const UserFieldSpec* field : fields_) row_[std::string(field->name)] = nullptr;
+}
+
+const OrderedJson& JsonRows::Row(const UserData& user, std::int32_t record, int confCount) {
+  // The row's keys stay; only the values are set anew.
+  auto slot = row_.begin();
+  for (const UserFieldSpec* field : fields_) {
+    ExportValueInto(*field, user, record, confCount, value_);
+    switch (value_.kind) {
+      case ExportValue::Kind::kNumber: *slot = value_.number; break;
+      case ExportValue::Kind::kList: *slot = value_.list; break;
+      case ExportValue::Kind::kText: *slot = value_.text; break;
+    }
+    ++slot;
+  }
+  return row_;
+}
+
 OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData& user, std::int32_t record,
                     int confCount) {
-  OrderedJson row = OrderedJson::object();
-  for (const UserFieldSpec* field : fields) {
-    const ExportValue value = ExportValueOf(*field, user, record, confCount);
-    switch (value.kind) {
-      case ExportValue::Kind::kNumber: row[std::string(field->name)] = value.number; break;
-      case ExportValue::Kind::kList: row[std::string(field->name)] = value.list; break;
-      case ExportValue::Kind::kText: row[std::string(field->name)] = value.text; break;
-    }
-  }
-  return row;
+  JsonRows rows(fields);
+  return rows.Row(user, record, confCount);
 }
 
 std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,

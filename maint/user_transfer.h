@@ -69,12 +69,24 @@ struct ExportValue {
 };
 ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount);
 
-// The header line and the row of one user, CSV (with CR LF... no: LF).
+// The header line and the row of one user, CSV (lines end with LF).
 std::string CsvHeader(std::span<const UserFieldSpec* const> fields);
 void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
                   std::int32_t record, int confCount);
 OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData& user, std::int32_t record,
                     int confCount);
+
+// The rows of a JSON export, one object used again for every user.
+class JsonRows {
+ public:
+  explicit JsonRows(std::span<const UserFieldSpec* const> fields);
+  const OrderedJson& Row(const UserData& user, std::int32_t record, int confCount);
+
+ private:
+  std::vector<const UserFieldSpec*> fields_;
+  OrderedJson row_;
+  ExportValue value_;
+};
 
 // The fields an export writes, in the table's order.
 std::vector<const UserFieldSpec*> ExportFields();
