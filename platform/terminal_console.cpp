@@ -28,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/raw_io.h"
 
 // ncurses last: its macros (and term.h's) would clash with names above.
 #include <curses.h>
@@ -601,12 +602,7 @@ void TerminalConsole::Impl::RemoveHandlers() {
 }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t n = write(ttyFd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)WriteFully(ttyFd, bytes.data(), bytes.size());
 }
 
 void TerminalConsole::Impl::QuerySize() {
