@@ -1,9 +1,12 @@
 #include "maint/user_command_line.h"
 
+#include <iostream>
+
 namespace lumora {
 
 UserCommandLine::UserCommandLine(CLI::App& cli) {
   UserCommandArgs& a = *args_;
+  a.input = &std::cin;
   user_ = cli.add_subcommand("user", "show, change, add or delete one user");
   users_ = cli.add_subcommand("users", "list, change, export or import users");
   user_->require_subcommand(1);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <ostream>
 
@@ -179,8 +180,10 @@ struct Assignment {
 };
 
 // FIELD=VALUE words; false (with the reason on err) for a word that is
-// no assignment of a field a script may set.
-bool ParseAssignments(const std::vector<std::string>& words, std::vector<Assignment>& out, ScriptStreams& streams) {
+// no assignment of a field a script may set. "password=-" takes the
+// password from a line of `input`.
+bool ParseAssignments(const std::vector<std::string>& words, std::istream* input, std::vector<Assignment>& out,
+                      ScriptStreams& streams) {
   for (const std::string& word : words) {
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
@@ -190,7 +193,15 @@ bool ParseAssignments(const std::vector<std::string>& words, std::vector<Assignm
                   << UserFieldNames(false) << "\n";
       return false;
     }
-    out.push_back({field, word.substr(equals + 1)});
+    std::string value = word.substr(equals + 1);
+    if (name == "password" && value == "-") {
+      if (!input || !std::getline(*input, value)) {
+        streams.err << "lmrasm: password=- reads the password from standard input, which gave none\n";
+        return false;
+      }
+      if (!value.empty() && value.back() == '\r') value.pop_back();
+    }
+    out.push_back({field, std::move(value)});
   }
   return true;
 }
@@ -647,7 +658,7 @@ int ChangeOneUser(Dos& dos, const UserCommandArgs& args, const std::vector<Assig
 
 int RunUserSet(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   std::vector<Assignment> changes;
-  if (!ParseAssignments(args.assignments, changes, streams)) return kExitUsage;
+  if (!ParseAssignments(args.assignments, args.input, changes, streams)) return kExitUsage;
   if (changes.empty()) {
     streams.err << "lmrasm: user set needs FIELD=VALUE; the fields are " << UserFieldNames(false) << "\n";
     return kExitUsage;
@@ -662,7 +673,7 @@ int RunUserDelete(Dos& dos, const UserCommandArgs& args, bool deleted, ScriptStr
 
 int RunUserAdd(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   std::vector<Assignment> changes{{&UserField("name"), args.target}};
-  if (!ParseAssignments(args.assignments, changes, streams)) return kExitUsage;
+  if (!ParseAssignments(args.assignments, args.input, changes, streams)) return kExitUsage;
   LockedBoard b;
   if (!OpenForChange(dos, args, streams, b)) return kExitFailure;
   const int confCount = ConfCountOf(b.board);
@@ -782,7 +793,7 @@ int RunUsersSet(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
     return kExitUsage;
   }
   std::vector<Assignment> changes;
-  if (!ParseAssignments(args.assignments, changes, streams)) return kExitUsage;
+  if (!ParseAssignments(args.assignments, args.input, changes, streams)) return kExitUsage;
   if (changes.empty()) {
     streams.err << "lmrasm: users set needs FIELD=VALUE; the fields are " << UserFieldNames(false) << "\n";
     return kExitUsage;

@@ -14,6 +14,7 @@
 // replaced together), with the index files rebuilt in the same transaction
 // when names change. A value a field does not take ends the command with
 // exit code 2, naming the field and the rule, and nothing is changed.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct UserCommandArgs {
   bool csv = false;
   bool dryRun = false;
   bool showPassword = false;
+  // Where "password=-" reads the password from (one line), so that it is
+  // not seen in the process list; nullptr: nowhere.
+  std::istream* input = nullptr;
 };
 
 int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams);

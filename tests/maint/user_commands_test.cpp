@@ -154,6 +154,14 @@ TEST_F(UserCommandsTest, SetFollowsTheEditorsRulesAndKeepsTheIndexInStep) {
   EXPECT_EQ(out.str().rfind("User #30 of 300\n", 0), 0u) << out.str();
   EXPECT_EQ(Run(RunUserShow, {.target = old}), kExitFailure);
 
+  // A password from standard input, kept out of the process list.
+  std::istringstream typed("secret1\n");
+  ASSERT_EQ(Run(RunUserSet, {.target = "#30", .assignments = {"password=-"}, .input = &typed}), kExitSuccess)
+      << err.str();
+  EXPECT_EQ(Users().substr(29 * 400 + 49, 12), "SECRET1     ");
+  EXPECT_EQ(out.str().find("SECRET1"), std::string::npos) << out.str();
+  EXPECT_EQ(Run(RunUserSet, {.target = "#30", .assignments = {"password=-"}}), kExitUsage);
+
   // A user added is found by name and has a co-sysop and extended record.
   const auto coSysopSize = root.ReadFile("BBS/COSYSOP.BIT").size();
   ASSERT_EQ(Run(RunUserAdd, {.target = "NEW CALLER", .assignments = {"level=10", "city=BOSTON, MA"}}),
