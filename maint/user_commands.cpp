@@ -995,6 +995,12 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
       ok = false;
     }
   }
+  // An empty file is far more likely a mistake than a wish to remove
+  // every user.
+  if (ok && n == 0) {
+    error = "holds no user";
+    ok = false;
+  }
   if (!ok) {
     if (!error.empty()) streams.err << "lmrasm: " << args.file << ": " << error << "; nothing was changed\n";
     files.Abandon();

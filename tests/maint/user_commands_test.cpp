@@ -303,6 +303,9 @@ TEST_F(UserCommandsTest, ImportChecksEveryValueAndWritesAllOrNothing) {
     EXPECT_NE(err.str().find(d.says), std::string::npos) << err.str();
     EXPECT_EQ(Files(), before);
   }
+  root.WriteFile("users.csv", "record,name,level\n");
+  EXPECT_EQ(Run(RunUsersImport, {.file = file}), kExitUsage);
+  EXPECT_NE(err.str().find("holds no user"), std::string::npos) << err.str();
   root.WriteFile("users.csv", "record,name,levle\n1,A,2\n");
   EXPECT_EQ(Run(RunUsersImport, {.file = file}), kExitUsage);
   EXPECT_NE(err.str().find("\"levle\""), std::string::npos) << err.str();
