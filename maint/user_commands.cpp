@@ -16,6 +16,7 @@
 #include "common/board_date.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
+#include "common/job_lock.h"
 #include "common/mapped_file.h"
 #include "common/services.h"
 #include "common/text.h"
