@@ -118,13 +118,13 @@ void AddUserCommands(CommandTable& table, HomeDirOf homeDirOf) {
       "Writes every user with every byte of the records to FILE (a host path,\n"
       "readable by its owner only): JSON, or CSV with --csv or a name ending\n"
       "in .csv. Texts in UTF-8, dates as ISO dates.\n",
-      {Positional("FILE", "the file to write", true), Flag("--json", "JSON"), Flag("--csv", "CSV")},
+      {Positional("FILE", "the file to write; - for standard output", true), Flag("--json", "JSON"), Flag("--csv", "CSV")},
       RunUsersExport);
   Add(table, homeDirOf, "users import", "replace the users by those of an export",
       "Replaces the users by those of FILE (an export, JSON or CSV), checking\n"
       "every value; all or nothing. An export followed by an import gives the\n"
       "user and index files back byte for byte.\n",
-      {Positional("FILE", "the file to read", true)}, RunUsersImport);
+      {Positional("FILE", "the file to read; - for standard input", true)}, RunUsersImport);
 }
 
 }  // namespace lumora

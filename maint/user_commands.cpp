@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <istream>
+#include <iterator>
 #include <optional>
 #include <ostream>
 
@@ -866,8 +867,17 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   const int confCount = ConfCountOf(board);
   const std::vector<const UserFieldSpec*> fields = ExportFields();
   const bool json = JsonFormat(args);
+  // "-": standard output.
+  const bool toOutput = args.file == "-";
   PrivateOutput file;
-  if (!file.Open(args.file, streams)) return kExitFailure;
+  if (!toOutput && !file.Open(args.file, streams)) return kExitFailure;
+  const auto write = [&](std::string& text, bool force = false) {
+    if (!toOutput) return file.Write(text, force);
+    if (text.size() < kOutputChunk && !force) return true;
+    streams.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    text.clear();
+    return static_cast<bool>(streams.out);
+  };
   std::string out;
   if (json) {
     out = "{\"format\": " + OrderedJson(kFormatName).dump() + ", \"version\": " + std::to_string(kFormatVersion) +
@@ -886,21 +896,28 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
     } else {
       AppendCsvRow(out, fields, user, n, confCount);
     }
-    ok = file.Write(out);
+    ok = write(out);
   }
   if (json) out += users.Count() > 0 ? "\n]}\n" : "]}\n";
-  if (!ok || !file.Write(out, true)) {
+  if (!ok || !write(out, true)) {
     streams.err << "lmrasm: cannot write " << args.file << ": " << std::strerror(errno) << "\n";
     return kExitFailure;
   }
+  if (toOutput) return kExitSuccess;
   if (!file.Finish(streams)) return kExitFailure;
   streams.out << "Exported " << Plural(users.Count(), "user") << " to " << args.file << ".\n";
   return kExitSuccess;
 }
 
 int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
+  // "-": standard input, read whole.
   InputFile input;
-  if (!input.Open(args.file, streams)) return kExitFailure;
+  std::string given;
+  if (args.file == "-") {
+    if (args.input) given.assign(std::istreambuf_iterator<char>(*args.input), std::istreambuf_iterator<char>());
+  } else if (!input.Open(args.file, streams)) {
+    return kExitFailure;
+  }
   LockedBoard b;
   if (!OpenForChange(dos, args, streams, b)) return kExitFailure;
   const int confCount = ConfCountOf(b.board);
@@ -940,7 +957,7 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
     return files.Add(user, streams);
   };
 
-  const std::string_view text = input.Text();
+  const std::string_view text = args.file == "-" ? std::string_view(given) : input.Text();
   const std::size_t firstChar = text.find_first_not_of(" \t\r\n");
   std::int64_t n = 0;
   bool ok = true;

@@ -260,12 +260,19 @@ TEST_P(UserTransferTest, ExportThenImportGivesEveryByteBack) {
     EXPECT_NE(root.ReadFile("users.csv").find("'=HYPERLINK"), std::string::npos);
   }
 
+  // "-" is standard output, and standard input for the import.
+  if (!json) {
+    ASSERT_EQ(Run(RunUsersExport, {.file = "-", .csv = true}), kExitSuccess) << err.str();
+    EXPECT_EQ(out.str(), root.ReadFile("users.csv"));
+  }
+
   // Every user changed, then the export brings them all back.
   const auto before = Files();
   ASSERT_EQ(Run(RunUsersSet, {.assignments = {"level=1", "co_sysop=1"}, .where = {"record>=1"}}), kExitSuccess)
       << err.str();
   ASSERT_NE(Files(), before);
-  ASSERT_EQ(Run(RunUsersImport, {.file = file}), kExitSuccess) << err.str();
+  std::istringstream input(root.ReadFile(json ? "users.json" : "users.csv"));
+  ASSERT_EQ(Run(RunUsersImport, {.file = json ? file : "-", .input = &input}), kExitSuccess) << err.str();
   const auto after = Files();
   for (const auto& [name, bytes] : before) EXPECT_TRUE(after.at(name) == bytes) << name;
   EXPECT_EQ(after.size(), before.size());
