@@ -6,6 +6,7 @@
 
 #include "maint/user_commands.h"
 #include "platform/headless_console.h"
+#include "common/lumora_config.h"
 #include "common/services.h"
 
 namespace lumora {
@@ -57,6 +58,7 @@ int RunUserCommand(CommandContext& c, HomeDirOf homeDirOf, Run run) {
   HeadlessConsole quiet;
   Dos dos(quiet, c.drives);
   ScriptStreams streams{c.out, c.err, false};
+  streams.backupsKept = c.config.backupsKept.value_or(0);
   return run(dos, args, streams);
 }
 

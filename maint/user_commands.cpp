@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 
+#include "common/board_backup.h"
 #include "common/board_date.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
@@ -406,6 +407,19 @@ bool OpenForChange(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   if (!EnterBoard(dos, args.home, streams, b.board)) return false;
   if (!TakeLock(dos, b.board, b.lock, streams)) return false;
   return b.users.Open(dos, b.board, streams);
+}
+
+// With backups_kept in lumora.toml, the changes of many users (users set,
+// users import) make a backup set first, as the pack and the purge do.
+bool BackupFirst(Dos& dos, const BoardSettings& board, std::string_view job, ScriptStreams& streams) {
+  if (streams.backupsKept <= 0) return true;
+  const BackupResult backup = MakeBackup(dos, board.Paths(), job, streams.backupsKept);
+  if (!backup.ok) {
+    streams.err << "lmrasm: " << backup.error << "; nothing was changed\n";
+    return false;
+  }
+  streams.out << "Backup " << backup.made.id << " made of the board's files.\n";
+  return true;
 }
 
 // ---- Writing values ---------------------------------------------------------------------
@@ -831,6 +845,7 @@ int RunUsersSet(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
     streams.out << Plural(changed, "user") << (args.dryRun ? " would change; nothing was written.\n" : " changed.\n");
     return kExitSuccess;
   }
+  if (!BackupFirst(dos, b.board, "users set", streams)) return kExitFailure;
   FilesTouched touched = TouchedBy(changes, confCount);
   touched.index = namesChanged;
   const int code = Rewrite(
@@ -923,6 +938,7 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   const int confCount = ConfCountOf(b.board);
   const ExtUserLayout layout = ExtUserLayoutFor(confCount);
   const std::size_t extWidth = layout.Present() ? b.users.ExtendedWidth() : 0;
+  if (!BackupFirst(dos, b.board, "users import", streams)) return kExitFailure;
   NewUserFiles files(dos, b.board, {true, true, true}, extWidth, "users import");
   if (!files.Begin(streams)) return kExitFailure;
 

@@ -319,6 +319,24 @@ TEST_F(UserCommandsTest, ImportChecksEveryValueAndWritesAllOrNothing) {
   EXPECT_EQ(Files(), before);
 }
 
+TEST_F(UserCommandsTest, WithBackupsKeptAnImportMakesABackupSetFirst) {
+  const std::string file = (root.Path() / "users.csv").string();
+  ASSERT_EQ(Run(RunUsersExport, {.file = file}), kExitSuccess) << err.str();
+  const std::string users = Users();
+  ScriptStreams streams{out, err, false};
+  streams.backupsKept = 2;
+  UserCommandArgs args{.home = "C:\\BBS", .file = file};
+  ASSERT_EQ(RunUsersImport(dos, args, streams), kExitSuccess) << err.str();
+  EXPECT_NE(out.str().find("Backup "), std::string::npos) << out.str();
+  bool found = false;
+  for (const auto& set : std::filesystem::recursive_directory_iterator(root.Path() / "BBS" / "BACKUP")) {
+    if (set.is_regular_file() && root.ReadFile(std::filesystem::relative(set.path(), root.Path()).string()) == users) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(UserCommandsTest, AChangeWaitsForNoOtherJob) {
   UserFilesLock other;
   ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmcfg"));
