@@ -97,6 +97,20 @@ TEST_F(UserCommandsTest, ShowGivesTheRecordFoundByNameAndHidesThePassword) {
   EXPECT_EQ(Run(RunUserShow, {.target = "#301"}), kExitFailure);
 }
 
+// The index keeps only the low 16 bits of a record number: above 65,535
+// users a name still leads to its own record.
+TEST_F(UserCommandsTest, ANameIsFoundOnABoardOfMoreThan65535Users) {
+  BoardShape shape;
+  shape.users = 70'000;
+  shape.conferences = 6;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+  const std::string users = Users();
+  for (const int record : {65'536, 65'537, 69'999}) {
+    ASSERT_EQ(Run(RunUserShow, {.target = Name(users, record), .json = true}), kExitSuccess) << err.str();
+    EXPECT_EQ(nlohmann::json::parse(out.str())["record"], record);
+  }
+}
+
 TEST_F(UserCommandsTest, SetChangesTheOneByteAndRefusesWhatTheFieldDoesNotTake) {
   const auto before = Files();
   const std::string name = Name(before.at("users"), 12);
