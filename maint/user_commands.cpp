@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <thread>
 #include <istream>
 #include <iterator>
 #include <optional>
@@ -900,18 +902,38 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   } else {
     out = CsvHeader(fields);
   }
-  UserData user;
-  JsonRows rows(fields);
-  bool ok = true;
-  for (std::int32_t n = 1; n <= users.Count() && ok; ++n) {
-    users.Read(n, user);
-    if (json) {
-      out += n == 1 ? "\n" : ",\n";
-      out += rows.Row(user, n, confCount).dump();
-    } else {
-      AppendCsvRow(out, fields, user, n, confCount);
+  // The rows of a stretch of users, made on threads of their own (the
+  // files are only read), then written in their order.
+  const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
+    std::string text;
+    UserData user;
+    JsonRows rows(fields);
+    for (std::int32_t n = first; n <= last; ++n) {
+      users.Read(n, user);
+      if (json) {
+        text += n == 1 ? "\n" : ",\n";
+        text += rows.Row(user, n, confCount).dump();
+      } else {
+        AppendCsvRow(text, fields, user, n, confCount);
+      }
     }
-    ok = write(out);
+    return text;
+  };
+  constexpr std::int32_t kStretch = 8192;
+  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool ok = write(out, true);
+  for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
+    std::vector<std::future<std::string>> parts;
+    for (std::int32_t t = 0; t < threads; ++t) {
+      const std::int32_t from = first + t * kStretch;
+      if (from > users.Count()) break;
+      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
+      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
+    }
+    for (std::future<std::string>& part : parts) {
+      std::string text = part.get();
+      ok = ok && write(text, true);
+    }
   }
   if (json) out += users.Count() > 0 ? "\n]}\n" : "]}\n";
   if (!ok || !write(out, true)) {
