@@ -965,34 +965,36 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   if (!files.Begin(streams)) return kExitFailure;
 
   // Each row starts from the record of that number as it is (a row may
-  // leave fields out), or from a new user's record past the end.
+  // leave fields out), or from a new user's record past the end. Both
+  // steps only read the board, so rows can be made on several threads.
   UserData user;
   std::string error;
-  const auto startRow = [&](std::int64_t n) {
+  const auto startRow = [&](std::int64_t n, UserData& into) {
     if (n <= b.users.Count()) {
-      b.users.Read(static_cast<std::int32_t>(n), user);
+      b.users.Read(static_cast<std::int32_t>(n), into);
     } else {
-      StartNewUser(confCount, user.record, user.extended);
+      StartNewUser(confCount, into.record, into.extended);
       const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, [](int) { return false; });
-      user.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
-      if (!layout.Present()) user.extended.clear();
+      into.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
+      if (!layout.Present()) into.extended.clear();
     }
   };
-  const auto finishRow = [&](std::int64_t n, const ImportRowResult& row) {
-    if (!row.ok) {
-      error = "user " + std::to_string(n) + ": " + row.error;
-      return false;
-    }
+  // What is wrong with a row made; empty when nothing is.
+  const auto checkRow = [&](std::int64_t n, const ImportRowResult& row, const UserData& made) -> std::string {
+    if (!row.ok) return "user " + std::to_string(n) + ": " + row.error;
     if (row.record != 0 && row.record != n) {
-      error = "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
-      return false;
+      return "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
     }
-    if (!user.extended.empty() && user.extended.size() != extWidth) {
-      error = "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth) + " bytes on this board" +
-              " (got " + std::to_string(user.extended.size()) + ")";
-      return false;
+    if (!made.extended.empty() && made.extended.size() != extWidth) {
+      return "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth) + " bytes on this board" +
+             " (got " + std::to_string(made.extended.size()) + ")";
     }
-    return files.Add(user, streams);
+    return {};
+  };
+  const auto startRowOfUser = [&](std::int64_t n) { startRow(n, user); };
+  const auto finishRow = [&](std::int64_t n, const ImportRowResult& row) {
+    error = checkRow(n, row, user);
+    return error.empty() && files.Add(user, streams);
   };
 
   const std::string_view text = args.file == "-" ? std::string_view(given) : input.Text();
@@ -1011,7 +1013,7 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
       }
       if (depth == 2 && event == nlohmann::json::parse_event_t::object_end) {
         ++n;
-        startRow(n);
+        startRowOfUser(n);
         ok = finishRow(n, ApplyJsonRow(parsed, user, confCount));
         return false;
       }
@@ -1041,14 +1043,79 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
       error = *bad;
       ok = false;
     }
-    while (ok && reader.Next(values)) {
-      ++n;
-      startRow(n);
-      ok = finishRow(n, ApplyCsvRow(columns, values, user, confCount));
+    // The rows after the header in stretches of whole records (a line end
+    // inside quotes is part of a value), read on a few threads and added
+    // in their order.
+    struct Stretch {
+      std::size_t from = 0, to = 0;
+      std::int64_t firstLine = 0;
+    };
+    std::vector<Stretch> stretches;
+    constexpr int kStretchRecords = 8192;
+    {
+      std::size_t at = reader.Offset(), start = at;
+      std::int64_t line = reader.NextLine(), startLine = line;
+      int records = 0;
+      bool quoted = false, content = false;
+      for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') quoted = !quoted;
+        if (c == '\n') {
+          ++line;
+          if (!quoted) {
+            if (content && ++records == kStretchRecords) {
+              stretches.push_back({start, at + 1, startLine});
+              start = at + 1;
+              startLine = line;
+              records = 0;
+            }
+            content = false;
+          }
+        } else if (c != '\r') {
+          content = true;
+        }
+      }
+      if (start < text.size()) stretches.push_back({start, text.size(), startLine});
     }
-    if (ok && !reader.Error().empty()) {
-      error = reader.Error();
-      ok = false;
+    struct Made {
+      std::vector<UserData> users;
+      std::string error;
+    };
+    const auto makeStretch = [&](const Stretch& stretch, std::int64_t firstUser) {
+      Made made;
+      CsvReader part(text.substr(stretch.from, stretch.to - stretch.from), stretch.firstLine);
+      std::vector<std::string> row;
+      for (std::int64_t k = firstUser; part.Next(row); ++k) {
+        UserData& into = made.users.emplace_back();
+        startRow(k, into);
+        made.error = checkRow(k, ApplyCsvRow(columns, row, into, confCount), into);
+        if (!made.error.empty()) return made;
+      }
+      made.error = part.Error();
+      return made;
+    };
+    const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (std::size_t first = 0; ok && first < stretches.size(); first += threads) {
+      std::vector<std::future<Made>> parts;
+      for (std::size_t i = first; i < std::min(stretches.size(), first + threads); ++i) {
+        // Every stretch but the last holds kStretchRecords records.
+        const std::int64_t firstUser = static_cast<std::int64_t>(i) * kStretchRecords + 1;
+        parts.push_back(std::async(std::launch::async, makeStretch, stretches[i], firstUser));
+      }
+      for (std::future<Made>& part : parts) {
+        Made made = part.get();
+        if (!ok) continue;
+        for (const UserData& one : made.users) {
+          if (!made.error.empty() && &one == &made.users.back()) break;
+          ++n;
+          if (!files.Add(one, streams)) ok = false;
+          if (!ok) break;
+        }
+        if (ok && !made.error.empty()) {
+          error = made.error;
+          ok = false;
+        }
+      }
     }
   }
   // An empty file is far more likely a mistake than a wish to remove

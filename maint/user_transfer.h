@@ -42,13 +42,17 @@ std::string_view CsvTextValue(std::string_view value);
 // quotes and line ends; lines end with LF or CR LF).
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text) {}
+  // `firstLine`: the number of the text's first line in its file.
+  explicit CsvReader(std::string_view text, std::int64_t firstLine = 1) : text_(text), nextLine_(firstLine) {}
   // The next record; false at the end or on an error (then Error() says
   // what). An empty line is no record.
   bool Next(std::vector<std::string>& values);
   const std::string& Error() const { return error_; }
   // The line the last record started on, from 1.
   std::int64_t Line() const { return line_; }
+  // Where the next record starts, and its line.
+  std::size_t Offset() const { return at_; }
+  std::int64_t NextLine() const { return nextLine_; }
 
  private:
   std::string_view text_;
