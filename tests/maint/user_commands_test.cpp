@@ -351,6 +351,30 @@ TEST_F(UserCommandsTest, WithBackupsKeptAnImportMakesABackupSetFirst) {
   EXPECT_TRUE(found);
 }
 
+// A large file is read in stretches of records on several threads: the
+// users come back in their order, and an error names the right user.
+TEST_F(UserCommandsTest, ALargeImportKeepsTheOrderAndNamesTheUserOfAnError) {
+  BoardShape shape;
+  shape.users = 20'000;
+  shape.conferences = 50;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+  const std::string file = (root.Path() / "users.csv").string();
+  ASSERT_EQ(Run(RunUsersExport, {.file = file}), kExitSuccess) << err.str();
+  const auto before = Files();
+  ASSERT_EQ(Run(RunUsersSet, {.assignments = {"level=1"}, .where = {"record>=1"}}), kExitSuccess) << err.str();
+  ASSERT_EQ(Run(RunUsersImport, {.file = file}), kExitSuccess) << err.str();
+  EXPECT_TRUE(Files() == before);
+
+  std::string csv = root.ReadFile("users.csv");
+  std::size_t row = 0;
+  for (int i = 0; i < 17'000; ++i) row = csv.find('\n', row) + 1;
+  csv.replace(row, csv.find(',', row) - row, "1");  // record 1 again
+  root.WriteFile("users.csv", csv);
+  EXPECT_EQ(Run(RunUsersImport, {.file = file}), kExitUsage);
+  EXPECT_NE(err.str().find("user 17000: record 1 out of order"), std::string::npos) << err.str();
+  EXPECT_TRUE(Files() == before);
+}
+
 TEST_F(UserCommandsTest, AChangeWaitsForNoOtherJob) {
   UserFilesLock other;
   ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmcfg"));
