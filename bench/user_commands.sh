@@ -14,6 +14,8 @@
 #                                              grep -c over USERS    (1.5x)
 #   export   users export FILE (CSV and JSON)  cp of the user files  (3x)
 #   import   users import FILE (CSV and JSON)  cp of the user files  (3x)
+#                                              and, as the import flushes its
+#                                              files, cp with a sync of the copies
 # The import is checked to give USERS back byte for byte.
 #
 # BENCH_DIR: where the board is made (default: a new directory under
@@ -85,6 +87,10 @@ for run in $(seq 1 "$runs"); do
   add list "$(time_of "$lmrasm" users list --where 'level<20' --home "$home")"
   rm -rf "$copies"; mkdir -p "$copies"
   add cp "$(time_of cp "${user_files[@]}" "$copies/")"
+  rm -rf "$copies"; mkdir -p "$copies"
+  # The import flushes what it writes to the disk (crash safety), cp does
+  # not: the same copy with a sync of the copies, for comparison.
+  add cp+sync "$(time_of sh -c 'cp "$@" "$0"/ && sync "$0"/*' "$copies" "${user_files[@]}")"
   rm -rf "$copies"
   for format in csv json; do
     add "export-$format" "$(time_of "$lmrasm" users export "$work/users.$format" --home "$home")"
@@ -111,6 +117,8 @@ row show version 1.5
 row list grep 1.5
 row export-csv cp 3
 row import-csv cp 3
+row import-csv cp+sync -
 row export-json cp 3
 row import-json cp 3
+row import-json cp+sync -
 echo "export sizes: $(stat -c '%n %s' "$work/users.csv" "$work/users.json" | tr '\n' ' ')"
