@@ -271,13 +271,19 @@ class NewUserFiles {
   }
 
   bool Begin(ScriptStreams& streams) {
+    // A first co-sysop or extended file takes the owner and mode of USERS.
     transaction_.Add({users_.temp, users_.live, {}, {}});
-    if (touched_.coSysop) transaction_.Add({coSysop_.temp, coSysop_.live, {}, {}});
-    if (touched_.extended) transaction_.Add({extended_.temp, extended_.live, {}, {}});
-    if (touched_.index) AddIndexFiles(transaction_, board_.UserIndexDir);
+    if (touched_.coSysop) transaction_.Add({coSysop_.temp, coSysop_.live, {}, {}, users_.live});
+    if (touched_.extended) transaction_.Add({extended_.temp, extended_.live, {}, {}, users_.live});
+    if (touched_.index) AddIndexFiles(transaction_, board_.UserIndexDir, users_.live);
     if (!transaction_.Begin()) return Failed(streams, "unable to write the job record " + transaction_.FailedFile());
     for (Target* t : Targets()) {
       if (!t->file.Open(dos_, t->temp, OpenMode::kCreate)) return Failed(streams, "unable to create " + t->temp);
+      // The new users' passwords are never readable by more accounts than
+      // the live file's while the temporary is written.
+      if (!MatchOwnership(dos_, t->temp, t->live, users_.live)) {
+        return Failed(streams, "unable to set the owner and mode of " + t->temp);
+      }
     }
     return true;
   }
