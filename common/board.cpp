@@ -46,8 +46,9 @@ ConferenceFileContents ReadConferenceFile(Dos& dos, std::string_view name, bool 
   DosFile handle;
   file.found = handle.Open(dos, name, OpenMode::kRead);
   if (!file.found) {
-    dos.ClearError();
-    file.problems.push_back("is missing");
+    // One that exists but cannot be read is said so, with its error.
+    const std::string problem = ReadProblem(dos, name);
+    file.problems.push_back(problem.empty() ? "cannot be read" : problem);
     return file;
   }
   file.size = std::max<std::int64_t>(0, handle.Size());

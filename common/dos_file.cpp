@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "common/file_faults.h"
@@ -233,6 +234,31 @@ bool DosFile::Write(std::string_view bytes) {
                       bytes.size(), done);
   position_ += static_cast<std::int64_t>(done);
   return ok;
+}
+
+std::string ReadProblem(Dos& dos, std::string_view name) {
+  const std::optional<std::string> host = dos.HostFileName(name);
+  dos.ClearError();
+  if (!host) return "is missing (its path cannot be found)";
+  struct stat link {};
+  if (::lstat(host->c_str(), &link) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) return "cannot be read: " + std::string(std::strerror(errno));
+    const std::size_t slash = host->rfind('/');
+    struct stat dir {};
+    const bool dirThere = slash == std::string::npos ||
+                          (::stat(slash == 0 ? "/" : host->substr(0, slash).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode));
+    return dirThere ? "is missing" : "is missing (its directory does not exist)";
+  }
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0) {
+    if (S_ISLNK(link.st_mode) && errno == ENOENT) return "cannot be read: it is a link to a file that does not exist";
+    return "cannot be read: " + std::string(std::strerror(errno));
+  }
+  if (S_ISDIR(st.st_mode)) return "cannot be read: it is a directory";
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return "cannot be read: " + std::string(std::strerror(errno));
+  ::close(fd);
+  return {};
 }
 
 }  // namespace lumora

@@ -74,4 +74,11 @@ class DosFile {
   std::size_t readPos_ = 0;
 };
 
+// Why the file of a DOS name cannot be read, for a message after its name:
+// "is missing", "cannot be read: Permission denied", "cannot be read: it
+// is a directory", "cannot be read: it is a link to a file that does not
+// exist"; empty when it can be opened for reading. A file that exists but
+// cannot be read is never "missing". The error state is left clear.
+std::string ReadProblem(Dos& dos, std::string_view name);
+
 }  // namespace lumora

@@ -16,6 +16,7 @@
 #include "common/dos_file.h"
 #include "common/dos_path.h"
 #include "common/file_faults.h"
+#include "common/file_ownership.h"
 #include "common/run_on_threads.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
@@ -135,6 +136,11 @@ bool CopyFlushed(const std::string& from, const std::string& to) {
       ok = false;
       break;
     }
+  }
+  // The copy is the old file under a second name: its owner and mode too.
+  if (ok) {
+    const std::optional<FileOwnership> own = OwnershipOf(from);
+    ok = !own || ApplyOwnership(out, *own);
   }
   const int err = errno;
   ::close(in);
@@ -419,8 +425,34 @@ void FileTransaction::Add(FileReplacement replacement) {
 bool FileTransaction::Fail(TransactionStage stage, const std::string& file, int error) {
   failed_ = stage;
   failedFile_ = file;
-  dos_.SetError(error != 0 ? error : dos_error::kAccessDenied);
+  failedError_ = error != 0 ? error : dos_error::kAccessDenied;
+  dos_.SetError(failedError_);
   return false;
+}
+
+std::string FileTransaction::FailureText() const {
+  const std::string cause = ": " + DosErrorText(failedError_);
+  switch (failed_) {
+    case TransactionStage::kNone:
+      return {};
+    case TransactionStage::kName:
+      return "Unable to use the file name " + failedFile_ + cause;
+    case TransactionStage::kRecord:
+      return "Unable to write the job record " + failedFile_ + cause;
+    case TransactionStage::kFlush:
+      return "Unable to write " + failedFile_ + " to the disk" + cause;
+    case TransactionStage::kOwner:
+      return "Unable to give " + failedFile_ + " the owner and mode of the file it replaces" + cause;
+    case TransactionStage::kBackup:
+      return "Unable to write the backup " + failedFile_ + cause;
+    case TransactionStage::kRename:
+      return "Unable to replace " + failedFile_ + cause;
+    case TransactionStage::kUndo:
+      return "Unable to replace " + failedFile_ + " or to put the old file back" + cause;
+    case TransactionStage::kFinish:
+      return "The files are replaced; tidying up failed on " + failedFile_ + cause;
+  }
+  return {};
 }
 
 bool FileTransaction::Resolve() {
@@ -443,6 +475,12 @@ bool FileTransaction::Resolve() {
     }
     e.temp = *temp;
     e.live = *live;
+    if (!r.like.empty()) {
+      // A kind that cannot be named has nothing to give: the directory's
+      // ownership is used instead.
+      if (const std::optional<std::string> like = HostOf(dos_, r.like)) e.like = *like;
+      dos_.ClearError();
+    }
     if (!r.backup.empty()) {
       const std::optional<std::string> backup = HostOf(dos_, r.backup);
       if (!backup) return Fail(TransactionStage::kName, r.backup, dos_.ErrorNumber());
@@ -477,6 +515,7 @@ bool FileTransaction::WriteRecord(bool committed) {
 
 bool FileTransaction::Begin() {
   failed_ = TransactionStage::kNone;
+  failedError_ = 0;
   failedFile_.clear();
   dos_.ClearError();
   if (!Resolve()) return false;
@@ -486,6 +525,7 @@ bool FileTransaction::Begin() {
 
 bool FileTransaction::Commit() {
   failed_ = TransactionStage::kNone;
+  failedError_ = 0;
   failedFile_.clear();
   dos_.ClearError();
   if (!Resolve()) {
@@ -499,6 +539,15 @@ bool FileTransaction::Commit() {
     if (!e.backup.empty() && IsDirectory(e.backup)) {
       Abandon();
       return Fail(TransactionStage::kBackup, e.backupDos, dos_error::kAccessDenied);
+    }
+  }
+  // Every new file with its owner and mode.
+  for (const Entry& e : files_) {
+    const std::optional<FileOwnership> own = OwnershipFor(e.live, e.like);
+    if (own && !ApplyOwnership(e.temp, *own)) {
+      const int error = DosErrorFromErrno(errno, e.temp);
+      Abandon();
+      return Fail(TransactionStage::kOwner, e.tempDos, error);
     }
   }
   // The record of step 3 is written first under its staging name, so that
@@ -590,10 +639,20 @@ void FileTransaction::Abandon() {
   dos_.SetError(error);
 }
 
-bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target) {
+bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target, std::string_view like) {
   FileTransaction transaction(dos, std::string(), "replace");
-  transaction.Add({std::string(source), std::string(target), {}, {}});
+  transaction.Add({std::string(source), std::string(target), {}, {}, std::string(like)});
   return transaction.Commit();
+}
+
+bool MatchOwnership(Dos& dos, std::string_view temp, std::string_view live, std::string_view like) {
+  const std::optional<std::string> tempHost = HostOf(dos, temp);
+  const std::optional<std::string> liveHost = HostOf(dos, live);
+  const std::optional<std::string> likeHost = like.empty() ? std::nullopt : HostOf(dos, like);
+  dos.ClearError();
+  if (!tempHost || !liveHost) return true;
+  const std::optional<FileOwnership> own = OwnershipFor(*liveHost, likeHost ? *likeHost : std::string());
+  return !own || ApplyOwnership(*tempHost, *own);
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Replacing files so that a crash cannot split the job. Every new file is
 // written complete under a temporary name first; the transaction then
-//   1. flushes each new file to the disk (once each),
+//   1. gives each new file the owner, group and mode of the file it
+//      replaces (of its kind, for a first one) and flushes it to the disk,
 //   2. links each old file to its backup name (a hard link: no copy and no
 //      moment without a backup; a copy where the file system has no links),
 //   3. for more than one file, writes a small intent record in the main
@@ -24,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lumora {
@@ -39,12 +41,20 @@ inline constexpr std::string_view kIntentStagingName = "LMINTENT.TMP";
 inline constexpr std::string_view kUndoLinkSuffix = "~";
 
 struct FileReplacement {
+  FileReplacement(std::string tempName, std::string liveName, std::string backupName = {},
+                  std::string undoName = {}, std::string likeName = {})
+      : temp(std::move(tempName)), live(std::move(liveName)), backup(std::move(backupName)),
+        undo(std::move(undoName)), like(std::move(likeName)) {}
   std::string temp;    // DOS name of the complete new file
   std::string live;    // DOS name of the file it replaces
   std::string backup;  // DOS name the old file is kept under; empty: not kept
   // DOS name of the link that lets a failed rename be undone (removed when
   // the job is done); empty: the live name followed by "~".
   std::string undo;
+  // DOS name of a file of the same kind whose owner, group and mode the
+  // new file takes when there is no live file yet (the index files take
+  // those of USERS); empty: those of the directory (common/file_ownership.h).
+  std::string like;
 };
 
 enum class TransactionStage {
@@ -52,6 +62,7 @@ enum class TransactionStage {
   kName,     // a name could not be mapped to the host
   kRecord,   // the intent record could not be written
   kFlush,    // a new file could not be flushed to the disk
+  kOwner,    // a new file could not be given the owner and mode of the old
   kBackup,   // a backup could not be made
   kRename,   // a rename failed; the files already renamed were put back
   kUndo,     // a rename failed and putting a file back failed too: the intent
@@ -99,10 +110,16 @@ class FileTransaction {
   TransactionStage FailedStage() const { return failed_; }
   // The DOS name a failure concerned.
   const std::string& FailedFile() const { return failedFile_; }
+  // The error number of the failure.
+  int FailedError() const { return failedError_; }
+  // One line naming what failed, the file and the cause, such as
+  // "Unable to write the job record C:\BBS\LMINTENT.$$$: the disk is full".
+  std::string FailureText() const;
 
   struct Entry {
     std::string tempDos, liveDos, backupDos;
     std::string temp, live, stage, backup;  // host paths; stage: the link made in step 2
+    std::string like;                        // host path; empty: none
     bool existed = false;
   };
 
@@ -123,12 +140,22 @@ class FileTransaction {
   bool open_ = false;  // begun or committing, and not finished
   TransactionStage failed_ = TransactionStage::kNone;
   std::string failedFile_;
+  int failedError_ = 0;
 };
 
 // One new file over one live file (a transaction of one file: no intent
 // record, the single rename is the atomic step). On failure the temporary
 // is deleted and the live file is as it was.
-[[nodiscard]] bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target);
+// `like`: as FileReplacement::like.
+[[nodiscard]] bool ReplaceFile(Dos& dos, std::string_view source, std::string_view target,
+                               std::string_view like = {});
+
+// Gives the new file `temp` (just made, still empty) the owner, group and
+// mode the transaction will give it at its commit: those of `live`, or of
+// `like` for a first one. So a temporary of USERS is never readable by
+// more accounts than USERS while it is written. False when the mode could
+// not be set.
+bool MatchOwnership(Dos& dos, std::string_view temp, std::string_view live, std::string_view like = {});
 
 // Writes a complete new file (created or truncated) and closes it; on a
 // failure the file is deleted again and the error state says why.
@@ -152,7 +179,8 @@ bool JobRecordPresent(Dos& dos, std::string_view mainDir);
 
 // kInProgress: the record belongs to a job another program runs (see
 // RecoverUnlessBusy); it was not touched.
-enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed, kInProgress };
+// kTidied: no job record, but temporaries a killed job left were removed.
+enum class RecoveryOutcome { kNothing, kFinished, kUndone, kFailed, kInProgress, kTidied };
 
 struct RecoveryReport {
   RecoveryOutcome outcome = RecoveryOutcome::kNothing;

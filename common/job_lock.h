@@ -7,6 +7,7 @@
 // stops before touching anything.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_transaction.h"
 #include "platform/file_lock.h"
@@ -47,11 +48,28 @@ class UserFilesLock {
 // The DOS name of the lock file of a main directory.
 std::string UserFilesLockName(std::string_view mainDir);
 
+// Under the lock of the user files, with no job record left: deletes the
+// temporaries our own jobs build their new files in that a killed job
+// left (the user-file update's users.$$$ and lmextusr.$$$ always, and the
+// DOS names in `more`, which the caller knows of). Only temporaries: a
+// link to an old file may be the only copy of it and is the board
+// check's to judge. Returns the DOS names removed.
+std::vector<std::string> RemoveJobTemporaries(Dos& dos, std::string_view mainDir,
+                                              const std::vector<std::string>& more = {});
+
+// The recovery for a caller that holds the lock of the user files: a job
+// record is finished or undone (RecoverInterruptedJob), then, unless that
+// failed, the left-over temporaries are removed; the report says what
+// was done (kTidied: only temporaries were removed).
+RecoveryReport RecoverUnderLock(Dos& dos, std::string_view mainDir, const std::vector<std::string>& temporaries = {});
+
 // The recovery at the start of a program (`program`: its name for the
-// lock file): a job record is acted on only under the lock of the user
+// lock file): a job record is acted on, and left-over temporaries (as
+// RemoveJobTemporaries) are removed, only under the lock of the user
 // files, taken without waiting. While another job holds the lock the
-// record is that job's own, not a leftover: it is left alone and the
-// report (kInProgress) says which program runs it.
-RecoveryReport RecoverUnlessBusy(Dos& dos, std::string_view mainDir, std::string_view program);
+// record and the temporaries are that job's own, not leftovers: they are
+// left alone and the report (kInProgress) says which program runs it.
+RecoveryReport RecoverUnlessBusy(Dos& dos, std::string_view mainDir, std::string_view program,
+                                 const std::vector<std::string>& temporaries = {});
 
 }  // namespace lumora

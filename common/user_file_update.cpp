@@ -114,6 +114,8 @@ bool BuildClearedUsers(Dos& dos, std::string_view mainDir, std::int32_t loadedCo
   if (size < 0) return false;
   DosFile temp;
   if (!temp.Open(dos, tempName, OpenMode::kCreate)) return false;
+  // No wider than the file it will replace while it is written.
+  (void)MatchOwnership(dos, tempName, usersName, usersName);
   const std::vector<std::uint8_t> mask = FlagRangeMask(
       kUserFlagSetWidth, std::min(loadedConfCount, confCount), kUserRecordConferences - 1);
   const std::int64_t perBlock = RecordsPerBlock(kUserRecordLength);
@@ -180,6 +182,7 @@ bool BuildWidenedExtended(Dos& dos, std::string_view mainDir, std::int32_t loade
   }
   DosFile temp;
   if (!temp.Open(dos, tempName, OpenMode::kCreate)) return false;
+  (void)MatchOwnership(dos, tempName, extName, usersName);
 
   const std::int64_t perBlock = RecordsPerBlock(std::max(oldLayout.L, newLayout.L));
   std::vector<std::uint8_t> oldBlock(static_cast<std::size_t>(perBlock) * oldLayout.L);
@@ -245,7 +248,8 @@ bool RunOnePass(Dos& dos, std::string_view mainDir, const std::string& temp, con
     return false;
   }
   if (!haveUsers) return true;
-  transaction.Add({temp, live, {}, {}});
+  // A first lmextusr takes the owner and mode of USERS.
+  transaction.Add({temp, live, {}, {}, std::string(mainDir) + "\\USERS"});
   return transaction.Commit();
 }
 
@@ -296,7 +300,9 @@ std::vector<FileReplacement> UserFileReplacements(Dos& dos, std::string_view mai
     replacements.push_back({UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS", {}, {}});
   }
   if (haveUsers && passes.extended) {
-    replacements.push_back({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
+    // A first lmextusr takes the owner and mode of USERS.
+    replacements.push_back({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {},
+                            std::string(mainDir) + "\\USERS"});
   }
   return replacements;
 }

@@ -15,7 +15,8 @@
 // rebuild, the pack, the purge, the configuration utility's user-file
 // update) hold the user files' lock for their run (common/job_lock.h) and
 // replace the files in one transaction; a record written here changes in
-// place, as the board program writes it.
+// place, as the board program writes it. lmrasm's user editor holds that
+// lock while it runs, so no job replaces the files under its open record.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -75,6 +76,22 @@ struct UserEditFields {
   // both file flags off, every flag off.
   void Reset(int confCount);
 };
+
+// A user as the user editor adds one: names, city, password and phones
+// blank at full width, level 0, time used 0, not deleted, last called
+// `today` ("YYMMDD"), no registration and no co-sysop rights.
+UserEditFields NewUserFields(int confCount, std::string_view today);
+
+// What SaveUser writes, built without the files: the fields go into
+// `record` (the record as last read) and flag set 3 of `extended` (with
+// more than 40 conferences; made the layout's length), and the co-sysop
+// record is returned.
+CoSysopRecord BuildSavedUser(const UserEditFields& fields, int confCount, UserRecord& record,
+                             std::vector<std::uint8_t>& extended);
+
+// A record that has never been in the files: 400 zero bytes with blank
+// text fields, and an extended record of zero values and blank flag sets.
+void StartNewUser(int confCount, UserRecord& record, std::vector<std::uint8_t>& extended);
 
 class UserFiles {
  public:

@@ -24,6 +24,7 @@
 #include "maint/user_index.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
+#include "platform/dos_errors.h"
 
 namespace lumora {
 namespace {
@@ -68,6 +69,7 @@ const char* ConferenceProblemCode(std::string_view problem) {
   if (problem.starts_with("header gives")) return "conferences-record-length";
   if (problem.starts_with("ends in a partial")) return "conferences-partial-record";
   if (problem.starts_with("holds")) return "conferences-too-many";
+  if (problem.starts_with("cannot be read")) return "conferences-unreadable";
   return "conferences-damaged";
 }
 
@@ -103,6 +105,15 @@ class Checker {
     check_.problems.push_back({std::move(file), std::move(problem), mend, code});
   }
 
+  // Whether ReadProblem says the file is simply not there.
+  static bool Missing(std::string_view problem) { return problem.rfind("is missing", 0) == 0; }
+
+  // Why a file that could not be opened cannot be read.
+  std::string Unreadable(std::string_view name) {
+    const std::string problem = ReadProblem(dos_, name);
+    return problem.empty() ? "cannot be read" : problem;
+  }
+
   void CheckConferenceFile() {
     const std::string name = ConferenceFileName(board_.HomeDir);
     for (std::string& problem : ReadConferenceFile(dos_, name, /*withRecords=*/false).problems) {
@@ -114,7 +125,9 @@ class Checker {
   void CheckUserFiles() {
     const std::int64_t usersSize = LengthOf(dos_, usersName_);
     if (usersSize < 0) {
-      Add("users-missing", usersName_, "is missing");
+      // One that exists but cannot be read is said so, with its error.
+      const std::string problem = Unreadable(usersName_);
+      Add(Missing(problem) ? "users-missing" : "users-unreadable", usersName_, problem);
       check_.userFilesInStep = false;
       return;
     }
@@ -131,10 +144,12 @@ class Checker {
       Add("cosysop-unnamed", board_.HomeDir + "\\srconfig", "names no co-sysop file (line 138)");
     } else if (coSize != coNeed && !(coSize < 0 && users_ == 0)) {
       const std::int64_t have = std::max<std::int64_t>(coSize, 0);
-      const std::string what = coSize < 0 ? "is missing" : "holds " + Plural(have / 128, "record") +
+      const std::string what = coSize < 0 ? ReadProblem(dos_, board_.CoSysopFile) : "holds " + Plural(have / 128, "record") +
                                                               (have % 128 ? " and a partial one" : "");
-      Add("cosysop-records", board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
-          coSize < coNeed ? Mend::kExtendCoSysop : Mend::kNone);
+      const bool readable = coSize >= 0 || Missing(what);
+      Add(readable ? "cosysop-records" : "cosysop-unreadable", board_.CoSysopFile,
+          what + " for " + Plural(users_, "user") + " in USERS",
+          coSize < coNeed && readable ? Mend::kExtendCoSysop : Mend::kNone);
       check_.userFilesInStep = false;
     }
     // lmextusr: with more than 40 conferences, one record per user as wide
@@ -145,6 +160,10 @@ class Checker {
     const std::int64_t need = users_ * static_cast<std::int64_t>(layout.L);
     if (extSize == need) return;
     check_.userFilesInStep = false;
+    if (const std::string problem = extSize < 0 ? ReadProblem(dos_, extendedName_) : std::string();
+        !problem.empty() && !Missing(problem)) {
+      return Add("extended-unreadable", extendedName_, problem);
+    }
     if (extSize <= 0) {
       check_.extendedConfCount = kUserRecordConferences;
       return Add("extended-missing", extendedName_, std::string(extSize < 0 ? "is missing" : "is empty") + "; " +
@@ -191,6 +210,12 @@ class Checker {
       const std::string name = IndexFileName(board_.UserIndexDir, static_cast<char>('A' + letter));
       DosFile file;
       if (!file.Open(dos_, name, OpenMode::kRead)) {
+        if (const std::string problem = ReadProblem(dos_, name); !Missing(problem)) {
+          // One in the way (a directory, a file nobody may read) is the
+          // sysop's to clear: a rebuild would keep it.
+          Add("index-unreadable", name, problem);
+          return true;
+        }
         dos_.ClearError();
         if (want.empty()) {
           missingEmpty += static_cast<char>('A' + letter);
@@ -450,6 +475,7 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     } else if (report.outcome == RecoveryOutcome::kUndone) {
       done.push_back("undid the interrupted " + report.job + " by its record: the files are as they were");
     } else {
+      done.push_back(std::string(kRepairFailed) + "complete the interrupted " + report.job + ": " + report.message);
       return done;
     }
     const BoardCheck again = CheckBoard(dos, board);
@@ -474,6 +500,9 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     // Zero records for the users without one, as LMCFG's save adds them.
     if (coSysop.Open(dos, board.CoSysopFile, OpenMode::kReadWrite) && coSysop.SetSize(need)) {
       done.push_back("lengthened " + board.CoSysopFile + " to " + std::to_string(users) + " records");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "lengthen " + board.CoSysopFile + ": " +
+                     DosErrorText(dos.ErrorNumber() != 0 ? dos.ErrorNumber() : dos_error::kAccessDenied));
     }
     dos.ClearError();
   }
@@ -482,12 +511,19 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
     if (WidenExtendedUserFile(dos, board.MainDir, check.extendedConfCount, confCount)) {
       done.push_back("widened " + files.ExtUsersName() + " to " + std::to_string(ExtUserLayoutFor(confCount).L) +
                      "-byte records for " + std::to_string(confCount) + " conferences");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "widen " + files.ExtUsersName() + ": " +
+                     DosErrorText(dos.ErrorNumber() != 0 ? dos.ErrorNumber() : dos_error::kAccessDenied));
     }
     dos.ClearError();
   }
   if (wants(Mend::kIndex)) {
     const IndexJobResult index = RunIndexJob(dos, files.UsersName(), board.UserIndexDir);
-    if (index.ok) done.push_back("rebuilt the index files for " + std::to_string(index.users) + " users");
+    if (index.ok) {
+      done.push_back("rebuilt the index files for " + std::to_string(index.users) + " users");
+    } else {
+      done.push_back(std::string(kRepairFailed) + "rebuild the index files: " + index.failure);
+    }
   }
   return done;
 }

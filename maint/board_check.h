@@ -47,9 +47,14 @@ struct BoardCheck {
 // "lmrasm (pid 4711)", when another job does; empty otherwise.
 BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view busyWith = {});
 
+// The start of a repair's line for what it could not mend, followed by
+// what and why ("could not rebuild the index files: C:\BBS\users cannot be
+// read: Permission denied").
+inline constexpr std::string_view kRepairFailed = "could not ";
+
 // Mends what `check` found that can be mended; returns one line per thing
-// done (a recovery that fails is a line too). The caller holds the lock of
-// the user files.
+// done and one (starting with kRepairFailed) per thing it could not mend.
+// The caller holds the lock of the user files.
 std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check);
 
 // The version of the JSON below; it grows when a key changes meaning or

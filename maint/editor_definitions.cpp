@@ -112,7 +112,8 @@ void DefineEditors(MaintHost& app) {
   const std::string name = EditorDefinitionsFileName(state.MainDir);
   const std::string temp = name.substr(0, name.size() - 3) + "$$$";
   const std::string lines = state.TextEditorCommand + "\r\n" + state.GraphicsEditorCommand + "\r\n";
-  if (!WriteWholeFile(dos, temp, lines) || !ReplaceFile(dos, temp, name)) {
+  // A first LMRASM.CFG belongs to the board as SRCONFIG does.
+  if (!WriteWholeFile(dos, temp, lines) || !ReplaceFile(dos, temp, name, state.HomeDir + "\\srconfig")) {
     app.WarningTune();
     dos.PrintAt("Unable to write " + name.substr(0, 50) + ": the editors were not saved!", 22, 5,
                 app.ColourAttr(15, 4));

@@ -65,7 +65,7 @@ void IndexScreen::Finish(const IndexJobResult& result) {
   Dos& dos = app_.GetDos();
   LmrasmState& state = app_.State();
   if (!result.ok) {
-    ShowRewriteFailure(app_, {(result.unreadable ? "Unable to read " : "Unable to write ") + result.failedFile,
+    ShowRewriteFailure(app_, {result.failure,
                               result.replaced ? "The index files are replaced; the rest is completed at the next start."
                                               : "The index files are unchanged."});
   } else {

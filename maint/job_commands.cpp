@@ -57,11 +57,6 @@ int ExportStep(Dos& dos, const BoardSettings& board, const JobStep& step, Script
   return kExitSuccess;
 }
 
-std::string MmddyyOf(const CalendarDate& date) {
-  const std::string stored = StoredDateText(date);  // YYMMDD
-  return stored.substr(2, 4) + stored.substr(0, 2);
-}
-
 int RunStep(Dos& dos, std::string_view homeTail, const BoardSettings& board, const JobStep& step,
             ScriptStreams& streams) {
   switch (step.kind) {
@@ -79,7 +74,8 @@ int RunStep(Dos& dos, std::string_view homeTail, const BoardSettings& board, con
       return RunPackCommand(dos, homeTail, streams);
     case JobStep::Kind::kPurge: {
       const CalendarDate before = step.inactiveDays ? DaysBefore(Today(), *step.inactiveDays) : *ParseIsoDate(step.before);
-      return RunPurgeCommand(dos, homeTail, MmddyyOf(before), std::to_string(step.below), streams);
+      // With its century: as MMDDYY a day before 1980 would read as one of the 2070s.
+      return RunPurgeCommand(dos, homeTail, IsoDateText(before), std::to_string(step.below), streams);
     }
     case JobStep::Kind::kBackup:
       if (streams.dryRun) {

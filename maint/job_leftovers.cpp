@@ -64,6 +64,15 @@ std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::str
   return found;
 }
 
+std::vector<std::string> JobTemporaries(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
+                                        std::string_view indexPrefix) {
+  std::vector<std::string> names;
+  for (const Leftover& leftover : FindLeftovers(dos, mainDir, coSysopFile, indexPrefix)) {
+    if (!leftover.backup) names.push_back(leftover.file);
+  }
+  return names;
+}
+
 std::vector<std::string> RemoveLeftovers(Dos& dos, const std::vector<Leftover>& leftovers, bool filesInStep) {
   std::vector<std::string> removed;
   for (const Leftover& leftover : leftovers) {

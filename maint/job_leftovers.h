@@ -30,6 +30,11 @@ struct Leftover {
 std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
                                     std::string_view indexPrefix);
 
+// The DOS names of the temporaries among the leftovers found (no links to
+// old files): what the start of a program removes when no job runs.
+std::vector<std::string> JobTemporaries(Dos& dos, std::string_view mainDir, std::string_view coSysopFile,
+                                        std::string_view indexPrefix);
+
 // Removes the leftovers. Links to old files are removed only when
 // `filesInStep` says the live files agree with one another (then they are
 // old copies nobody needs); otherwise they stay for the sysop to restore

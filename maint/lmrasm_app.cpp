@@ -15,6 +15,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "maint/editor_definitions.h"
+#include "maint/job_leftovers.h"
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
@@ -135,7 +136,10 @@ void LmrasmApp::StartUp() {
 
   state_.Conferences = ReadConferenceInfo(dos_, ConferenceFileName(state_.HomeDir));
   ReadEditorDefinitions();
-  recovery_ = RecoverUnlessBusy(dos_, state_.MainDir, "lmrasm");
+  // What a killed job left is finished, undone or removed before anything
+  // reads the user files.
+  recovery_ = RecoverUnlessBusy(dos_, state_.MainDir, "lmrasm",
+                                JobTemporaries(dos_, state_.MainDir, state_.CoSysopFile, state_.UserIndexDir));
 
   state_.help.OpenProgramHelp(dos_, state_.ProgramDir, "lmrasm", options_.helpIndexPath,
                               options_.helpTextPath);

@@ -15,6 +15,7 @@
 #include "common/job_log.h"
 #include "maint/lmrasm_app.h"
 #include "maint/script_commands.h"
+#include "maint/user_command_table.h"
 #include "platform/drives.h"
 #include "platform/exit_codes.h"
 #include "platform/headless_console.h"
@@ -220,17 +221,22 @@ CommandTable LmrasmCommands() {
        true});
   table.commands.push_back(
       {"purge", "remove the users who last called before a date (item [4])",
-       "Removes the users who last called before MMDDYY and whose security level\n"
-       "is below LEVEL, keeping the old USERS as users.old, then rebuilds the\n"
-       "index (item [4]). When no user would go no file is replaced. With\n"
-       "backups_kept in lumora.toml a backup set is made first.\n",
-       WithLogOptions({Value("--before", "MMDDYY", "the oldest last call to keep", true),
+       "Removes the users who last called before DATE (MMDDYY or YYYY-MM-DD;\n"
+       "two-digit years 80-99 are 1980-1999, 00-79 are 2000-2079), or more than\n"
+       "N days ago with --inactive-days N, and whose security level is below\n"
+       "LEVEL, keeping the old USERS as users.old, then rebuilds the index\n"
+       "(item [4]). A date that names no real day is refused. When no user\n"
+       "would go no file is replaced. With backups_kept in lumora.toml a backup\n"
+       "set is made first.\n",
+       WithLogOptions({Value("--before", "DATE", "the oldest last call to keep, MMDDYY or YYYY-MM-DD"),
+                       Value("--inactive-days", "N", "keep the users who called in the last N days"),
                        Value("--below", "LEVEL", "the lowest security level to keep (0-255)", true),
                        Flag("-n,--dry-run", "list the users who would go; write nothing"),
                        Flag("--json", "with --dry-run: the list as JSON"), HomeOption()}),
        [](CommandContext& c) {
          return ScriptCommand(c, "purge", [&c](Dos& dos, const std::string& home, ScriptStreams& streams, JobLog&) {
-           return RunPurgeCommand(dos, home, c.args.Value("--before"), c.args.Value("--below"), streams);
+           return RunPurgeCommand(dos, home, c.args.Value("--before"), c.args.Value("--below"), streams,
+                                  c.args.Value("--inactive-days"));
          });
        },
        true});
@@ -334,6 +340,7 @@ CommandTable LmrasmCommands() {
                               !list);
        },
        true});
+  AddUserCommands(table, HomeDirArgument);
   return table;
 }
 

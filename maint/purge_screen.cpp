@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "common/board_date.h"
 #include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr std::size_t kAnswerLength = 20;
 constexpr int kHighestLevel = 255;
 constexpr std::string_view kLevelRefusal = "Security levels run from 0 to 255; enter the level again.";
+constexpr std::string_view kDateRefusal = "That is no date: enter it as mmddyy (122125) or yyyy-mm-dd (2025-12-21).";
 
 int WaitForKey(Dos& dos) {
   int key = 0;
@@ -33,8 +35,19 @@ std::string PrintedNumber(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
 }
 
-std::string Middle(std::string_view text, std::size_t start, std::size_t length) {
-  return start < text.size() ? std::string(text.substr(start, length)) : std::string();
+// An answer refused: a tone, the question's line cleared with the reason
+// below it, and the cursor back at the start of the line to ask again.
+void Refuse(Dos& dos, int row, std::string_view reason) {
+  dos.PlayTone(2);
+  dos.ClearBox(row, 1, row + 1, 80, dos.TextAttribute());
+  dos.PrintAt(reason, row + 1, 1, dos.TextAttribute());
+  dos.Locate(row, 1);
+}
+
+// An answer taken: the reason of an earlier refusal goes.
+void Accept(Dos& dos, int row) {
+  dos.ClearBox(row + 1, 1, row + 1, 80, dos.TextAttribute());
+  dos.Locate(row + 1, 1);
 }
 
 }  // namespace
@@ -77,10 +90,19 @@ bool PurgeUsers(MaintHost& app) {
   dos.PrintLine("security level you specify.");
   dos.NewLine();
   dos.PrintLine("Oldest 'last date called' to retain in the 'USERS' file?");
-  dos.Print("Enter it as (mmddyy)? ");
-  dos.ShowCursor(true);
-  const std::string date = ReadAnswer(dos, kAnswerLength);
-  if (date.size() < 6) return false;
+  // A date that names no real day (31 February, 01/15/93) would purge by a
+  // day nobody meant: it is refused and asked for again on the same line.
+  const int dateRow = dos.CursorRow();
+  std::string date;
+  for (;;) {
+    dos.Print("Enter it as (mmddyy)? ");
+    dos.ShowCursor(true);
+    date = ReadAnswer(dos, kAnswerLength);
+    if (date.size() < 6) return false;
+    if (ParseTypedDate(date)) break;
+    Refuse(dos, dateRow, kDateRefusal);
+  }
+  Accept(dos, dateRow);
   // A level outside 0-255 would purge by a level no user can have (300
   // removes every old caller, -5 none): it is refused and asked for again
   // on the same line.
@@ -90,21 +112,19 @@ bool PurgeUsers(MaintHost& app) {
     dos.Print("Enter lowest security level to keep? ");
     const std::string level = ReadAnswer(dos, kAnswerLength);
     if (level.empty()) return false;
-    rule = PurgeRule::FromAnswers(date, level);
+    rule = *PurgeRule::FromAnswers(date, level);
     if (rule.levelToKeep >= 0 && rule.levelToKeep <= kHighestLevel) break;
-    dos.PlayTone(2);
-    dos.ClearBox(levelRow, 1, levelRow + 1, 80, dos.TextAttribute());
-    dos.PrintAt(kLevelRefusal, levelRow + 1, 1, dos.TextAttribute());
-    dos.Locate(levelRow, 1);
+    Refuse(dos, levelRow, kLevelRefusal);
   }
-  dos.ClearBox(levelRow + 1, 1, levelRow + 1, 80, dos.TextAttribute());
-  dos.Locate(levelRow + 1, 1);
+  Accept(dos, levelRow);
 
   dos.NewLine();
   dos.Print("Purge all users who last called prior to ");
   app.SetColour(15, 4);
-  dos.Print(Middle(date, 2, 2) + " " + std::string(MonthAbbreviation(ParseInteger(date.substr(0, 2)))) + " " +
-            date.substr(date.size() - 2));
+  // The day with its century, so that 12/21/25 reads as 2025.
+  const std::string day = std::to_string(rule.cutoff.Day);
+  dos.Print((day.size() < 2 ? "0" + day : day) + " " + std::string(MonthAbbreviation(rule.cutoff.Month)) + " " +
+            std::to_string(rule.cutoff.Year));
   app.SetColour(14, 0);
   dos.PrintLine(" and whose security");
   dos.Print("level is less than" + PrintedNumber(rule.levelToKeep) + "? ");

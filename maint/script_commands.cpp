@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/board_date.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
@@ -16,6 +17,7 @@
 #include "common/user_records.h"
 #include "common/board_backup.h"
 #include "maint/board_check.h"
+#include "maint/job_leftovers.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
@@ -43,14 +45,18 @@ bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, Boa
   return true;
 }
 
-// A job must not build its files over those of an unfinished one: the
-// recovery runs first, as the screens' start does.
+// Takes the lock of the user files, then, under it, finishes or undoes a
+// job a crash interrupted and removes the temporaries a killed job left
+// (as the screens' start does, and saying so):
+// a job must not build its files over those of an unfinished one. False
+// (with the reason on err) when the lock is held or the recovery fails.
 bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
   if (!streams.lockHeld && !lock.Acquire(dos, board.MainDir, "lmrasm")) {
     streams.err << "lmrasm: " << lock.Message() << "\n";
     return false;
   }
-  const RecoveryReport recovery = RecoverInterruptedJob(dos, board.MainDir);
+  const RecoveryReport recovery =
+      RecoverUnderLock(dos, board.MainDir, JobTemporaries(dos, board.MainDir, board.CoSysopFile, board.UserIndexDir));
   dos.ClearError();
   if (recovery.outcome == RecoveryOutcome::kFailed) {
     streams.err << "lmrasm: " << recovery.message << " Nothing was done.\n";
@@ -77,8 +83,7 @@ bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& stre
   bar.Finish();
   if (out) *out = result;
   if (!result.ok) {
-    streams.err << "lmrasm: unable to " << (result.unreadable ? "read " : "write the index file ") << result.failedFile
-                << "\n";
+    streams.err << "lmrasm: " << result.failure << "\n";
     return false;
   }
   return true;
@@ -266,28 +271,46 @@ int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) 
 }
 
 int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
-                    ScriptStreams& streams) {
-  // The screen takes whatever is typed; a script gets told when the date
-  // or level cannot be what was meant, before anything is touched.
-  const int month = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(0, 2)) : 0;
-  const int day = before.size() == 6 && IsDigits(before) ? ParseInteger(before.substr(2, 2)) : 0;
-  if (month < 1 || month > 12 || day < 1 || day > 31) {
-    streams.err << "lmrasm purge: --before wants a date as MMDDYY, such as 011593 (got \"" << before << "\")\n";
+                    ScriptStreams& streams, std::string_view inactiveDays) {
+  // The screen asks until it has a real day; a script gets told when the
+  // date or level cannot be what was meant, before anything is touched.
+  std::string date(before);
+  if (!inactiveDays.empty()) {
+    if (!before.empty()) {
+      streams.err << "lmrasm purge: --before and --inactive-days say the same thing; give one of them\n";
+      return kExitUsage;
+    }
+    if (!IsDigits(inactiveDays) || inactiveDays.size() > 5) {
+      streams.err << "lmrasm purge: --inactive-days wants a number of days, 0 to 99999 (got \"" << inactiveDays
+                  << "\")\n";
+      return kExitUsage;
+    }
+    date = IsoDateText(DaysBefore(Today(), ParseInteger(inactiveDays)));
+  } else if (before.empty()) {
+    streams.err << "lmrasm purge: --before DATE or --inactive-days N is needed\n";
+    return kExitUsage;
+  }
+  if (!ParseTypedDate(date)) {
+    streams.err << "lmrasm purge: --before wants a real day as MMDDYY or YYYY-MM-DD, such as 122125 or 2025-12-21"
+                   " (got \""
+                << before << "\")\n";
     return kExitUsage;
   }
   if (!IsDigits(below) || below.size() > 3 || ParseInteger(below) > 255) {
     streams.err << "lmrasm purge: --below wants a security level 0-255 (got \"" << below << "\")\n";
     return kExitUsage;
   }
-  const PurgeRule rule = PurgeRule::FromAnswers(before, below);
+  const PurgeRule rule = *PurgeRule::FromAnswers(date, below);
   // The purge's screen tries its files once.
   return RewriteCommand(
       dos, homeTail, streams, /*retryOpening=*/false, "purge",
       [&rule](const UserRecord& record) { return rule.Keeps(record); },
       [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPurgeJob(dos, board, rule, hooks); },
-      [](const RewriteJobResult& r) {
+      [&rule](const RewriteJobResult& r) {
+        // The cut-off with its century, as it was compared.
         return "Purged USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
-               std::to_string(r.before - r.after) + " removed (old USERS kept as users.old).";
+               std::to_string(r.before - r.after) + " removed (last call before " + IsoDateText(rule.cutoff) +
+               " and level below " + std::to_string(rule.levelToKeep) + "; old USERS kept as users.old).";
       });
 }
 
@@ -319,10 +342,20 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
     repaired = RepairBoard(dos, board, check);
     check = CheckBoard(dos, board);
   }
+  // What the repair could not mend goes to standard error, with why; the
+  // problem itself stays in what the check prints.
+  std::vector<std::string> mended;
+  for (const std::string& line : repaired) {
+    if (line.starts_with(kRepairFailed)) {
+      streams.err << "lmrasm check: " << Cp437ToUtf8(line) << "\n";
+    } else {
+      mended.push_back(line);
+    }
+  }
   if (json) {
-    streams.out << CheckJson(board, check, repaired);
+    streams.out << CheckJson(board, check, mended);
   } else {
-    for (const std::string& line : repaired) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
+    for (const std::string& line : mended) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
     for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << Cp437ToUtf8(p.problem) << "\n";
     if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
   }

@@ -46,9 +46,11 @@ bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptS
 
 int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
 int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
-// before: "MMDDYY"; below: the lowest security level to keep (0-255).
+// before: the oldest last call to keep, "MMDDYY" or "YYYY-MM-DD"; or
+// inactiveDays: that many days before today. below: the lowest security
+// level to keep (0-255).
 int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
-                    ScriptStreams& streams);
+                    ScriptStreams& streams, std::string_view inactiveDays = {});
 int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams);
 
 // A progress bar on one terminal line, redrawn at most ten times a second.

@@ -3,29 +3,31 @@
 #include "common/services.h"
 #include "maint/maint_host.h"
 #include "maint/user_file_rewrite.h"
+#include "platform/dos_errors.h"
 
 namespace lumora {
 
 RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string_view liveBackups) {
   const std::string& file = rewriter.FailedFile();
+  const std::string cause = ": " + DosErrorText(rewriter.FailedError());
+  // The replacement's own line names its step, the file and the cause.
+  const std::string swap = rewriter.SwapFailure().empty() ? "Unable to replace " + file + cause : rewriter.SwapFailure();
   const std::string unchanged = "The user files are unchanged.";
   switch (rewriter.FailedStage()) {
     case RewriteStage::kOpen:
-      return {"Unable to open " + file, unchanged};
+      if (!rewriter.ReadProblemText().empty()) return {file + " " + rewriter.ReadProblemText(), unchanged};
+      return {"Unable to open " + file + cause, unchanged};
     case RewriteStage::kCopy:
-      return {"Unable to copy the user files: error on " + file, unchanged};
+      return {rewriter.SwapFailure().empty() ? "Unable to copy the user files: error on " + file + cause : swap,
+              unchanged};
     case RewriteStage::kBackup:
-      return {"Unable to write the backup " + file, unchanged};
     case RewriteStage::kRecord:
-      return {"Unable to write the job record " + file, unchanged};
-    case RewriteStage::kFinish:
-      return {"The user files are replaced; tidying up failed on " + file,
-              "It is completed at the next start."};
     case RewriteStage::kSwap:
-      return {"Unable to replace " + file, unchanged};
+      return {swap, unchanged};
+    case RewriteStage::kFinish:
+      return {swap, "It is completed at the next start."};
     case RewriteStage::kUndo:
-      return {"Unable to replace " + file,
-              "The job is completed at the next start; backups: " + std::string(liveBackups)};
+      return {swap, "The job is completed at the next start; backups: " + std::string(liveBackups)};
     case RewriteStage::kNone:
       break;
   }
@@ -48,9 +50,11 @@ void ShowUserWriteFailure(MaintHost& app, std::int32_t record) {
                            "It may be saved in part: check it and save it again."});
 }
 
-JobLockGuard::JobLockGuard(MaintHost& app) : app_(app) {
+JobLockGuard::JobLockGuard(MaintHost& app, std::string_view holder) : app_(app) {
   LmrasmState& state = app.State();
-  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, "lmrasm")) {
+  if (state.jobLockDepth == 0 && !state.jobLock.Acquire(app.GetDos(), state.MainDir, holder)) {
+    // Keys typed ahead were meant for the job, not for this message.
+    app.GetDos().DiscardKeys();
     ShowRewriteFailure(app, {state.jobLock.Message(), "Nothing was changed."});
     return;
   }

@@ -31,9 +31,10 @@ void ShowUserWriteFailure(MaintHost& app, std::int32_t record);
 // the guard goes. Jobs that run inside another (the index rebuild after a
 // pack) share the lock already held. When another program holds it, the
 // guard shows which (as a failure, with a key) and Held() is false.
+// `holder` is what another program is told holds the files.
 class JobLockGuard {
  public:
-  explicit JobLockGuard(MaintHost& app);
+  explicit JobLockGuard(MaintHost& app, std::string_view holder = "lmrasm");
   ~JobLockGuard();
   JobLockGuard(const JobLockGuard&) = delete;
   JobLockGuard& operator=(const JobLockGuard&) = delete;

@@ -6,23 +6,25 @@
 
 namespace lumora {
 
-PurgeRule PurgeRule::FromAnswers(std::string_view typedDate, std::string_view typedLevel) {
+std::optional<PurgeRule> PurgeRule::FromAnswers(std::string_view typedDate, std::string_view typedLevel) {
+  const std::optional<CalendarDate> date = ParseTypedDate(typedDate);
+  if (!date) return std::nullopt;
   PurgeRule rule;
-  const std::size_t n = typedDate.size();
-  const std::string_view year = n >= 2 ? typedDate.substr(n - 2) : typedDate;
-  rule.cutoff = std::string(year) + std::string(typedDate.substr(0, std::min<std::size_t>(4, n)));
+  rule.cutoff = *date;
   rule.levelToKeep = ParseInteger(typedLevel.substr(0, std::min<std::size_t>(3, typedLevel.size())));
   return rule;
 }
 
 bool PurgeRule::Keeps(const UserRecord& record) const {
+  if (record.Get(user_field::kSecurityLevel) >= levelToKeep) return true;
   const auto date = record.Area(user_field::kLastCalled);
   const std::string_view lastCalled(reinterpret_cast<const char*>(date.data()), date.size());
-  // Compared byte by byte as unsigned values, as text comparison does.
-  const bool recent = !std::lexicographical_compare(
-      lastCalled.begin(), lastCalled.end(), cutoff.begin(), cutoff.end(),
-      [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
-  return recent || record.Get(user_field::kSecurityLevel) >= levelToKeep;
+  if (const std::optional<CalendarDate> called = ParseStoredDate(lastCalled)) {
+    return DayNumber(*called) >= DayNumber(cutoff);
+  }
+  // Never called: blanks, zeros or nothing at all.
+  const bool never = std::ranges::all_of(lastCalled, [](char c) { return c == ' ' || c == '0' || c == '\0'; });
+  return !never;
 }
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/board.h"
+#include "common/dos_file.h"
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
 #include "common/services.h"
@@ -77,6 +78,7 @@ std::vector<const ParallelFile*> UserFileRewriter::Files() const {
 bool UserFileRewriter::Fail(RewriteStage stage, const std::string& file) {
   failed_ = stage;
   failedFile_ = file;
+  failedError_ = dos_.ErrorNumber() != 0 ? dos_.ErrorNumber() : dos_error::kAccessDenied;
   return false;
 }
 
@@ -88,15 +90,23 @@ bool UserFileRewriter::Open() {
   CloseAll();
   failed_ = RewriteStage::kNone;
   failedFile_.clear();
+  failedError_ = 0;
+  swapFailure_.clear();
+  readProblem_.clear();
   written_ = 0;
   dos_.ClearError();
-  if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return Fail(RewriteStage::kOpen, files_.users.live);
+  // A source that is there but cannot be read is named with the reason.
+  const auto unreadable = [this](const std::string& name) {
+    Fail(RewriteStage::kOpen, name);
+    readProblem_ = ReadProblem(dos_, name);
+    dos_.SetError(failedError_);
+    return false;
+  };
+  if (!users_.Open(dos_, files_.users.live, OpenMode::kRead)) return unreadable(files_.users.live);
   userCount_ = std::max<std::int64_t>(0, users_.Size()) / static_cast<std::int64_t>(kUserRecordLength);
-  if (!coSysop_.Open(dos_, files_.coSysop.live, OpenMode::kReadWrite)) {
-    return Fail(RewriteStage::kOpen, files_.coSysop.live);
-  }
+  if (!coSysop_.Open(dos_, files_.coSysop.live, OpenMode::kReadWrite)) return unreadable(files_.coSysop.live);
   if (files_.extended && !extended_.Open(dos_, files_.extended->live, OpenMode::kRead)) {
-    return Fail(RewriteStage::kOpen, files_.extended->live);
+    return unreadable(files_.extended->live);
   }
   // Created empty, so a longer temporary left by an interrupted run leaves
   // nothing behind.
@@ -107,6 +117,10 @@ bool UserFileRewriter::Open() {
   if (files_.extended && !extendedTemp_.Open(dos_, files_.extended->temp, OpenMode::kCreate)) {
     return Fail(RewriteStage::kOpen, files_.extended->temp);
   }
+  // The new USERS holds the passwords: no wider than the old one while it
+  // is written.
+  for (const ParallelFile* f : Files()) (void)MatchOwnership(dos_, f->temp, f->live, files_.users.live);
+  dos_.ClearError();
   return true;
 }
 
@@ -204,7 +218,8 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
 
 void UserFileRewriter::AddTo(FileTransaction& transaction) const {
   for (const ParallelFile* f : Files()) {
-    FileReplacement replacement{f->temp, f->live, {}, {}};
+    // A first co-sysop or extended file takes the owner and mode of USERS.
+    FileReplacement replacement{f->temp, f->live, {}, {}, files_.users.live};
     (f->keepBackup ? replacement.backup : replacement.undo) = f->backup;
     transaction.Add(std::move(replacement));
   }
@@ -221,6 +236,7 @@ bool UserFileRewriter::Swap(FileTransaction& transaction) {
   transaction.SetRenameStep(replace_);
   if (transaction.Commit()) return true;
   const int error = dos_.ErrorNumber();
+  swapFailure_ = transaction.FailureText();
   switch (transaction.FailedStage()) {
     case TransactionStage::kFlush:
       Fail(RewriteStage::kCopy, transaction.FailedFile());

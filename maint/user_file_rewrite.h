@@ -116,6 +116,14 @@ class UserFileRewriter {
   RewriteStage FailedStage() const { return failed_; }
   // The file a failure concerned (its DOS name).
   const std::string& FailedFile() const { return failedFile_; }
+  // The error number of the failure.
+  int FailedError() const { return failedError_; }
+  // For a failure of the replacement: the transaction's line naming the
+  // step, the file and the cause.
+  const std::string& SwapFailure() const { return swapFailure_; }
+  // For a live file that could not be opened: why it cannot be read
+  // (ReadProblem), such as "cannot be read: Permission denied".
+  const std::string& ReadProblemText() const { return readProblem_; }
 
  private:
   std::vector<const ParallelFile*> Files() const;
@@ -131,6 +139,9 @@ class UserFileRewriter {
   std::int64_t written_ = 0;
   RewriteStage failed_ = RewriteStage::kNone;
   std::string failedFile_;
+  int failedError_ = 0;
+  std::string swapFailure_;
+  std::string readProblem_;
 };
 
 // The directory part of a DOS name, without the last separator ("C:\BBS"

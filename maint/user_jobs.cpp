@@ -8,6 +8,7 @@
 #include "common/file_transaction.h"
 #include "common/services.h"
 #include "common/user_records.h"
+#include "platform/dos_errors.h"
 
 namespace lumora {
 namespace {
@@ -85,11 +86,10 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
       rewriter.emplace(dos, set);
       transaction.emplace(dos, set.journalDir, std::string(recipe.job));
       rewriter->AddTo(*transaction);
-      if (board.indexPrefix) AddIndexFiles(*transaction, *board.indexPrefix);
+      if (board.indexPrefix) AddIndexFiles(*transaction, *board.indexPrefix, set.users.live);
       guard.Watch(&*transaction);
       if (!transaction->Begin()) {
-        result.failure = {"Unable to write the job record " + transaction->FailedFile(),
-                          "The user files are unchanged."};
+        result.failure = {transaction->FailureText(), "The user files are unchanged."};
         return result;
       }
       guard.Watch(&*rewriter);
@@ -120,8 +120,7 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
     result.indexResult =
         RunIndexJob(dos, rewriter->UsersTemporary(), *board.indexPrefix, hooks.index, &result.index, &*transaction);
     if (!result.indexResult.ok) {
-      result.failure = {"Unable to write the index file " + result.indexResult.failedFile,
-                        "The user files are unchanged."};
+      result.failure = {result.indexResult.failure, "The user files are unchanged."};
       return result;
     }
     result.indexWritten = true;
@@ -139,10 +138,11 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
 
 }  // namespace
 
-void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix) {
+void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix, std::string_view usersName) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string name = IndexFileName(indexPrefix, letter);
-    transaction.Add({name + "$", name, {}, {}});
+    // A first index file takes the owner and mode of USERS.
+    transaction.Add({name + "$", name, {}, {}, std::string(usersName)});
   }
 }
 
@@ -157,25 +157,18 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   } else {
     // USERS read on a few threads at once, each into a buffer of its own,
     // so that the program does not keep the file in its memory.
-    bool counted = false;
     const auto count = [&](std::int32_t records) {
-      counted = true;
       result.users = records;
       if (hooks.counted) hooks.counted(records);
     };
     if (!table.Gather(dos, usersName, count, hooks.read)) {
-      if (counted) {
-        // USERS could not be read to its end: the index files stay as
-        // they are.
-        result.ok = false;
-        result.unreadable = true;
-        result.failedFile = std::string(usersName);
-        dos.ClearError();
-        return result;
-      }
-      // No USERS to open: no users, and 26 empty files.
-      dos.ClearError();
-      count(0);
+      // A USERS that is missing or cannot be read (to its end) is no user
+      // file of no users: the index files stay as they are.
+      const std::string problem = ReadProblem(dos, usersName);
+      result.ok = false;
+      result.failedFile = std::string(usersName);
+      result.failure = std::string(usersName) + " " + (problem.empty() ? "cannot be read" : problem);
+      return result;
     }
   }
 
@@ -186,11 +179,12 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   FileTransaction* transaction = joined;
   if (!transaction) {
     own.emplace(dos, DirectoryOf(usersName), "index rebuild");
-    AddIndexFiles(*own, prefix);
+    AddIndexFiles(*own, prefix, usersName);
     transaction = &*own;
     if (!own->Begin()) {
       result.ok = false;
       result.failedFile = own->FailedFile();
+      result.failure = own->FailureText();
       own->Abandon();
       return result;
     }
@@ -203,6 +197,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     const std::string fileName = IndexFileName(prefix, name);
     if (transaction->WriteTemporary(fileName + "$", file)) return true;
     result.failedFile = fileName;
+    result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());
     return false;
   });
   result.ok = written;
@@ -214,6 +209,7 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   if (own && !own->Commit()) {
     result.ok = false;
     result.failedFile = own->FailedFile();
+    result.failure = own->FailureText();
     result.replaced = own->FailedStage() == TransactionStage::kFinish;
   }
   return result;

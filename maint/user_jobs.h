@@ -37,9 +37,10 @@ struct IndexJobHooks {
 struct IndexJobResult {
   bool ok = true;
   std::int32_t users = 0;
-  std::string failedFile;  // the index file that could not be written
-  // USERS (failedFile) could not be read to its end: nothing was written.
-  bool unreadable = false;
+  std::string failedFile;  // the file the failure concerned
+  // One line naming the file and the cause, such as "C:\BBS\users cannot
+  // be read: Permission denied".
+  std::string failure;
   // A failure after the renames: the new files are in place, tidying up
   // is completed at the next start.
   bool replaced = false;
@@ -57,8 +58,9 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
                            const IndexJobHooks& hooks = {}, UserIndexTable* gathered = nullptr,
                            FileTransaction* joined = nullptr);
 
-// The 26 replacements of the index files, for a transaction.
-void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix);
+// The 26 replacements of the index files, for a transaction; a first one
+// takes the owner and mode of the USERS file `usersName`.
+void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix, std::string_view usersName);
 
 // ---- The pack and the purge -------------------------------------------------
 

@@ -57,16 +57,39 @@ bool Exists(const std::string& hostPath) {
 // spelling when it exists, otherwise the first case-insensitive match in
 // byte order (so the choice does not depend on the order of the directory).
 // A host name that CP437 cannot spell is matched by its raw bytes.
+//
+// On a file system that ignores case (FAT) every spelling exists, so the
+// exact one is taken only when the name with its letters' case swapped
+// does not answer too; otherwise the directory says how the name is
+// stored. Opening and renaming then use the stored spelling, so a
+// replaced file keeps it, and one file is never reached through two
+// spellings (FUSE would cache them as two files).
 std::optional<std::string> FindEntry(const std::string& dir, const std::string& dosName) {
   const std::string hostName = HostSpelling(dosName);
-  if (Exists(JoinHost(dir, hostName))) return hostName;
-  if (hostName != dosName && Exists(JoinHost(dir, dosName))) return dosName;
+  const auto caseSwapped = [](std::string name) {
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return name;
+  };
+  const auto found = [&](const std::string& name) {
+    if (!Exists(JoinHost(dir, name))) return false;
+    const std::string swapped = caseSwapped(name);
+    return swapped == name || !Exists(JoinHost(dir, swapped));
+  };
+  if (found(hostName)) return hostName;
+  if (hostName != dosName && found(dosName)) return dosName;
   DIR* stream = ::opendir(dir.c_str());
   if (stream == nullptr) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(stream)) {
     const std::string_view candidate = entry->d_name;
     if (candidate == "." || candidate == "..") continue;
+    if (candidate == hostName) {
+      best = std::string(candidate);
+      break;
+    }
     const bool matches = SameIgnoringCase(candidate, hostName) ||
                          SameIgnoringCase(DosSpelling(candidate), dosName);
     if (matches && (!best || candidate < *best)) best = std::string(candidate);

@@ -26,7 +26,11 @@ bool HostFileLock::Acquire(const std::string& hostPath, std::string_view holder,
                            std::string* heldBy, bool* busy) {
   Release();
   if (busy) *busy = false;
-  const int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A lock file another account made (root's cron job on the board of its
+  // own account) may be readable only: the lock works all the same, only
+  // the holder text cannot be written.
+  if (fd < 0 && errno == EACCES) fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (heldBy) *heldBy = std::strerror(errno);
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/file_transaction.h"
+#include "common/replace_file.h"
 #include "tests/support/board_fixture.h"
 
 namespace lumora {
@@ -27,6 +28,11 @@ class FileTransactionTest : public BoardTest {
     return ::stat((root.Path() / relative).c_str(), &st) == 0 ? st.st_ino : 0;
   }
   std::string Host(const std::string& name) const { return (root.Path() / "BBS" / name).string(); }
+  // The permission bits of BBS/name.
+  mode_t Mode(const std::string& name) const {
+    struct stat st {};
+    return ::stat(Host(name).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+  }
   // An intent record as a crash leaves it, for A and B.
   void LeaveRecord(const std::string& state) const {
     root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob pack\nstate " + state + "\n" +
@@ -54,6 +60,40 @@ TEST_F(FileTransactionTest, CommitReplacesEveryFileKeepsTheOldOneAsAHardLinkAndL
   EXPECT_EQ(root.ReadFile("BBS/B.BAK"), "old b");
   EXPECT_EQ(Inode("BBS/B.BAK"), oldB);  // no copy: the old file itself
   EXPECT_EQ(Files(), (std::set<std::string>{"A", "B", "B.BAK"}));
+}
+
+// The new file comes out with the mode of the file it replaces, and a file
+// made for the first time with that of its kind, never wider (the
+// temporaries are made as the umask leaves them).
+TEST_F(FileTransactionTest, NewFilesTakeTheModeOfTheOldFileOrOfTheirKind) {
+  ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(Host("B").c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(Host("A.new").c_str(), 0644), 0);
+  root.WriteFile("BBS/C.new", "new c");
+  ASSERT_EQ(::chmod(Host("C.new").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(Host("B.new").c_str(), 0644), 0);
+  FileTransaction transaction(dos, "C:\\BBS", "test");
+  transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", "C:\\BBS\\A.BAK", {}});
+  transaction.Add({"C:\\BBS\\C.new", "C:\\BBS\\C", {}, {}, "C:\\BBS\\A"});
+  ASSERT_TRUE(transaction.Commit());
+  EXPECT_EQ(Mode("A"), 0600u);
+  EXPECT_EQ(Mode("A.BAK"), 0600u);  // the old file itself
+  EXPECT_EQ(Mode("C"), 0600u);      // of its kind, A
+  ASSERT_TRUE(ReplaceFile(dos, "C:\\BBS\\B.new", "C:\\BBS\\B"));
+  EXPECT_EQ(Mode("B"), 0640u);
+}
+
+// A temporary is no wider than the file it will replace while it is
+// written, not only once it is renamed.
+TEST_F(FileTransactionTest, ATemporaryTakesTheModeOfItsFileAsSoonAsItIsMade) {
+  ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(Host("A.new").c_str(), 0644), 0);
+  root.WriteFile("BBS/C.new", "");
+  ASSERT_EQ(::chmod(Host("C.new").c_str(), 0666), 0);
+  EXPECT_TRUE(MatchOwnership(dos, "C:\\BBS\\A.new", "C:\\BBS\\A"));
+  EXPECT_TRUE(MatchOwnership(dos, "C:\\BBS\\C.new", "C:\\BBS\\C", "C:\\BBS\\A"));
+  EXPECT_EQ(Mode("A.new"), 0600u);
+  EXPECT_EQ(Mode("C.new"), 0600u);
 }
 
 TEST_F(FileTransactionTest, AFailingRenamePutsBackTheFilesAlreadyReplaced) {

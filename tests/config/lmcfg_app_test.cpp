@@ -1006,5 +1006,27 @@ TEST_F(LmcfgAppTest, AJobInterruptedAfterItsIntentRecordIsFinishedAtStartAndSaid
   }
 }
 
+// While another program holds the lock of the user files, the temporaries
+// of the user files at lmcfg's start are that job's own: they are left
+// alone and the screen says who runs it. (With the lock free the start
+// removes them: StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile.)
+TEST_F(LmcfgAppTest, TheTemporariesOfTheUserFilesAreLeftToAJobThatHoldsTheLock) {
+  root.WriteFile("BBS/USERS", "old users");
+  root.WriteFile("BBS/lmextusr.$$$", std::string(1 << 20, 'x'));
+  root.WriteFile("BBS/users.$$$", "half a new USERS");
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmrasm"));
+  LmcfgApp app(dos);
+  const std::string said =
+      "A job is running in lmrasm (pid " + std::to_string(::getpid()) + "); its files were left alone.";
+  console.Then([&] { EXPECT_GT(FindRow(said), 0) << console.Dump(); });
+  console.Key(key::kEnter);
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(FilesIn("BBS").count("lmextusr.$$$"), 1u);
+  EXPECT_EQ(FilesIn("BBS").count("users.$$$"), 1u);
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), "old users");
+}
+
 }  // namespace
 }  // namespace lumora

@@ -173,9 +173,10 @@ TEST_F(PackPurgeTest, PurgeAsksForDateAndLevelAndRemovesOldLowLevelUsersInAllFil
   Type("010193\r10\r");
   Check([&] {
     EXPECT_EQ(console.Text(12, 1, 43), "Enter lowest security level to keep? 10    ");
-    EXPECT_EQ(console.Text(14, 1, 60), "Purge all users who last called prior to 01 Jan 93 and whose");
+    // The year with its century.
+    EXPECT_EQ(console.Text(14, 1, 62), "Purge all users who last called prior to 01 Jan 1993 and whose");
     EXPECT_EQ(console.Attr(14, 43), 0x4F);
-    EXPECT_EQ(console.Attr(14, 52), 0x0E);
+    EXPECT_EQ(console.Attr(14, 54), 0x0E);
     EXPECT_EQ(console.Text(15, 1, 24), "level is less than 10 ? ");
   });
   console.Key('y');
@@ -190,6 +191,36 @@ TEST_F(PackPurgeTest, PurgeAsksForDateAndLevelAndRemovesOldLowLevelUsersInAllFil
   EXPECT_EQ(File("pcbndx.C"), IndexEntry(2, "CAROL"));
   EXPECT_FALSE(root.Exists("BBS/cosys.bk$"));
   EXPECT_FALSE(root.Exists("BBS/USERS.BAK"));
+}
+
+// A date that names no real day is refused and asked for again on the same
+// line before anything else is asked; a two-digit year 00-79 is of this
+// century, so 12/21/25 purges the callers of the 1990s.
+TEST_F(PackPurgeTest, PurgeRefusesAnImpossibleDateAndComparesDatesWithTheirCentury) {
+  const std::vector<std::string> users = {
+      User("ALICE", 'N', "950614", 5),  // 1995: removed
+      User("BOB", 'N', "991231", 5),    // 1999: removed
+      User("CAROL", 'N', "260301", 5),  // 2026: stays
+  };
+  Board(users);
+  console.Key('4');
+  Type("023125\r");
+  Check([&] {
+    EXPECT_EQ(console.Text(11, 1, 22), "Enter it as (mmddyy)? ");
+    EXPECT_EQ(console.Text(11, 23, 6), "      ");
+    EXPECT_EQ(console.Text(12, 1, 19), "That is no date: en");
+    EXPECT_FALSE(console.Tones().empty());
+  });
+  Type("122125\r10\r");
+  Check([&] {
+    EXPECT_EQ(console.Text(12, 1, 43), "Enter lowest security level to keep? 10    ");
+    EXPECT_EQ(console.Text(14, 1, 52), "Purge all users who last called prior to 21 Dec 2025");
+  });
+  console.Key('y');
+  console.Key(13);
+  Run();
+  EXPECT_EQ(File("USERS"), users[2]);
+  EXPECT_EQ(File("users.old"), users[0] + users[1] + users[2]);
 }
 
 // A level to keep outside 0-255 is refused and asked for again on the same

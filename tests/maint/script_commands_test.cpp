@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/board_date.h"
 #include "common/job_lock.h"
 #include "common/settings.h"
 #include "common/user_records.h"
@@ -173,7 +174,9 @@ TEST_F(ScriptCommandsTest, EachCommandLeavesExactlyTheFilesItsMenuItemLeaves) {
   }
   // The last case was the purge: ALICE went, the index follows.
   EXPECT_EQ(root.ReadFile("B/pcbndx.A"), IndexEntry(3, "ANNE"));
-  EXPECT_EQ(out.str(), "Purged USERS: 3 of 4 users kept, 1 removed (old USERS kept as users.old).\n"
+  EXPECT_EQ(out.str(),
+            "Purged USERS: 3 of 4 users kept, 1 removed (last call before 1993-01-01 and level below 10; old USERS "
+            "kept as users.old).\n"
                        "Index files rebuilt for 3 users.\n");
 }
 
@@ -189,6 +192,135 @@ TEST_F(ScriptCommandsTest, PurgeRefusesADateOrLevelItCannotTakeAndTouchesNothing
     EXPECT_NE(err.str().find("lmrasm purge: --"), std::string::npos);
   }
   EXPECT_TRUE(Files("B") == before);
+}
+
+// A two-digit year is placed in its century: on 2026-12-21, --before 122125
+// removes the callers of 1995, 1999 and January 2025 and keeps those of the
+// last year; YYYY-MM-DD and a number of days before today say the same.
+TEST_F(ScriptCommandsTest, PurgeComparesDatesWithTheirCenturyInEachFormOfTheCutOff) {
+  const CalendarDate lastYear = DaysBefore(Today(), 365);
+  const CalendarDate recent = DaysBefore(Today(), 10);
+  const std::vector<std::string> users = {
+      User("OLD NINETYFIVE", 'N', "950614", 5), User("OLD NINETYNINE", 'N', "991231", 5),
+      User("JANUARY", 'N', StoredDateText(DaysBefore(lastYear, 20)), 5),
+      User("RECENT", 'N', StoredDateText(recent), 5)};
+  const std::string cutoff = IsoDateText(lastYear);
+  const std::string mmddyy = cutoff.substr(5, 2) + cutoff.substr(8, 2) + cutoff.substr(2, 2);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--before", mmddyy}, {"--before", cutoff}, {"--inactive-days", "365"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    MakeBoard("B", users);
+    out.str("");
+    err.str("");
+    ScriptStreams streams{out, err, false};
+    const bool days = args[0] == "--inactive-days";
+    ASSERT_EQ(RunPurgeCommand(dos, "C:\\B", days ? "" : args[1], "10", streams, days ? args[1] : ""), kExitSuccess)
+        << err.str();
+    EXPECT_EQ(root.ReadFile("B/USERS"), users[3]);
+  }
+}
+
+TEST_F(ScriptCommandsTest, PurgeRefusesAnImpossibleCutOffBeforeTouchingAnything) {
+  MakeBoard("B", users_);
+  const auto before = Files("B");
+  struct Case {
+    const char *before, *days;
+  };
+  for (const Case& c : {Case{"023125", ""}, Case{"2025-02-30", ""}, Case{"2025-13-01", ""}, Case{"", ""},
+                        Case{"122125", "30"}, Case{"", "x"}, Case{"", "-3"}, Case{"", "1000000"}}) {
+    SCOPED_TRACE(std::string(c.before) + "/" + c.days);
+    out.str("");
+    err.str("");
+    ScriptStreams streams{out, err, false};
+    EXPECT_EQ(RunPurgeCommand(dos, "C:\\B", c.before, "10", streams, c.days), kExitUsage);
+    EXPECT_NE(err.str().find("lmrasm purge: --"), std::string::npos) << err.str();
+  }
+  EXPECT_TRUE(Files("B") == before);
+}
+
+// A USERS that is there but cannot be read is a failure of every job,
+// named with its reason, and nothing is written: no empty index files, no
+// backup, no temporary.
+TEST_F(ScriptCommandsTest, AJobOverAUserFileThatCannotBeReadFailsSayingWhyAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a directory", [](const std::filesystem::path& users) { std::filesystem::create_directory(users); },
+       "cannot be read: it is a directory"},
+      {"a link to nothing",
+       [](const std::filesystem::path& users) { std::filesystem::create_symlink(users.parent_path() / "GONE", users); },
+       "cannot be read: it is a link to a file that does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root.Path() / "B");
+    MakeBoard("B", users_);
+    ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess);
+    std::filesystem::remove(root.Path() / "B/USERS");
+    c.spoil(root.Path() / "B/USERS");
+    const auto before = Files("B");
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"index", "C:\\B"},
+                                                    {"pack", "C:\\B"}, {"purge", "010193", "10", "C:\\B"}}) {
+      SCOPED_TRACE(command[0]);
+      EXPECT_EQ(Command(command), kExitFailure);
+      EXPECT_NE(err.str().find(std::string("C:\\B\\users ") + c.reason), std::string::npos) << err.str();
+      EXPECT_EQ(out.str(), "");
+      EXPECT_TRUE(Files("B") == before);
+      EXPECT_FALSE(root.Exists("B/LMINTENT.$$$"));
+    }
+    EXPECT_EQ(Command({"check", "C:\\B"}), kExitProblems);
+    EXPECT_NE(out.str().find(std::string("C:\\B\\users: ") + c.reason), std::string::npos) << out.str();
+  }
+}
+
+// What a killed job left without a record (its temporaries) is removed
+// under the lock before the next job starts, and said so; a link to an old
+// file is left for the check.
+TEST_F(ScriptCommandsTest, AJobRemovesTheTemporariesAKilledJobLeftAndSaysSo) {
+  MakeBoard("B", users_);
+  root.WriteFile("B/users.tmp", "half a USERS");
+  root.WriteFile("B/lmextusr.$$$", std::string(4096, 'x'));
+  root.WriteFile("B/USERS~", "an old USERS");
+  ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess) << err.str();
+  EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
+            "Left over from an interrupted job and removed: lmextusr.$$$, users.tmp.");
+  EXPECT_FALSE(root.Exists("B/users.tmp"));
+  EXPECT_FALSE(root.Exists("B/lmextusr.$$$"));
+  EXPECT_TRUE(root.Exists("B/USERS~"));
+}
+
+// A job record that cannot be written is named as the job record, with
+// the reason, whichever job wanted it; nothing is changed.
+TEST_F(ScriptCommandsTest, AJobRecordThatCannotBeWrittenIsNamedAsSuch) {
+  MakeBoard("B", users_);
+  ASSERT_EQ(Command({"index", "C:\\B"}), kExitSuccess);
+  std::filesystem::create_directory(root.Path() / "B/LMINTENT.TMP");
+  const auto before = Files("B");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"index", "C:\\B"}, {"pack", "C:\\B"}, {"purge", "010193", "10", "C:\\B"}}) {
+    SCOPED_TRACE(command[0]);
+    EXPECT_EQ(Command(command), kExitFailure);
+    EXPECT_EQ(err.str().rfind("lmrasm: Unable to write the job record C:\\B\\LMINTENT.$$$: access denied", 0), 0u)
+        << err.str();
+    EXPECT_TRUE(Files("B") == before);
+  }
+}
+
+// What a repair cannot mend it says, with the file and the reason, and
+// the problem stays (exit code 3).
+TEST_F(ScriptCommandsTest, ARepairSaysWhatItCouldNotMendAndWhy) {
+  MakeSoundBoard();
+  root.WriteFile("B/pcbndx.C", "");
+  std::filesystem::create_directory(root.Path() / "B/pcbndx.A$");
+  EXPECT_EQ(Command({"check", "--repair", "C:\\B"}), kExitProblems);
+  EXPECT_NE(err.str().find("lmrasm check: could not rebuild the index files: Unable to write the index file "
+                           "C:\\B\\pcbndx.A$: access denied"),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find("C:\\B\\pcbndx.C: does not list CAROL"), std::string::npos) << out.str();
 }
 
 TEST_F(ScriptCommandsTest, AJobWhileAnotherHoldsTheLockSaysWhoAndChangesNothing) {
@@ -369,6 +501,26 @@ INSTANTIATE_TEST_SUITE_P(
                "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true, "cosysop-records"},
         Damage{"LeftoverOfAPack", [](testing::TempDir& d) { d.WriteFile("B/users.tmp", "x"); },
                "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true, "leftover"},
+        // A file that is there but cannot be read is never "missing",
+        // and nothing is mended over it.
+        Damage{"UsersIsADirectory",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/USERS");
+                 std::filesystem::create_directory(d.Path() / "B/USERS");
+               },
+               "C:\\B\\users: cannot be read: it is a directory", false, "users-unreadable"},
+        Damage{"UsersIsALinkToNothing",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/USERS");
+                 std::filesystem::create_symlink(d.Path() / "B/GONE", d.Path() / "B/USERS");
+               },
+               "C:\\B\\users: cannot be read: it is a link to a file that does not exist", false, "users-unreadable"},
+        Damage{"IndexFileIsADirectory",
+               [](testing::TempDir& d) {
+                 std::filesystem::remove(d.Path() / "B/pcbndx.B");
+                 std::filesystem::create_directory(d.Path() / "B/pcbndx.B");
+               },
+               "C:\\B\\pcbndx.B: cannot be read: it is a directory", false, "index-unreadable"},
         Damage{"ConferenceHeader",
                [](testing::TempDir& d) {
                  std::string conf = d.ReadFile("B/lmconf.@@@");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/job_lock.h"
 #include "common/user_records.h"
 #include "maint/lmrasm_app.h"
 #include "maint/registration_map.h"
@@ -119,6 +120,38 @@ TEST_F(UserEditorTest, FindsByNameEditsFieldsAndSavesTheBytes) {
   EXPECT_EQ(Stored(1), Written(1)) << "the other users keep their bytes";
   EXPECT_EQ(Stored(3), Written(3));
   EXPECT_FALSE(app.State().IndexNeeded) << "the name did not change";
+}
+
+// A job that replaced USERS after the menu opened it (a pack from cron):
+// the editor opens the files afresh, so the edit lands in the live file,
+// not in the old one the pack kept as its backup.
+TEST_F(UserEditorTest, AnEditLandsInTheUserFileThatIsLiveWhenTheEditorStarts) {
+  MakeBoard({{"ALICE ADAMS"}, {"SAM SMILEY"}});
+  // As a pack does: the new file renamed over the open one.
+  root.WriteFile("BBS/USERS.new", root.ReadFile("BBS/USERS"));
+  std::filesystem::rename(root.Path() / "BBS/USERS", root.Path() / "BBS/USERS.BAK");
+  std::filesystem::rename(root.Path() / "BBS/USERS.new", root.Path() / "BBS/USERS");
+  console.Type("sam\r").Key(key::kEnter).Type("shelbyville\r").Key(key::kEscape).Type("Q\r");
+  EditUsers(app);
+  EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+  EXPECT_EQ(Stored(2).Get(user_field::kCityState), "SHELBYVILLE");
+  EXPECT_EQ(root.ReadFile("BBS/USERS.BAK"), written) << "the old file is not written to";
+}
+
+// While another program holds the lock of the user files the editor does
+// not open: it says who holds them, and nothing is written.
+TEST_F(UserEditorTest, TheEditorDoesNotOpenWhileAJobHoldsTheUserFiles) {
+  MakeBoard({{"ALICE ADAMS"}});
+  UserFilesLock other;
+  ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmcfg"));
+  console.Then([&] {
+    EXPECT_EQ(console.Text(20, 3, 36), "The user files are in use by lmcfg (") << console.Dump();
+    EXPECT_EQ(console.Text(21, 3, 20), "Nothing was changed.");
+  });
+  console.Key(key::kEnter);
+  EditUsers(app);
+  EXPECT_TRUE(console.ScriptDone()) << console.Dump();
+  EXPECT_EQ(root.ReadFile("BBS/USERS"), written);
 }
 
 // The rules of the fields, one case per rule: the keys typed after moving

@@ -325,16 +325,16 @@ TEST_F(RewriteTest, PurgeRemovesOldLowLevelUsersFromAllThreeFilesAndKeepsUsersOl
       User(1, 'N', "930101", 0),   // called on the cut-off day: stays
       User(2, 'N', "921231", 5),   // before it, low level: removed
       User(3, 'N', "921231", 10),  // before it, level to keep: stays
-      User(4, 'N', "050101", 9),   // year 05 sorts before 93: removed
+      User(4, 'N', "050101", 9),   // 2005, after the cut-off: stays
       User(5, 'Y', "930601", 0),   // deleted but recent: stays
   };
   WriteBoard(users, CoSysops({1, 2, 3, 4, 5}));
   root.WriteFile("BBS/lmextusr", Extendeds({1, 2, 3, 4, 5}, 7));
   root.WriteFile("BBS/users.old", "the previous purge");
-  ASSERT_TRUE(Purge(PurgeRule::FromAnswers("010193", "10"), 41));
-  EXPECT_EQ(File("USERS"), users[0] + users[2] + users[4]);
-  EXPECT_EQ(File("COSYSOP"), CoSysops({1, 3, 5}));
-  EXPECT_EQ(File("lmextusr"), Extendeds({1, 3, 5}, 7));
+  ASSERT_TRUE(Purge(*PurgeRule::FromAnswers("010193", "10"), 41));
+  EXPECT_EQ(File("USERS"), users[0] + users[2] + users[3] + users[4]);
+  EXPECT_EQ(File("COSYSOP"), CoSysops({1, 3, 4, 5}));
+  EXPECT_EQ(File("lmextusr"), Extendeds({1, 3, 4, 5}, 7));
   EXPECT_EQ(File("users.old"), Join(users));
   EXPECT_FALSE(root.Exists("BBS/USERS.BAK"));
   EXPECT_FALSE(root.Exists("BBS/Cosys.bak"));
@@ -344,7 +344,7 @@ TEST_F(RewriteTest, PurgeRemovesOldLowLevelUsersFromAllThreeFilesAndKeepsUsersOl
 TEST_F(RewriteTest, PurgeWithLevelZeroToKeepRemovesNobody) {
   const std::vector<std::string> users = {User(1, 'N', "800101", 0), User(2, 'N', "900101", 3)};
   WriteBoard(users, CoSysops({1, 2}));
-  ASSERT_TRUE(Purge(PurgeRule::FromAnswers("010199", "0"), 12));
+  ASSERT_TRUE(Purge(*PurgeRule::FromAnswers("010199", "0"), 12));
   EXPECT_EQ(File("USERS"), Join(users));
   EXPECT_EQ(File("COSYSOP"), CoSysops({1, 2}));
 }
@@ -352,7 +352,7 @@ TEST_F(RewriteTest, PurgeWithLevelZeroToKeepRemovesNobody) {
 struct AnswerCase {
   const char* date;
   const char* level;
-  const char* cutoff;
+  CalendarDate cutoff;
   int levelToKeep;
 };
 
@@ -360,19 +360,48 @@ class PurgeAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(PurgeAnswerTest, TheTypedAnswersBecomeCutOffAndLevel) {
   const AnswerCase c = GetParam();
-  const PurgeRule rule = PurgeRule::FromAnswers(c.date, c.level);
-  EXPECT_EQ(rule.cutoff, c.cutoff);
-  EXPECT_EQ(rule.levelToKeep, c.levelToKeep);
+  const std::optional<PurgeRule> rule = PurgeRule::FromAnswers(c.date, c.level);
+  ASSERT_TRUE(rule);
+  EXPECT_EQ(rule->cutoff, c.cutoff);
+  EXPECT_EQ(rule->levelToKeep, c.levelToKeep);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PurgeAnswerTest,
-                         ::testing::Values(AnswerCase{"010193", "10", "930101", 10},
-                                           // Not checked as a date: last two, then first four.
-                                           AnswerCase{"01/15/93", "5", "9301/1", 5},
-                                           AnswerCase{"123199", "1234", "991231", 123},
-                                           AnswerCase{"123199", "x", "991231", 0},
+                         ::testing::Values(AnswerCase{"010193", "10", {1993, 1, 1}, 10},
+                                           // Two-digit years 00-79 are of this century.
+                                           AnswerCase{"122125", "5", {2025, 12, 21}, 5},
+                                           AnswerCase{"2025-12-21", "5", {2025, 12, 21}, 5},
+                                           AnswerCase{"123199", "1234", {1999, 12, 31}, 123},
+                                           AnswerCase{"123199", "x", {1999, 12, 31}, 0},
                                            // Above 255 keeps nobody by level.
-                                           AnswerCase{"123199", "300", "991231", 300}));
+                                           AnswerCase{"123199", "300", {1999, 12, 31}, 300}));
+
+TEST(PurgeRuleTest, ADateThatNamesNoRealDayIsNoRule) {
+  for (const char* date : {"023125", "01/15/93", "133193", "010093", "2025-02-30", "12212", "abcdef"}) {
+    EXPECT_FALSE(PurgeRule::FromAnswers(date, "10")) << date;
+  }
+}
+
+// On 2026-12-21 a cut-off of 12/21/25 removes the callers of 1995, 1999 and
+// January 2025 and keeps those of the last year; a date the record cannot
+// place keeps its user, one who never called goes.
+TEST(PurgeRuleTest, DatesCompareWithTheirCentury) {
+  const PurgeRule rule = *PurgeRule::FromAnswers("122125", "50");
+  const auto lastCalled = [](const std::string& date, int level = 10) {
+    const std::string bytes = User(1, 'N', date, level);
+    return UserRecord(std::span<const std::uint8_t, kUserRecordLength>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), kUserRecordLength));
+  };
+  EXPECT_FALSE(rule.Keeps(lastCalled("950614")));
+  EXPECT_FALSE(rule.Keeps(lastCalled("991231")));
+  EXPECT_FALSE(rule.Keeps(lastCalled("250115")));
+  EXPECT_FALSE(rule.Keeps(lastCalled("000000")));
+  EXPECT_FALSE(rule.Keeps(lastCalled("      ")));
+  EXPECT_TRUE(rule.Keeps(lastCalled("251221")));
+  EXPECT_TRUE(rule.Keeps(lastCalled("261220")));
+  EXPECT_TRUE(rule.Keeps(lastCalled("251399")));     // no real day: kept
+  EXPECT_TRUE(rule.Keeps(lastCalled("950614", 50)));  // the level keeps it
+}
 
 TEST(ConferenceCount, TheHeaderGivesTheRecordLengthAndAnUnusableHeaderKeepsTheCurrentCount) {
   struct Case {
