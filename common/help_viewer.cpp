@@ -37,8 +37,7 @@ HelpColours ColoursFor(bool monochrome) {
 // dropped.
 int WaitForCharacterKey(Dos& dos) {
   for (;;) {
-    const int code = dos.ReadKeyNoWait();
-    if (code > 0) return code;
+    if (const int code = dos.WaitKey(); code > 0) return code;
   }
 }
 
@@ -165,7 +164,7 @@ void ShowHelp(Dos& dos, HelpFiles& files, int topic, const HelpWindowStyle& styl
 
   // Other keys are ignored until Esc; an Esc put back by a page prompt ends
   // this at once.
-  while (dos.ReadKeyNoWait() != key::kEscape) {
+  while (dos.WaitKey() != key::kEscape) {
   }
   dos.RestoreScreenArea(1, 1, 25, 80, save);
   CursorState restored = cursor;

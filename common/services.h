@@ -137,6 +137,8 @@ class Dos {
   // polling loops idle instead of spinning; the wait never outlasts the next
   // second of the time of day.
   int ReadKeyNoWait();
+  // Waits until a key comes (type-ahead first) and returns it.
+  int WaitKey();
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
   // an idle poll.
@@ -157,9 +159,10 @@ class Dos {
 
  private:
   bool CheckName(std::string_view name, std::size_t maxLength);
-  // The next key, type-ahead first; 0 when none is waiting. mayWait lets an
-  // idle poll wait a little (ReadKeyNoWait).
-  int NextKey(bool mayWait);
+  // How long NextKey may wait for a key.
+  enum class KeyWait { kNone, kIdlePoll, kUntilKey };
+  // The next key, type-ahead first; 0 when none came in the wait.
+  int NextKey(KeyWait wait);
   void PutText(std::string_view text, int row, int col, int colour);
   void ScrollTextRegion();
 

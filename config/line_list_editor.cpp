@@ -392,8 +392,7 @@ void LineListEditor::Close(std::string_view file) {
     dos.PlayTone(9);
     dos.PrintAt(" Unable to write " + std::string(file.substr(0, 40)) + ": the list was NOT saved! ", 22, 5,
                 Dos::MakeColour(15, 4));
-    while (dos.ReadKeyNoWait() == 0) {
-    }
+    dos.WaitKey();
   }
 }
 
@@ -405,7 +404,7 @@ int LineListEditor::AskSaveEdits() {
   dos.ShowCursor(true);
   int key = 0;
   // Extended keys and the control codes 1-12 are passed over.
-  while (key <= 12) key = dos.ReadKeyNoWait();
+  while (key <= 12) key = dos.WaitKey();
   dos.ShowCursor(false);
   return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }

@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "config/directory_path.h"
 #include "config/external_editor.h"
+#include "ui/answer_line.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
@@ -153,7 +154,6 @@ bool LmcfgApp::StartUp() {
 
   dos_.ViewPrint(1, 25);
   dos_.Cls();
-  state_.BackspaceEcho = "\x1d \x1d";
 
   state_.LastScreen = 0;
   if (!LoadConfiguration()) {
@@ -261,13 +261,6 @@ bool LmcfgApp::WorkDirLacksDrive() const {
   return workDir.size() < 2 || workDir[1] != ':';
 }
 
-int LmcfgApp::WaitForKey() {
-  for (;;) {
-    const int code = dos_.ReadKeyNoWait();
-    if (code != 0) return code;
-  }
-}
-
 void LmcfgApp::MainMenu() {
   state_.colours.SetLabelColour(dos_, 11, 1);
   DrawTitleFrame();
@@ -284,7 +277,7 @@ void LmcfgApp::MainMenu() {
     bool redraw = false;
     while (!redraw) {
       if (state_.LastKey == key::kEnter) return;
-      int code = WaitForKey();
+      int code = dos_.WaitKey();
       state_.LastKey = code;
       if (code == key::kEscape) {
         state_.MenuChoice = 0;
@@ -404,58 +397,23 @@ void LmcfgApp::PrepareAnswerField() {
   dos_.Locate(answerRow_, answerCol_);
 }
 
-void LmcfgApp::EchoBackspace() {
-  for (char c : state_.BackspaceEcho) {
-    if (c == '\x1d') {
-      dos_.Locate(dos_.CursorRow(), std::max(1, dos_.CursorCol() - 1));
-    } else {
-      dos_.Print(std::string_view(&c, 1));
-    }
-  }
-}
-
 void LmcfgApp::ReadAnswer() {
-  std::string& answer = state_.Answer;
-  answer.clear();
-  for (;;) {
-    int code = WaitForKey();
-    if (state_.AnswerUpperCase && code >= 'a' && code <= 'z') code -= 32;
-    if (key::IsExtended(code)) {
-      if (code == key::kF1) {
-        ShowHelpTopic();
-        continue;
-      }
-      if (code == key::kLeft) {
-        code = key::kBackspace;
-      } else if (code == key::kRight) {
-        code = ' ';
-      } else {
-        continue;
-      }
-    }
-    if (code == key::kBackspace) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        EchoBackspace();
-      }
-      continue;
-    }
-    if (static_cast<int>(answer.size()) >= state_.AnswerWidth && code != key::kEnter) {
-      // The bell: 800 Hz for a quarter of a second.
-      dos_.PlayTone(4);
-      continue;
-    }
-    if (code == key::kEnter) {
-      dos_.ShowCursor(false);
-      state_.colours.SetValueColour(dos_, 11, 1);
-      state_.AnswerUpperCase = false;
-      return;
-    }
-    const char typed = static_cast<char>(code);
-    answer.push_back(typed);
-    dos_.Print(std::string_view(&typed, 1));
-    if (state_.AnswerWidth == 1) return;
-  }
+  AnswerLineOptions options;
+  options.width = state_.AnswerWidth;
+  options.upperCase = state_.AnswerUpperCase;
+  options.endWhenFull = state_.AnswerWidth == 1;
+  options.bellWhenFull = true;
+  options.cursorKeysEdit = true;
+  options.printableOnly = false;
+  options.help = [this] { ShowHelpTopic(); };
+  const Answer answer = ReadAnswerLine(dos_, options);
+  state_.Answer = answer.text;
+  answerInterrupted_ = answer.Interrupted();
+  // A one-key answer returns at once, leaving the cursor and colours.
+  if (options.endWhenFull && !answer.text.empty()) return;
+  dos_.ShowCursor(false);
+  state_.colours.SetValueColour(dos_, 11, 1);
+  state_.AnswerUpperCase = false;
 }
 
 void LmcfgApp::LineInput() {
@@ -498,7 +456,9 @@ std::optional<int> LmcfgApp::QuitDialogue() {
   dos_.Print(Repeat(' ', 25));
   dos_.NewLine();
   dos_.ShowCursor(false);
-  if (state_.Answer == "N") return std::nullopt;
+  // Ctrl-C or Ctrl-Break at either question means "do nothing": back to
+  // the menu, nothing written.
+  if (state_.Answer == "N" || answerInterrupted_) return std::nullopt;
 
   c.SetLabelColour(dos_, 15, 1);
   dos_.NewLine();
@@ -509,6 +469,10 @@ std::optional<int> LmcfgApp::QuitDialogue() {
   dos_.Locate(answerRow_, answerCol_);
   state_.AnswerUpperCase = true;
   ReadAnswer();
+  if (answerInterrupted_) {
+    state_.AnswerUpperCase = false;
+    return std::nullopt;
+  }
   return SaveConfiguration(state_.Answer);
 }
 
@@ -614,7 +578,7 @@ void LmcfgApp::ShowRecovery() {
   dos_.PrintLine(report.message.substr(0, 79));
   dos_.NewLine();
   dos_.Print("Press a key to continue");
-  WaitForKey();
+  dos_.WaitKey();
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
 }

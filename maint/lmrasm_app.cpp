@@ -217,8 +217,7 @@ void LmrasmApp::DrawMenuItems() {
 
 int LmrasmApp::ChooseItem() {
   for (;;) {
-    const int key = dos_.ReadKeyNoWait();
-    if (key == 0) continue;
+    const int key = dos_.WaitKey();
     if (key >= '1' && key <= '8') return key - '0';
     if (key == key::kF1) return 8;
     if (key == key::kEnter) return state_.Selection;
@@ -401,8 +400,7 @@ void LmrasmApp::WaitKey() {
   SetColour(15, 1);
   state_.console.Write(dos_, state_.Monochrome ? kAnsiMonoColour : kAnsiPromptColour);
   dos_.ShowCursor(true);
-  while (dos_.ReadKeyNoWait() == 0) {
-  }
+  dos_.WaitKey();
   dos_.PrintAt(std::string(kPrompt.size(), ' '), row, 5, 255);
   dos_.Locate(row, 5);
 }

@@ -139,8 +139,7 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     if (confCount == 0) {
       // Nothing to map: any key goes back.
       DrawPage(app, 1, fields);
-      while (dos.ReadKeyNoWait() == 0) {
-      }
+      dos.WaitKey();
       if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }

@@ -91,8 +91,7 @@ FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const
   };
   draw();
   while (!model.WantsEnd()) {
-    const int key = dos.ReadKeyNoWait();
-    if (key == 0) continue;
+    const int key = dos.WaitKey();
     ctx.state.LastKey = key;
     if (model.Apply(key) == UserFieldAction::kShowHelp && ctx.hooks.showHelp) ctx.hooks.showHelp();
     draw();
@@ -120,8 +119,7 @@ FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int
     if (model.WantsEnd()) break;
     // The cursor never rests on a decimal point: there is none here.
     draw();
-    const int key = dos.ReadKeyNoWait();
-    if (key == 0) continue;
+    const int key = dos.WaitKey();
     if (model.Apply(key) == UserFieldAction::kShowHelp && ctx.hooks.showHelp) ctx.hooks.showHelp();
   }
   value = model.Finish();

@@ -316,6 +316,7 @@ std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
 void KeyDecoder::Clear() {
   pending_.clear();
   skipping_sequence_ = false;
+  lone_escape_at_.reset();
   keys_.clear();
 }
 
@@ -369,11 +370,30 @@ void KeyDecoder::Decode(bool delay_over) {
       rest.remove_prefix(report);
       continue;
     }
-    const Step step = DecodeFront(rest, delay_over);
+    const auto first = static_cast<unsigned char>(rest[0]);
+    if (lone_escape_at_ && (first == '[' || first == 'O') &&
+        last_input_ - *lone_escape_at_ <= kLateTailWindow) {
+      const Step tail = DecodeLateTail(rest, delay_over);
+      if (!tail.complete) break;
+      if (tail.length > 0) {
+        lone_escape_at_.reset();
+        rest.remove_prefix(tail.length);
+        skipping_sequence_ = tail.skip_rest;
+        continue;
+      }
+    }
+    lone_escape_at_.reset();
+    const Step step = break_marks_ && first == 0xFF ? DecodeMark(rest, delay_over) : DecodeFront(rest, delay_over);
     if (!step.complete) break;
     Push(step.code);
     rest.remove_prefix(step.length);
     skipping_sequence_ = step.skip_rest;
+    // A lone ESC taken at the delay: what the terminal sends next may be the
+    // rest of its sequence, held up on a slow link.
+    const bool tailMayFollow = rest.empty() || rest[0] == '[' || rest[0] == 'O';
+    if (step.code == kEscape && step.length == 1 && delay_over && tailMayFollow) {
+      lone_escape_at_ = last_input_;
+    }
   }
   pending_.erase(0, pending_.size() - rest.size());
   // The grammar ends every open sequence before this; the bound holds anyway.
@@ -381,6 +401,50 @@ void KeyDecoder::Decode(bool delay_over) {
     pending_.clear();
     skipping_sequence_ = true;
   }
+}
+
+// The bytes after an ESC that was already taken as the Esc key. When they
+// would have made a control sequence with it ("[B", "OA", "[1;5D"), they
+// are that sequence's rest, late: they are dropped, so that no part of a
+// key is read as typed characters. Length 0: they are typed after all.
+KeyDecoder::Step KeyDecoder::DecodeLateTail(std::string_view bytes, bool delay_over) const {
+  std::string sequence = "\x1b";
+  sequence.append(bytes.substr(0, kMaxPending - 1));
+  const Shape shape = ShapeOf(sequence);
+  const bool introducer = bytes[0] == '[';
+  switch (shape.kind) {
+    case Shape::kOpen:
+      if (!delay_over) return {false, 0, 0};
+      // "[" alone at the delay is still the start of a sequence; an "O"
+      // alone is the letter.
+      if (introducer || bytes.size() > 1) return {true, shape.length - 1, kNone};
+      return {true, 0, kNone};
+    case Shape::kComplete:
+      return {true, shape.length - 1, kNone};
+    case Shape::kOverlong:
+      return {true, shape.length - 1, kNone, true};
+    case Shape::kBroken:
+      if (introducer) return {true, shape.length - 1, kNone};
+      return {true, 0, kNone};
+    case Shape::kNotControlSequence:
+      break;
+  }
+  return {true, 0, kNone};
+}
+
+// A byte 0xFF that marks a line condition (see SetBreakMarks).
+KeyDecoder::Step KeyDecoder::DecodeMark(std::string_view bytes, bool delay_over) const {
+  // A mark cut short by the delay is no key.
+  if (bytes.size() < 2) return delay_over ? Step{true, 1, kNone} : Step{false, 0, 0};
+  if (bytes[1] == '\xff') {
+    // The byte itself, escaped: decoded on its own as any high byte is.
+    const Step alone = DecodeFront(std::string_view("\xff", 1), true);
+    return {true, 2, alone.code};
+  }
+  if (bytes[1] != '\0') return {true, 1, kNone};  // not a mark the line makes
+  if (bytes.size() < 3) return delay_over ? Step{true, 2, kNone} : Step{false, 0, 0};
+  if (bytes[2] == '\0') return {true, 3, kCtrlBreak};
+  return {true, 3, kNone};  // a byte received with an error
 }
 
 KeyDecoder::Step KeyDecoder::DecodeFront(std::string_view bytes, bool delay_over) const {

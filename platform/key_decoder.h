@@ -23,8 +23,13 @@ class KeyDecoder {
   using Clock = std::chrono::steady_clock;
   using TimePoint = Clock::time_point;
 
-  // How long an open sequence waits for its next byte.
+  // How long an open sequence waits for its next byte (the decoder's own
+  // default; the terminal console chooses its own, see ChooseEscapeDelay).
   static constexpr std::chrono::milliseconds kEscapeDelay{50};
+  // After a lone ESC was taken as the Esc key, how long the rest of a key's
+  // sequence ("[B", "OA") arriving late is still known for what it is and
+  // dropped, instead of being read as typed characters.
+  static constexpr std::chrono::milliseconds kLateTailWindow{1500};
   // The longest key string AddSequence accepts.
   static constexpr std::size_t kMaxSequence = 32;
   // Keys decoded but not yet taken; further keys are dropped, like a full
@@ -88,6 +93,12 @@ class KeyDecoder {
   using ModeReportHandler = std::function<void(const ModeReport&)>;
   void SetModeReportHandler(ModeReportHandler handler);
 
+  // Where the line marks a break condition (termios PARMRK without
+  // IGNBRK/BRKINT): "\xff\0\0" is a break (Ctrl-Break, key::kCtrlBreak),
+  // "\xff\xff" a 0xFF byte, "\xff\0" before another byte that byte with a
+  // parity or framing error (dropped).
+  void SetBreakMarks(bool on) { break_marks_ = on; }
+
   // Forgets every open sequence and every key not yet taken.
   void Clear();
 
@@ -112,6 +123,8 @@ class KeyDecoder {
   };
 
   void ResolveExpired(TimePoint now);
+  Step DecodeLateTail(std::string_view bytes, bool delay_over) const;
+  Step DecodeMark(std::string_view bytes, bool delay_over) const;
   void Decode(bool delay_over);
   Step DecodeFront(std::string_view bytes, bool delay_over) const;
   Step DecodeEscape(std::string_view bytes, bool delay_over, bool allow_esc_prefix) const;
@@ -127,10 +140,14 @@ class KeyDecoder {
   unsigned char erase_ = 0x7F;
   MetaForm meta_form_ = MetaForm::kEscPrefix;
   ModeReportHandler mode_report_handler_;
+  bool break_marks_ = false;
 
   std::string pending_;
   bool skipping_sequence_ = false;  // inside an over-long control sequence
   TimePoint last_input_{};
+  // A lone ESC was just taken as Esc at the delay, at this time: the bytes
+  // that follow may be the rest of its sequence (see kLateTailWindow).
+  std::optional<TimePoint> lone_escape_at_;
   std::deque<int> keys_;
 };
 

@@ -23,7 +23,7 @@ std::vector<NamedKey> BuildNames() {
       {kBackspace, "Backspace"}, {kTab, "Tab"},         {kEnter, "Enter"},
       {kEscape, "Esc"},          {' ', "Space"},        {127, "Ctrl-Backspace"},
       {28, "Ctrl-\\"},           {29, "Ctrl-]"},        {30, "Ctrl-^"},
-      {31, "Ctrl-_"},            {kShiftTab, "Shift-Tab"},
+      {31, "Ctrl-_"},            {kShiftTab, "Shift-Tab"},  {kCtrlBreak, "Ctrl-Break"},
   };
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const int control = letter - 'A' + 1;

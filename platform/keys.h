@@ -12,6 +12,9 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kCtrlC = 3;
+// Ctrl-Break has no key code of its own in the keyboard buffer; here it is
+// one beyond every scan code.
+constexpr int kCtrlBreak = -256;
 
 // Extended keys: minus the scan code.
 constexpr int Extended(int scan) { return -scan; }

@@ -205,6 +205,9 @@ TerminalOptions TerminalOptions::FromEnvironment() {
   options.insideMultiplexer =
       !EnvValue("TMUX").value_or("").empty() || !EnvValue("STY").value_or("").empty();
   options.altForm = EnvValue("LUMORA_ALT");
+  const auto escDelay = EnvValue("ESCDELAY");
+  options.escapeDelay = ChooseEscapeDelay(escDelay ? std::optional<std::string_view>(*escDelay)
+                                                   : std::nullopt);
   return options;
 }
 
@@ -285,7 +288,8 @@ struct TerminalConsole::Impl {
   void ResetCursorShape();
 };
 
-TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(opts)) {
+TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
+    : options(std::move(opts)), decoder(options.escapeDelay) {
   if (gRestore.consoleOpen) throw TerminalError("a terminal console is already open");
   if (!isatty(fd)) throw TerminalError("not a terminal");
   if (options.term.empty()) throw TerminalError("TERM is not set");
@@ -378,7 +382,10 @@ void TerminalConsole::Impl::SetUpModes() {
   termios modes{};
   if (tcgetattr(ttyFd, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT |
-                                            PARMRK | INPCK);
+                                            IGNBRK | INPCK);
+    // A break (Ctrl-Break on a serial line or the Linux console) is marked
+    // in the input, so that it is told apart from a NUL byte.
+    modes.c_iflag |= PARMRK;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     modes.c_cflag |= CS8;
     modes.c_cc[VMIN] = 1;
@@ -445,6 +452,7 @@ void TerminalConsole::Impl::SetUpKeys() {
   }
   const cc_t erase = shellModes.c_cc[VERASE];
   if (erase != _POSIX_VDISABLE) decoder.SetEraseChar(static_cast<unsigned char>(erase));
+  decoder.SetBreakMarks(true);  // see SetUpModes
 }
 
 void TerminalConsole::Impl::SetUpAlt() {

@@ -14,6 +14,7 @@
 //
 // Only one TerminalConsole can be open at a time in a process: the signal
 // handlers that restore the terminal serve the one that is open.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,9 +41,11 @@ struct TerminalOptions {
   std::optional<std::string> vteVersion;
   bool insideMultiplexer = false;      // TMUX or STY is set
   std::optional<std::string> altForm;  // LUMORA_ALT: "esc" or "8bit"
+  // How long an ESC waits for the rest of a key's sequence.
+  std::chrono::milliseconds escapeDelay = kRemoteEscapeDelay;
 
-  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET, VTE_VERSION, TMUX, STY and
-  // LUMORA_ALT.
+  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET, VTE_VERSION, TMUX, STY,
+  // LUMORA_ALT and ESCDELAY.
   static TerminalOptions FromEnvironment();
 };
 

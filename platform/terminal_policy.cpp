@@ -177,6 +177,18 @@ bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours) {
   return !terminalHasColours;
 }
 
+std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escDelay) {
+  constexpr int kLongest = 10000;
+  if (!escDelay || escDelay->empty() || escDelay->size() > 5) return kRemoteEscapeDelay;
+  int value = 0;
+  for (char c : *escDelay) {
+    if (c < '0' || c > '9') return kRemoteEscapeDelay;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongest) return kRemoteEscapeDelay;
+  return std::chrono::milliseconds(value);
+}
+
 FunctionKeyNumbering FunctionKeyNumberingFor(std::string_view term) {
   return StartsWith(term, "rxvt") ? FunctionKeyNumbering::kRxvt
                                   : FunctionKeyNumbering::kTwelvePerModifier;

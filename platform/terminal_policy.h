@@ -3,6 +3,7 @@
 // attribute is drawn, which colour pair it takes, the notice for a terminal
 // too small for the screen, how the cursor shape is set, when the display
 // is monochrome, and which terminfo key strings name which DOS keys.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -94,6 +95,13 @@ enum class DisplayRequest { kAuto, kMonochrome, kColour };
 DisplayRequest DisplayRequestFrom(std::optional<std::string_view> lumoraDisplay,
                                   std::optional<std::string_view> noColor);
 bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours);
+
+// How long the console waits for the rest of a key's sequence after an ESC:
+// ESCDELAY (milliseconds, 0-10000, as curses reads it) when set and valid,
+// else a delay that covers the gaps of a remote link (SSH over a slow or
+// jittery line splits a cursor key's bytes by 100 ms and more).
+constexpr std::chrono::milliseconds kRemoteEscapeDelay{300};
+std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escDelay);
 
 // Terminfo key capabilities merged into the key decoder, with their keys.
 struct TerminfoKey {

@@ -429,7 +429,6 @@ TEST_F(LmcfgAppTest, LineInputWidthsKeysAndBell) {
     dos.Locate(5, 10);
     state.AnswerWidth = c.width;
     state.AnswerUpperCase = c.upper;
-    state.BackspaceEcho = "\x1d \x1d";
     for (int code : c.keys) console.Key(code);
     app.LineInput();
     EXPECT_TRUE(console.ScriptDone());

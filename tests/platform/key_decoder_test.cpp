@@ -321,7 +321,7 @@ TEST(KeyDecoder, OpenSequencesAtTheDelay) {
       {"\x1b", "Esc"},
       {"\x1b\x1b", "Esc Esc"},
       {"\x1bO", "Alt-O"},
-      {"\x1b[", "Esc '['"},
+      {"\x1b[", "Esc"},                // the "[" is part of a key: never typed
       {"\x1b[1;5", ""},                 // from the terminal, cut short: dropped
       {"\x1b[[", ""},
       {"\x1bO5", ""},
@@ -361,6 +361,66 @@ TEST(KeyDecoder, AltLetterOrEscThenLetterAcrossReads) {
     decoder.Feed("\x1b[A", kT0 + milliseconds(100));
     EXPECT_EQ(Names(Take(decoder, kT0 + milliseconds(100))), "Up");
   }
+}
+
+// A slow link delivers a key's ESC, then the rest of its sequence after the
+// delay: the ESC was the Esc key by then, but the rest is never read as
+// typed characters (at a prompt, "[" and "B" would have been answers).
+TEST(KeyDecoder, LateRestOfASequenceIsDropped) {
+  struct Case {
+    std::string late;
+    milliseconds after;
+    std::string keys;  // after the Esc
+  };
+  const Case cases[] = {
+      {"[B", milliseconds(120), ""},
+      {"OA", milliseconds(200), ""},
+      {"[1;5D", milliseconds(400), ""},
+      {"[B", milliseconds(1400), ""},
+      {"[Bx", milliseconds(120), "'x'"},                  // what follows the rest is typed
+      {"[B", milliseconds(1600), "'[' 'B'"},              // long after: typed by hand
+      {"O", milliseconds(120), "'O'"},                    // a letter alone is a letter
+      {"O\r", milliseconds(120), "'O' Enter"},
+      {"r", milliseconds(120), "'r'"},
+      {"\x1b[A", milliseconds(120), "Up"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", kT0);
+    EXPECT_EQ(decoder.Next(kT0 + milliseconds(50)), kEscape);
+    decoder.Feed(c.late, kT0 + c.after);
+    EXPECT_EQ(Names(Take(decoder, kT0 + c.after + milliseconds(100))), c.keys)
+        << testing::PrintToString(c.late) << " after " << c.after.count() << " ms";
+  }
+  {
+    // The "[" and the rest in two more pieces.
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", kT0);
+    EXPECT_EQ(decoder.Next(kT0 + milliseconds(60)), kEscape);
+    decoder.Feed("[", kT0 + milliseconds(70));
+    decoder.Feed("B", kT0 + milliseconds(90));
+    decoder.Feed("n", kT0 + milliseconds(200));
+    EXPECT_EQ(Names(Take(decoder, kT0 + milliseconds(300))), "'n'");
+  }
+}
+
+// With the line's marks on, a break is Ctrl-Break and a marked 0xFF byte
+// the byte; a NUL is still no key.
+TEST(KeyDecoder, BreakMarks) {
+  KeyDecoder decoder;
+  decoder.SetBreakMarks(true);
+  EXPECT_EQ(Names(DecodeAll(decoder, std::string("a\xff\0\0b", 5))), "'a' Ctrl-Break 'b'");
+  EXPECT_EQ(Names(DecodeAll(decoder, std::string("\xff\0xy\0", 5))), "'y'");
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitByte);
+  EXPECT_EQ(Names(DecodeAll(decoder, "\xff\xff\xe1")), "Alt-A");
+  // Split anywhere.
+  KeyDecoder split;
+  split.SetBreakMarks(true);
+  split.Feed("\xff", kT0);
+  split.Feed(std::string("\0", 1), kT0 + milliseconds(10));
+  EXPECT_EQ(split.Next(kT0 + milliseconds(10)), 0);
+  split.Feed(std::string("\0", 1), kT0 + milliseconds(20));
+  EXPECT_EQ(split.Next(kT0 + milliseconds(20)), kCtrlBreak);
 }
 
 TEST(KeyDecoder, DelayRestartsWithEveryByteOfASequence) {
