@@ -514,6 +514,33 @@ TEST_F(LmcfgAppTest, NoAtQuitGoesBackToTheMenu) {
   EXPECT_EQ(visits, "D");
 }
 
+// Ctrl-C or Ctrl-Break at either question writes nothing: back to the
+// menu, from where the run goes on as usual.
+TEST_F(LmcfgAppTest, InterruptAtTheQuitQuestionsGoesBackToTheMenu) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // from the menu
+  };
+  const Case cases[] = {
+      {"Ctrl-C at Quit?", {key::kEscape, key::kCtrlC}},
+      {"Ctrl-Break at Quit?", {key::kEscape, key::kCtrlBreak}},
+      {"Ctrl-C at Save?", {key::kEscape, key::kEnter, key::kCtrlC}},
+      {"Ctrl-Break at Save?", {key::kEscape, 'y', key::kCtrlBreak}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LmcfgApp app(dos);
+    std::string visits;
+    RecordVisits(app, visits);
+    for (int code : c.keys) console.Key(code);
+    console.Then([&] { EXPECT_EQ(Highlighted(app), 1) << console.Dump(); }).Key('d');
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(visits, "D");
+    EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"LMCONF.@@@"}) << "nothing saved";
+  }
+}
+
 TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
   {
     LmcfgApp app(dos);

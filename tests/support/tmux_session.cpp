@@ -88,6 +88,16 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
 
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", target_, "-H"};
+  for (char c : bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    args.push_back({kHex[byte >> 4], kHex[byte & 15]});
+  }
+  Tmux(args);
+}
+
 std::vector<std::string> TmuxSession::Capture() {
   std::vector<std::string> rows;
   std::istringstream in(CaptureText());
