@@ -28,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_signals.h"
 
 // ncurses last: its macros (and term.h's) would clash with names above.
 #include <curses.h>
@@ -35,122 +36,6 @@
 
 namespace lumora {
 namespace {
-
-// What a signal handler needs to give the terminal back. A handler can reach
-// nothing but process-wide data, so this is the one piece of it; it is armed
-// while a TerminalConsole holds the terminal and holds plain bytes only.
-struct TerminalRestore {
-  volatile sig_atomic_t armed = 0;
-  int ttyFd = -1;
-  termios shellModes{};
-  std::array<char, 512> sequence{};
-  std::size_t length = 0;
-  int resizeWakeFd = -1;  // write end of the resize self-pipe
-  volatile sig_atomic_t resizePending = 0;
-  volatile sig_atomic_t resumePending = 0;  // continued after a stop that gave the terminal back
-  std::terminate_handler previousTerminate = nullptr;
-  bool consoleOpen = false;
-  bool atExitRegistered = false;
-};
-TerminalRestore gRestore;
-
-// Only async-signal-safe calls from here on: write() and tcsetattr().
-void RestoreTerminalNow() {
-  if (!gRestore.armed) return;
-  gRestore.armed = 0;
-  std::size_t done = 0;
-  while (done < gRestore.length) {
-    const ssize_t n = write(gRestore.ttyFd, gRestore.sequence.data() + done, gRestore.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.shellModes);
-}
-
-extern "C" void OnEndingSignal(int sig) {
-  const int savedErrno = errno;
-  RestoreTerminalNow();
-  // The default action then ends the process as the signal meant to, once
-  // the handler returns and the signal is unblocked.
-  signal(sig, SIG_DFL);
-  raise(sig);
-  errno = savedErrno;
-}
-
-void WakeMainLoop() {
-  if (gRestore.resizeWakeFd >= 0) {
-    const char byte = 'r';
-    [[maybe_unused]] const ssize_t n = write(gRestore.resizeWakeFd, &byte, 1);
-  }
-}
-
-extern "C" void OnResizeSignal(int) {
-  const int savedErrno = errno;
-  gRestore.resizePending = 1;
-  WakeMainLoop();
-  errno = savedErrno;
-}
-
-// A stop (SIGTSTP from outside: the keyboard sends none in raw mode) gives
-// the terminal back as an ending signal does, stops the process, and once it
-// is continued leaves the taking back to the main loop, which the self-pipe
-// wakes: the screen, modes and Alt switch come back with a full repaint.
-extern "C" void OnStopSignal(int sig) {
-  const int savedErrno = errno;
-  const bool held = gRestore.armed != 0;
-  RestoreTerminalNow();
-  struct sigaction stop{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours{};
-  sigaction(sig, &stop, &ours);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  raise(sig);  // pending while this handler runs; the unblock stops the process
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
-  sigaction(sig, &ours, nullptr);
-  if (held) {
-    gRestore.resumePending = 1;
-    gRestore.resizePending = 1;  // the size may have changed meanwhile
-    WakeMainLoop();
-  }
-  errno = savedErrno;
-}
-
-void OnTerminate() {
-  RestoreTerminalNow();
-  if (gRestore.previousTerminate) gRestore.previousTerminate();
-  std::abort();
-}
-
-extern "C" void RestoreAtExit() { RestoreTerminalNow(); }
-
-// Signals after which the terminal is restored and the signal does what it
-// would have done. Those that a shell may have set to be ignored (a program
-// started in the background, under nohup) stay ignored.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-// Ignored while a child program has the terminal, as system() does.
-constexpr int kChildKeyboardSignals[] = {SIGINT, SIGQUIT};
-
-// Blocks the signals whose handlers read gRestore while it changes.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
 
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -250,9 +135,8 @@ struct TerminalConsole::Impl {
   bool handlersOut = false;  // after PrepareForExec
 
   // The dispositions from before newterm (which sets handlers of its own),
-  // given back at the end.
-  std::vector<std::pair<int, struct sigaction>> savedActions;
-  std::vector<std::pair<int, struct sigaction>> savedChildActions;
+  // given back at the end, and the restore the handlers perform.
+  TerminalSignals signals;
 
   Impl(int fd, TerminalOptions opts);
   ~Impl();
@@ -267,11 +151,6 @@ struct TerminalConsole::Impl {
   void AwaitAltAnswer();
   bool TakeResume();
   void BuildRestoreSequence();
-  void SaveDispositions();
-  void InstallHandlers();
-  bool InstallStopHandler();
-  void RestoreDispositions();
-  void RemoveHandlers();
   void ArmRestore();
   void DisarmRestore();
 
@@ -290,15 +169,18 @@ struct TerminalConsole::Impl {
 
 TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
     : options(std::move(opts)), decoder(options.escapeDelay) {
-  if (gRestore.consoleOpen) throw TerminalError("a terminal console is already open");
   if (!isatty(fd)) throw TerminalError("not a terminal");
   if (options.term.empty()) throw TerminalError("TERM is not set");
+  if (!signals.Open()) throw TerminalError("a terminal console is already open");
   ttyFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (ttyFd < 0) throw TerminalError(std::string("cannot use the terminal: ") + std::strerror(errno));
+  if (ttyFd < 0) {
+    signals.Close();
+    throw TerminalError(std::string("cannot use the terminal: ") + std::strerror(errno));
+  }
   tcgetattr(ttyFd, &shellModes);
 
   EnsureUtf8Locale();
-  SaveDispositions();
+  signals.SaveDispositions();
   out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
   in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
   // ncurses takes over a stop signal it finds at its default action: it
@@ -306,20 +188,16 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
   // length of every screen update, so a stop from outside that lands in an
   // update would be lost. With our handler in place before its first look,
   // ncurses leaves the signal alone for good.
-  const bool stopHandled = InstallStopHandler();
+  const bool stopHandled = signals.InstallStopHandler();
   if (out && in) curses = newterm(options.term.c_str(), out, in);
   if (curses == nullptr) {
-    if (stopHandled) {
-      for (const auto& [sig, action] : savedActions) {
-        if (sig == SIGTSTP) sigaction(sig, &action, nullptr);
-      }
-    }
+    if (stopHandled) signals.RestoreStopDisposition();
     if (out) std::fclose(out);
     if (in) std::fclose(in);
     close(ttyFd);
+    signals.Close();
     throw TerminalError("unknown terminal type \"" + options.term + "\"");
   }
-  gRestore.consoleOpen = true;
   set_term(curses);
 
   SetUpModes();
@@ -335,7 +213,7 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
     resizeRead = pipeFds[0];
     resizeWrite = pipeFds[1];
   }
-  InstallHandlers();
+  signals.InstallHandlers(resizeWrite);
   WriteRaw(altOn);
   if (alt.switchTerminal) {
     WriteRaw(AltQuerySequence());
@@ -353,13 +231,13 @@ TerminalConsole::Impl::~Impl() {
   }
   DisarmRestore();
   delscreen(curses);
-  RemoveHandlers();
+  signals.RemoveHandlers();
   std::fclose(out);
   std::fclose(in);
   close(ttyFd);
   if (resizeRead >= 0) close(resizeRead);
   if (resizeWrite >= 0) close(resizeWrite);
-  gRestore.consoleOpen = false;
+  signals.Close();
 }
 
 void TerminalConsole::Impl::SetUpModes() {
@@ -521,92 +399,15 @@ void TerminalConsole::Impl::BuildRestoreSequence() {
     if (const char* move = tiparm(cup, rows - 1, 0)) bytes += move;
     bytes += "\r\n";
   }
-  SignalBlock block;
-  gRestore.length = std::min(bytes.size(), gRestore.sequence.size());
-  std::memcpy(gRestore.sequence.data(), bytes.data(), gRestore.length);
+  signals.SetRestoreBytes(bytes);
 }
 
 void TerminalConsole::Impl::ArmRestore() {
   BuildRestoreSequence();
-  SignalBlock block;
-  gRestore.ttyFd = ttyFd;
-  gRestore.shellModes = shellModes;
-  gRestore.armed = 1;
+  signals.Arm(ttyFd, shellModes);
 }
 
-void TerminalConsole::Impl::DisarmRestore() {
-  SignalBlock block;
-  gRestore.armed = 0;
-}
-
-void TerminalConsole::Impl::SaveDispositions() {
-  auto save = [&](int sig) {
-    struct sigaction previous{};
-    sigaction(sig, nullptr, &previous);
-    savedActions.emplace_back(sig, previous);
-  };
-  for (int sig : kEndingSignals) save(sig);
-  for (int sig : kFatalSignals) save(sig);
-  save(SIGWINCH);
-  save(SIGTSTP);  // ncurses suspends and resumes the screen on it
-}
-
-void TerminalConsole::Impl::InstallHandlers() {
-  SignalBlock block;
-  auto original = [&](int sig) -> const struct sigaction& {
-    for (const auto& [saved, action] : savedActions) {
-      if (saved == sig) return action;
-    }
-    std::abort();
-  };
-  struct sigaction action{};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  for (int sig : kEndingSignals) {
-    if (original(sig).sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
-  }
-  for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
-
-  gRestore.resizeWakeFd = resizeWrite;
-  InstallStopHandler();
-  action.sa_handler = OnResizeSignal;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
-
-  gRestore.previousTerminate = std::set_terminate(OnTerminate);
-  if (!gRestore.atExitRegistered) {
-    gRestore.atExitRegistered = true;
-    std::atexit(RestoreAtExit);
-  }
-}
-
-// A stop gives the terminal back (OnStopSignal), unless the shell started
-// the program with stops ignored. True when the handler is in place.
-bool TerminalConsole::Impl::InstallStopHandler() {
-  for (const auto& [sig, action] : savedActions) {
-    if (sig == SIGTSTP && action.sa_handler == SIG_IGN) return false;
-  }
-  SignalBlock block;
-  struct sigaction stop{};
-  sigemptyset(&stop.sa_mask);
-  stop.sa_handler = OnStopSignal;
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
-  return true;
-}
-
-void TerminalConsole::Impl::RestoreDispositions() {
-  SignalBlock block;
-  for (const auto& [sig, action] : savedActions) sigaction(sig, &action, nullptr);
-  gRestore.resizeWakeFd = -1;
-  std::set_terminate(gRestore.previousTerminate);
-  gRestore.previousTerminate = nullptr;
-}
-
-void TerminalConsole::Impl::RemoveHandlers() {
-  RestoreDispositions();
-  savedActions.clear();
-}
+void TerminalConsole::Impl::DisarmRestore() { signals.Disarm(); }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
   while (!bytes.empty()) {
@@ -638,10 +439,9 @@ void TerminalConsole::Impl::DrainWakePipe() const {
 
 // True when the terminal was resized since the last look.
 bool TerminalConsole::Impl::TakeResize() {
-  if (!gRestore.resizePending) return false;
-  gRestore.resizePending = 0;
+  if (!TerminalSignals::TakeResize()) return false;
   QuerySize();
-  if (gRestore.armed) BuildRestoreSequence();
+  if (signals.Armed()) BuildRestoreSequence();
   return true;
 }
 
@@ -682,8 +482,7 @@ void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
 // After a stop and continue (see OnStopSignal): the terminal was given back,
 // so it is taken again as after a child program.
 bool TerminalConsole::Impl::TakeResume() {
-  if (!gRestore.resumePending) return false;
-  gRestore.resumePending = 0;
+  if (!TerminalSignals::TakeResume()) return false;
   endwin();  // ncurses' side of what the stop did; the next update undoes it
   decoder.Clear();
   WriteRaw(altOn);
@@ -833,7 +632,7 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
       return 0;
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
-      gRestore.resizePending = 1;  // so the pipe is drained even if the flag was taken
+      TerminalSignals::NoteResize();  // so the pipe is drained even if the flag was taken
       Present();
     }
     bool gotInput = false;
@@ -879,24 +678,16 @@ void TerminalConsole::ReleaseTerminal() {
   endwin();
   impl.WriteRaw(impl.altOff);
   impl.DisarmRestore();
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int sig : kChildKeyboardSignals) {
-    struct sigaction previous{};
-    sigaction(sig, &ignore, &previous);
-    impl.savedChildActions.emplace_back(sig, previous);
-  }
+  impl.signals.IgnoreKeyboardSignals();
   impl.released = true;
 }
 
 void TerminalConsole::ReclaimTerminal() {
   Impl& impl = *impl_;
   if (!impl.released) return;
-  for (const auto& [sig, action] : impl.savedChildActions) sigaction(sig, &action, nullptr);
-  impl.savedChildActions.clear();
+  impl.signals.RestoreKeyboardSignals();
   if (impl.handlersOut) {
-    impl.InstallHandlers();
+    impl.signals.InstallHandlers(impl.resizeWrite);
     impl.handlersOut = false;
   }
   impl.released = false;
@@ -913,8 +704,8 @@ void TerminalConsole::ReclaimTerminal() {
 void TerminalConsole::PrepareForExec() {
   Impl& impl = *impl_;
   ReleaseTerminal();
-  impl.RestoreDispositions();
-  impl.savedChildActions.clear();
+  impl.signals.RestoreDispositions();
+  impl.signals.ForgetKeyboardSignals();
   impl.handlersOut = true;
 }
 

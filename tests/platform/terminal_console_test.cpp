@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -599,6 +601,7 @@ pid_t ForkHoldingTheTerminal(const Pty& pty, char mark,
   if (child < 0) return -1;
   if (child == 0) {
     close(ready[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
     TerminalConsole console(pty.Slave(), XtermOptions());
     console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
     console.Present();
@@ -638,13 +641,112 @@ bool WaitForExit(const Pty& pty, pid_t child, int& status) {
   return false;
 }
 
+// A job as a shell with job control makes one: a session leader whose
+// controlling terminal is the pty, and below it the program in the
+// terminal's foreground process group, so that a stop sent to the program
+// stops it. (In the test's own process group it might not: started by cron,
+// setsid or a tmux command, that group is orphaned and the kernel drops a
+// stop sent to it.) Both die with the test process.
+struct Job {
+  pid_t leader = -1;   // the test's child; ends with the program's exit status
+  pid_t program = -1;  // -1 when there is no job (the leader could not be made)
+};
+
+Job StartJobHoldingTheTerminal(const Pty& pty, char mark,
+                               const std::function<void(TerminalConsole&)>& then,
+                               std::string& out) {
+  Job job;
+  int ready[2];
+  if (pipe(ready) != 0) return job;
+  job.leader = fork();
+  if (job.leader < 0) return job;
+  if (job.leader == 0) {
+    close(ready[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) std::_Exit(125);
+    // Handing the terminal to the program's group is done on both sides
+    // (as shells do), by whichever comes first; from the background that
+    // would raise SIGTTOU.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    const pid_t program = fork();
+    if (program == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setpgid(0, 0);
+      tcsetpgrp(pty.Slave(), getpid());
+      sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      TerminalConsole console(pty.Slave(), XtermOptions());
+      console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
+      console.Present();
+      const pid_t self = getpid();
+      [[maybe_unused]] const ssize_t n = write(ready[1], &self, sizeof self);
+      then(console);
+      std::_Exit(0);
+    }
+    if (program < 0) std::_Exit(125);
+    close(ready[1]);
+    setpgid(program, program);
+    tcsetpgrp(pty.Slave(), program);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  close(ready[1]);
+  // Read the program's output while waiting, so it never blocks on it.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string pid;
+  while (pid.size() < sizeof(pid_t) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    pty.DrainInto(out);
+    if (fds[1].revents & POLLIN) {
+      char buffer[sizeof(pid_t)];
+      const ssize_t n = read(ready[0], buffer, sizeof buffer - pid.size());
+      if (n <= 0) break;
+      pid.append(buffer, static_cast<std::size_t>(n));
+    } else if (fds[1].revents & POLLHUP) {
+      break;
+    }
+  }
+  close(ready[0]);
+  if (pid.size() == sizeof(pid_t)) std::memcpy(&job.program, pid.data(), sizeof(pid_t));
+  return job;
+}
+
+// The process state letter of /proc/PID/stat ('T' when stopped).
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// Waits up to 20 s for `program` to stop, reading its output meanwhile (it
+// gives the terminal back before it stops, and must not block on writing).
+bool WaitUntilStopped(const Pty& pty, pid_t program, std::string& out) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pty.DrainInto(out);
+    if (ProcessState(program) == 'T') {
+      pty.DrainInto(out);
+      return true;
+    }
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 1);
+  }
+  return false;
+}
+
 // A stop from outside (SIGTSTP) gives the terminal back while the program
 // is stopped, and the program takes it again, repainted, when continued.
 TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   Pty pty;
   const termios shell = pty.SlaveModes();
   std::string out;
-  const pid_t child = ForkHoldingTheTerminal(
+  const Job job = StartJobHoldingTheTerminal(
       pty, 'S',
       [](TerminalConsole& console) {
         int code = 0;
@@ -652,7 +754,12 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         std::_Exit(code == 'q' ? 0 : 1);
       },
       out);
-  ASSERT_GT(child, 0);
+  if (job.leader > 0 && job.program < 0) {
+    int status = 0;
+    waitpid(job.leader, &status, 0);
+    GTEST_SKIP() << "no session of its own with the pty as its terminal";
+  }
+  ASSERT_GT(job.program, 0);
   // Reads the child's output until `done` holds or 20 s pass.
   auto collect = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -664,24 +771,22 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     return done();
   };
 
-  kill(child, SIGTSTP);
+  kill(job.program, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  pty.DrainInto(out);
+  ASSERT_TRUE(WaitUntilStopped(pty, job.program, out)) << "the stop did not stop it";
   EXPECT_GT(out.rfind(kLeaveAlternate), out.rfind(kEnterAlternate)) << Readable(out);
   EXPECT_GT(out.rfind(kAltSwitchOff), out.rfind(kAltSwitchOn)) << Readable(out);
   EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag) << "the shell's modes while stopped";
 
   out.clear();
-  kill(child, SIGCONT);
+  kill(job.program, SIGCONT);
   EXPECT_TRUE(collect([&] {
     return out.find(kEnterAlternate) != std::string::npos &&
            out.find(kAltSwitchOn) != std::string::npos && out.find('S') != std::string::npos;
   })) << Readable(out);
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   pty.Type("q");
-  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q: " << Readable(out);
+  ASSERT_TRUE(WaitForExit(pty, job.leader, status)) << "the child never read the q: " << Readable(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys still read after the stop";
 }
 
@@ -691,7 +796,7 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
   Pty pty;
   std::string out;
-  const pid_t child = ForkHoldingTheTerminal(
+  const Job job = StartJobHoldingTheTerminal(
       pty, 'S',
       [](TerminalConsole& console) {
         for (std::uint8_t n = 0;; ++n) {
@@ -702,23 +807,18 @@ TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
         }
       },
       out);
-  ASSERT_GT(child, 0);
+  if (job.leader > 0 && job.program < 0) {
+    int status = 0;
+    waitpid(job.leader, &status, 0);
+    GTEST_SKIP() << "no session of its own with the pty as its terminal";
+  }
+  ASSERT_GT(job.program, 0);
   int status = 0;
   for (int stop = 0; stop < 200; ++stop) {
-    kill(child, SIGTSTP);
-    // The child gives the terminal back before it stops: read meanwhile, so
-    // it never waits on a full terminal buffer.
-    bool stopped = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-         !stopped && std::chrono::steady_clock::now() < deadline;) {
-      stopped = waitpid(child, &status, WNOHANG | WUNTRACED) == child && WIFSTOPPED(status);
-      pollfd fd{pty.Master(), POLLIN, 0};
-      if (!stopped) poll(&fd, 1, 1);
-      pty.DrainInto(out);
-      out.clear();
-    }
-    ASSERT_TRUE(stopped) << "stop " << stop;
-    kill(child, SIGCONT);
+    kill(job.program, SIGTSTP);
+    ASSERT_TRUE(WaitUntilStopped(pty, job.program, out)) << "stop " << stop;
+    out.clear();
+    kill(job.program, SIGCONT);
     // Let it run a little (up to 2 ms), so the next stop lands elsewhere.
     pollfd fd{pty.Master(), POLLIN, 0};
     poll(&fd, 1, stop % 3);
@@ -732,7 +832,7 @@ TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
   }
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal was not taken back";
   pty.Type("q");
-  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q";
+  ASSERT_TRUE(WaitForExit(pty, job.leader, status)) << "the child never read the q";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 

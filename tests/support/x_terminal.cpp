@@ -32,7 +32,12 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
 // kDisplayFd.
 pid_t SpawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 int reportFd) {
-  std::vector<char*> args = Pointers(argv);
+  // Killed with the test process, should that be killed past its timeout
+  // (util-linux's setpriv, where it is installed).
+  static const std::optional<std::string> setpriv = FindOnPath("setpriv");
+  std::vector<std::string> command = argv;
+  if (setpriv) command.insert(command.begin(), {*setpriv, "--pdeathsig", "KILL", "--"});
+  std::vector<char*> args = Pointers(command);
   std::vector<char*> env = Pointers(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
