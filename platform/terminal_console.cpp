@@ -28,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 #include "platform/terminal_signals.h"
 
 // ncurses last: its macros (and term.h's) would clash with names above.
@@ -128,6 +129,9 @@ struct TerminalConsole::Impl {
   int rows = CellScreen::kRows;
   bool fullRepaint = true;
   std::uint64_t presentedGeneration = 0;
+  // Where the screen is on the terminal, and what each of its terminal
+  // cells shows (by terminal row from the placement's top).
+  ScreenPlacement placement;
   std::array<Cell, CellScreen::kRows * CellScreen::kCols> shown{};
   std::optional<bool> shownVisible;
   std::optional<bool> shownBlock;
@@ -158,11 +162,15 @@ struct TerminalConsole::Impl {
   bool TakeResize();
   // Empties the pipe the signal handlers wake the main loop through.
   void DrainWakePipe() const;
-  void QuerySize();
+  // True when the size changed.
+  bool QuerySize();
   void Present(const CellScreen& screen);
   void DrawCell(int row, int col, Cell cell);
   void DrawNotice();
   void PlaceCursor(const CursorState& cursor);
+  // Ctrl-C or Ctrl-Break while the screen cannot be shown: the program
+  // ends as an interrupt ends it, writing nothing.
+  [[noreturn]] void EndInterrupted();
   bool ReadInput(SteadyTime now);
   void ResetCursorShape();
 };
@@ -418,7 +426,9 @@ void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
   }
 }
 
-void TerminalConsole::Impl::QuerySize() {
+bool TerminalConsole::Impl::QuerySize() {
+  const int oldCols = cols;
+  const int oldRows = rows;
   winsize size{};
   if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     cols = size.ws_col;
@@ -428,7 +438,10 @@ void TerminalConsole::Impl::QuerySize() {
     rows = LINES;
   }
   if (cols != COLS || rows != LINES) resize_term(rows, cols);
-  fullRepaint = true;
+  // A resize to the same size changes nothing on the terminal.
+  const bool changed = cols != oldCols || rows != oldRows;
+  if (changed) fullRepaint = true;
+  return changed;
 }
 
 void TerminalConsole::Impl::DrainWakePipe() const {
@@ -459,10 +472,22 @@ void TerminalConsole::Impl::DrawCell(int row, int col, Cell cell) {
 }
 
 void TerminalConsole::Impl::DrawNotice() {
-  const SizeNotice notice = SizeNoticeFor(cols, rows);
   wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, notice.row, notice.col, notice.text.c_str(),
-             static_cast<int>(notice.text.size()));
+  for (const SizeNotice& line : SizeNoticeFor(cols, rows)) {
+    mvwaddnstr(stdscr, line.row, line.col, line.text.c_str(), static_cast<int>(line.text.size()));
+  }
+}
+
+void TerminalConsole::Impl::EndInterrupted() {
+  ResetCursorShape();
+  endwin();
+  WriteRaw(altOff);
+  DisarmRestore();
+  tcsetattr(ttyFd, TCSANOW, &shellModes);
+  signals.RemoveHandlers();
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  std::_Exit(128 + SIGINT);
 }
 
 void TerminalConsole::Impl::ResetCursorShape() {
@@ -471,8 +496,9 @@ void TerminalConsole::Impl::ResetCursorShape() {
 }
 
 void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
-  const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col);
-  if (visible) wmove(stdscr, cursor.row - 1, cursor.col - 1);
+  const int row = placement.TerminalRow(cursor.row);
+  const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col) && row >= 0;
+  if (visible) wmove(stdscr, row, placement.left + cursor.col - 1);
   if (shownVisible != visible) {
     curs_set(visible ? 1 : 0);
     shownVisible = visible;
@@ -504,6 +530,9 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
   TakeResize();
   if (!fullRepaint && screen.Generation() == presentedGeneration) return;
   const bool fits = TerminalFitsScreen(cols, rows);
+  const ScreenPlacement place = PlaceScreen(screen, cols, rows, placement.leftOut);
+  if (place.top != placement.top || place.left != placement.left) fullRepaint = true;
+  placement = place;
   if (fullRepaint) {
     clearok(curscr, TRUE);
     werase(stdscr);
@@ -517,11 +546,13 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
     }
   } else {
     for (int row = 1; row <= CellScreen::kRows; ++row) {
+      const int at = placement.TerminalRow(row);
+      if (at < 0) continue;
       for (int col = 1; col <= CellScreen::kCols; ++col) {
         const Cell cell = screen.At(row, col);
-        Cell& before = shown[(row - 1) * CellScreen::kCols + (col - 1)];
+        Cell& before = shown[(at - placement.top) * CellScreen::kCols + (col - 1)];
         if (!fullRepaint && before == cell) continue;
-        DrawCell(row - 1, col - 1, cell);
+        DrawCell(at, placement.left + col - 1, cell);
         before = cell;
       }
     }
@@ -610,7 +641,10 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
     if (const int code = impl.decoder.Next(now); code != 0) {
       // While the terminal is too small to show the screen, keys are
       // dropped: the sysop cannot see what they would do.
-      if (!TerminalFitsScreen(impl.cols, impl.rows)) continue;
+      if (!TerminalFitsScreen(impl.cols, impl.rows)) {
+        if (code == key::kCtrlC || code == key::kCtrlBreak) impl.EndInterrupted();
+        continue;
+      }
       return code;
     }
     const bool due = now >= deadline;
@@ -693,6 +727,7 @@ void TerminalConsole::ReclaimTerminal() {
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
+  impl.fullRepaint = true;
   impl.WriteRaw(impl.altOn);
   impl.ArmRestore();
   // doupdate() puts the program's modes and the alternate screen back.

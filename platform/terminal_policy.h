@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_screen.h"
 #include "platform/key_decoder.h"
 
 namespace lumora {
@@ -58,15 +59,40 @@ CellLook LookOfAttribute(std::uint8_t attr, const Palette& palette);
 int ColourPair(const Palette& palette, int foreground, int background);
 int ForegroundCount(const Palette& palette);
 
-// The notice shown instead of the screen while the terminal is smaller
-// than 80x25, centred and cut to the terminal's width (0-based position).
+// Where the 80x25 screen goes on the terminal. A terminal of 24 rows (xterm
+// opens at 80x24, tmux's status line takes one) shows 24 of the 25 rows:
+// the one left out is a row with nothing on it but blanks and the upright
+// lines of boxes (the same row as long as it stays so, else the lowest such
+// row), never the cursor's; on a screen without such a row, the first or the
+// last row, whichever holds less. A larger terminal shows the screen in its
+// middle.
+constexpr int kLeastRows = CellScreen::kRows - 1;
+bool TerminalFitsScreen(int cols, int rows);
+struct ScreenPlacement {
+  int top = 0;      // terminal row (0-based) of the first row shown
+  int left = 0;     // terminal column (0-based) of column 1
+  int leftOut = 0;  // the screen row not shown (1-25); 0 when every row is
+  bool operator==(const ScreenPlacement&) const = default;
+  // The terminal row of a screen row (0-based), -1 for the row left out.
+  int TerminalRow(int screenRow) const {
+    if (screenRow == leftOut) return -1;
+    return top + screenRow - 1 - (leftOut != 0 && screenRow > leftOut ? 1 : 0);
+  }
+};
+// previousLeftOut: the row left out the last time (0 for none).
+ScreenPlacement PlaceScreen(const CellScreen& screen, int cols, int rows, int previousLeftOut);
+// A row with nothing on it but blanks and upright box lines.
+bool RowHoldsNothing(const CellScreen& screen, int row);
+
+// The notice shown instead of the screen while the terminal is too small
+// for it: what it needs and how to leave, centred and cut to the terminal's
+// width (0-based positions).
 struct SizeNotice {
   int row = 0;
   int col = 0;
   std::string text;
 };
-bool TerminalFitsScreen(int cols, int rows);
-SizeNotice SizeNoticeFor(int cols, int rows);
+std::vector<SizeNotice> SizeNoticeFor(int cols, int rows);
 
 // How the terminal's cursor shape is set.
 enum class CursorStyleControl {

@@ -500,8 +500,9 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_EQ(console.TerminalColumns(), 60);
   EXPECT_EQ(console.TerminalRows(), 20);
   const std::string notice = output.Take();
-  EXPECT_NE(notice.find("Lumora needs an 80x25 terminal (now 60x20)"), std::string::npos)
+  EXPECT_NE(notice.find("Lumora needs a terminal of 80x24 or more (now 60x20)."), std::string::npos)
       << Readable(notice);
+  EXPECT_NE(notice.find("press Ctrl-C to leave"), std::string::npos) << Readable(notice);
 
   // Keys typed while the screen cannot be seen do nothing.
   pty.Type("xy");
@@ -915,6 +916,81 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return "Other";
     });
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(TerminalConsoleTest, AResizeToTheSameSizeSendsNothing) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Screen().Set(3, 3, Cell{'a', 0x1F});
+  console.Present();
+  output.Take();
+  raise(SIGWINCH);
+  console.Present();
+  EXPECT_EQ(Readable(output.Take()), "");
+}
+
+// At 80x24 every row with something on it is shown; a larger terminal has
+// the screen in its middle.
+TEST_F(TerminalConsoleTest, TwentyFourRowsAndLargerTerminals) {
+  pty.Resize(80, 24);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  CellScreen& screen = console.Screen();
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 13) continue;
+    screen.Set(row, 40, Cell{static_cast<std::uint8_t>('A' + row - 1), 0x07});
+  }
+  screen.SetCursor(CursorState{25, 41, true, 6, 7});
+  console.Present();
+  const std::string drawn = output.Take();
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 13) continue;
+    EXPECT_NE(drawn.find(static_cast<char>('A' + row - 1)), std::string::npos) << "row " << row;
+  }
+  // Row 25 is the terminal's last row (row 13 is left out).
+  EXPECT_NE(drawn.find("\x1b[24d\bY"), std::string::npos) << Readable(drawn);
+
+  pty.Resize(120, 35);
+  raise(SIGWINCH);
+  console.Present();
+  const std::string centred = output.Take();
+  // Row 1, column 40 of the screen is terminal row 6, column 60.
+  const std::size_t first = centred.find("\x1b[6;60H");
+  ASSERT_NE(first, std::string::npos) << Readable(centred);
+  EXPECT_LT(centred.find('A', first), centred.find("\x1b[7d", first)) << Readable(centred);
+}
+
+// While the terminal is too small, Ctrl-C ends the program as an interrupt
+// does (writing nothing), with the terminal given back.
+TEST(TerminalTooSmallTest, CtrlCEndsTheProgram) {
+  Pty pty;
+  const termios shell = pty.SlaveModes();
+  std::string out;
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'S',
+      [](TerminalConsole& console) {
+        for (;;) console.ReadKey(std::chrono::steady_clock::now() + 20s);
+      },
+      out);
+  ASSERT_GT(child, 0);
+  pty.Resize(60, 20);
+  kill(child, SIGWINCH);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (out.find("Ctrl-C to leave") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 20);
+    pty.DrainInto(out);
+  }
+  ASSERT_NE(out.find("Ctrl-C to leave"), std::string::npos) << Readable(out);
+  pty.Type("x\x03");
+  int status = 0;
+  ASSERT_TRUE(WaitForExit(pty, child, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag);
+}
 
 }  // namespace
 }  // namespace lumora

@@ -30,6 +30,8 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Literal text (UTF-8), typed as it stands.
   void SendText(const std::string& text);
+  // Makes the window (and the program's terminal) cols x rows.
+  void Resize(int cols, int rows);
   // Bytes written to the program's terminal as they are (no key names).
   void SendBytes(std::string_view bytes);
 
