@@ -39,6 +39,7 @@
 #include "maint/purge_screen.h"
 #include "maint/user_editor.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_index.h"
 #include "maint/user_lookup.h"

@@ -18,6 +18,7 @@
 #include "bench/bench_support.h"
 #include "common/services.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
 #include "platform/drives.h"
 #include "platform/headless_console.h"

@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "common/board.h"
 #include "common/services.h"
 
 namespace lumora {
 
 bool ConferenceTable::Open(Dos& dos, std::string_view nodeHomeDir, std::string* error) {
   Close();
-  fileName_ = std::string(nodeHomeDir) + "\\LMCONF.@@@";
+  fileName_ = ConferenceFileName(nodeHomeDir);
   const auto fail = [&](const std::string& why) {
     file_.Close();
     confCount_ = loadedConfCount_ = 0;

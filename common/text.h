@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers both programs and the tools share. The texts are CP437
 // bytes; none of these look at more than the ASCII letters.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,8 @@ std::string PaddedAtLeast(std::string_view text, int width);
 
 // `count` copies of one character (none for a count below 1).
 std::string Repeat(char c, int count);
+
+// "1 user", "2 users".
+std::string Plural(std::int64_t n, std::string_view one);
 
 }  // namespace lumora

@@ -93,7 +93,7 @@ void UserFiles::StartNewRecord(int confCount) {
 
 std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir) {
   const std::int32_t usersSize = dos.FileSize(std::string(mainDir) + "\\USERS");
-  const std::int32_t extSize = dos.FileSize(std::string(mainDir) + "\\lmextusr");
+  const std::int32_t extSize = dos.FileSize(ExtUsersFileName(mainDir));
   dos.ClearError();
   const std::int64_t users = usersSize > 0 ? usersSize / static_cast<std::int32_t>(kUserRecordLength) : 0;
   if (users <= 0 || extSize <= 0 || extSize % users != 0) return std::nullopt;
@@ -241,17 +241,12 @@ bool UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
 }
 
 std::vector<ConferenceInfo> ReadConferenceInfo(Dos& dos, std::string_view fileName) {
+  const ConferenceFileContents file = ReadConferenceFile(dos, fileName);
+  const std::size_t count = std::min(file.records.size(), static_cast<std::size_t>(kMaxConferences));
   std::vector<ConferenceInfo> conferences;
-  DosFile file;
-  if (!file.Open(dos, fileName, OpenMode::kRead)) return conferences;
-  const std::int64_t count = std::min<std::int64_t>(
-      file.Size() / static_cast<std::int64_t>(kConferenceRecordLength), kMaxConferences);
-  std::vector<std::uint8_t> record(kConferenceRecordLength);
-  for (std::int64_t k = 0; k < count; ++k) {
-    std::fill(record.begin(), record.end(), std::uint8_t{0});
-    file.ReadAt(static_cast<std::int64_t>(kConferenceHeaderLength) +
-                    k * static_cast<std::int64_t>(kConferenceRecordLength),
-                record);
+  conferences.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto& record = file.records[k];
     ConferenceInfo info;
     const auto name = FieldBytes(record, conference_field::kConfName);
     info.Name.assign(reinterpret_cast<const char*>(name.data()), name.size());

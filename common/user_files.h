@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board.h"
 #include "common/dos_file.h"
 #include "common/user_records.h"
 
@@ -77,8 +78,8 @@ class UserFiles {
   void SetPaths(std::string mainDir, std::string coSysopFile);
   const std::string& MainDir() const { return mainDir_; }
   const std::string& CoSysopFile() const { return coSysopFile_; }
-  std::string UsersName() const { return mainDir_ + "\\users"; }
-  std::string ExtUsersName() const { return mainDir_ + "\\lmextusr"; }
+  std::string UsersName() const { return UsersFileName(mainDir_); }
+  std::string ExtUsersName() const { return ExtUsersFileName(mainDir_); }
 
   // Closes and re-opens USERS and the co-sysop bitmap and takes the user
   // count as USERS's length div 400. False when either cannot be opened:

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "common/board.h"
 #include "common/conference_table.h"
 #include "common/dos_file.h"
 #include "common/services.h"
@@ -38,26 +39,14 @@ bool ReadRawSettings(Dos& dos, Settings& settings) {
 
 // The conferences of a conference data file, read without changing it.
 bool ReadConferences(Dos& dos, const std::string& name, std::vector<ConferenceRecord>& out, std::string* why) {
-  DosFile file;
-  if (!file.Open(dos, name, OpenMode::kRead)) {
-    dos.ClearError();
-    return true;  // no conferences yet
-  }
-  const std::int64_t size = file.Size();
-  if (size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
-  std::array<std::uint8_t, kConferenceHeaderLength> header{};
-  file.ReadAt(0, header);
-  if (DecodeRecordLength(header) != static_cast<int>(kConferenceRecordLength)) {
+  const ConferenceFileContents file = ReadConferenceFile(dos, name);
+  // No file, or one without a conference: no conferences yet.
+  if (!file.found || file.size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return true;
+  if (DecodeRecordLength(file.header) != static_cast<int>(kConferenceRecordLength)) {
     *why = "the conference file " + name + " has a header that does not give 500-byte records";
     return false;
   }
-  const std::int64_t count = ConferenceCount(size, static_cast<int>(kConferenceRecordLength));
-  std::array<std::uint8_t, kConferenceRecordLength> bytes{};
-  for (std::int64_t k = 0; k < count; ++k) {
-    bytes.fill(0);
-    file.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), k), bytes);
-    out.push_back(DecodeConference(bytes));
-  }
+  for (std::size_t k = 0; k < file.records.size(); ++k) out.push_back(file.Conference(k));
   return true;
 }
 
@@ -74,7 +63,7 @@ int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
   ApplyDefaults(withDefaults, StartDirOf(dos));
   std::vector<ConferenceRecord> conferences;
   std::string why;
-  if (!ReadConferences(dos, withDefaults.NodeHomeDir + "\\LMCONF.@@@", conferences, &why)) {
+  if (!ReadConferences(dos, ConferenceFileName(withDefaults.NodeHomeDir), conferences, &why)) {
     err << "lmcfg export: " << why << "\n";
     return 1;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/board.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/text.h"
@@ -129,7 +130,7 @@ bool ConvertUserdate(Dos& dos, const Settings& settings) {
 
 bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
   dos.KillFile("lmconf.sec");
-  const std::string name = settings.NodeHomeDir + "\\lmconf.sec";
+  const std::string name = ConferenceSecurityFileName(settings.NodeHomeDir);
   const std::int32_t count = conferences.ConfCount();
   if (count <= 0) {
     dos.KillFile(name);
@@ -247,7 +248,7 @@ void VerifyAndCreatePaths(SaveContext& save) {
 bool RunSaveSteps(SaveContext& save, std::string_view answer) {
   if (!ConvertUserdate(save.dos, save.settings)) save.failed.push_back(save.settings.MainDir + "\\Userdate");
   if (!RebuildConfSec(save.dos, save.settings, save.conferences)) {
-    save.failed.push_back(save.settings.NodeHomeDir + "\\lmconf.sec");
+    save.failed.push_back(ConferenceSecurityFileName(save.settings.NodeHomeDir));
   }
   if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
   (void)BringUserFilesUpToDate(save);

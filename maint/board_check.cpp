@@ -6,15 +6,17 @@
 #include <map>
 #include <span>
 
+#include "common/board.h"
 #include "common/conference_record.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
 #include "common/services.h"
+#include "common/text.h"
 #include "common/user_file_update.h"
 #include "common/user_records.h"
+#include "maint/board_settings.h"
 #include "maint/job_leftovers.h"
-#include "maint/script_commands.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_index.h"
 #include "maint/user_jobs.h"
@@ -68,10 +70,9 @@ class Checker {
  public:
   Checker(Dos& dos, const BoardSettings& board, std::string_view busyWith)
       : dos_(dos), board_(board), busyWith_(busyWith) {
-    UserFiles files;
-    files.SetPaths(board.MainDir, board.CoSysopFile);
-    usersName_ = files.UsersName();
-    extendedName_ = files.ExtUsersName();
+    const BoardPaths paths = board.Paths();
+    usersName_ = paths.users;
+    extendedName_ = paths.extUsers;
   }
 
   BoardCheck Run() {
@@ -98,21 +99,9 @@ class Checker {
   }
 
   void CheckConferenceFile() {
-    const std::string name = board_.HomeDir + "\\LMCONF.@@@";
-    bool found = false;
-    const std::string bytes = ReadAll(dos_, name, &found);
-    if (!found) return Add(name, "is missing");
-    if (bytes.size() < kConferenceHeaderLength) return Add(name, "is shorter than its 2-byte header");
-    const int length = static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8;
-    if (length != static_cast<int>(kConferenceRecordLength)) {
-      Add(name, "header gives the record length " + std::to_string(length) + ", not 500");
-    }
-    const std::size_t body = bytes.size() - kConferenceHeaderLength;
-    if (bytes.size() > 4 && body % kConferenceRecordLength != 0) {
-      Add(name, "ends in a partial conference record of " + Plural(static_cast<std::int64_t>(body % kConferenceRecordLength), "byte"));
-    }
-    if (body / kConferenceRecordLength > static_cast<std::size_t>(kMaxConferences)) {
-      Add(name, "holds " + std::to_string(body / kConferenceRecordLength) + " conferences, more than 1024");
+    const std::string name = ConferenceFileName(board_.HomeDir);
+    for (std::string& problem : ReadConferenceFile(dos_, name, /*withRecords=*/false).problems) {
+      Add(name, std::move(problem));
     }
   }
 
@@ -206,7 +195,7 @@ class Checker {
     std::string missingEmpty;
 
     for (int letter = 0; letter < 26; ++letter) {
-      const std::string name = board_.UserIndexDir + "pcbndx." + std::string(1, static_cast<char>('A' + letter));
+      const std::string name = IndexFileName(board_.UserIndexDir, static_cast<char>('A' + letter));
       bool found = false;
       const std::string actual = ReadAll(dos_, name, &found);
       const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(letter)];
@@ -228,11 +217,11 @@ class Checker {
     }
     // Letters no user's name starts with: one line for all their files.
     if (missingEmpty.size() == 1) {
-      Add(board_.UserIndexDir + "pcbndx." + missingEmpty, "is missing", Mend::kIndex);
+      Add(IndexFileName(board_.UserIndexDir, missingEmpty[0]), "is missing", Mend::kIndex);
     } else if (!missingEmpty.empty()) {
       std::string letters;
       for (const char c : missingEmpty) letters += (letters.empty() ? "" : " ") + std::string(1, c);
-      Add(board_.UserIndexDir + "pcbndx.*",
+      Add(IndexFileName(board_.UserIndexDir, '*'),
           std::to_string(missingEmpty.size()) + " index files are missing (letters " + letters + ")", Mend::kIndex);
     }
   }
@@ -315,15 +304,12 @@ class Checker {
     Directory(s.HelpDir, "HelpDir, SRCONFIG line 137");
     Directory(DirectoryOf(s.CoSysopFile), "the directory of CoSysopFile, SRCONFIG line 138");
 
-    DosFile file;
-    if (!file.Open(dos_, board_.HomeDir + "\\LMCONF.@@@", OpenMode::kRead)) return dos_.ClearError();
+    const ConferenceFileContents conferences = ReadConferenceFile(dos_, ConferenceFileName(board_.HomeDir));
+    if (!conferences.found) return;
     const std::int64_t count =
-        std::min<std::int64_t>(ConferenceCount(file.Size(), static_cast<int>(kConferenceRecordLength)), kMaxConferences);
-    std::array<std::uint8_t, kConferenceRecordLength> bytes{};
+        std::min<std::int64_t>(static_cast<std::int64_t>(conferences.records.size()), kMaxConferences);
     for (std::int64_t k = 0; k < count; ++k) {
-      bytes.fill(0);
-      file.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), k), bytes);
-      const ConferenceRecord c = DecodeConference(bytes);
+      const ConferenceRecord c = conferences.Conference(static_cast<std::size_t>(k));
       const std::string who = "conference " + std::to_string(k) + (c.ConfName.empty() ? "" : " " + Cp437ToUtf8(c.ConfName));
       if (!c.MsgBase.empty()) {
         const std::int64_t base = LengthOf(dos_, c.MsgBase);

@@ -8,6 +8,7 @@
 #include "common/user_file_update.h"
 #include "common/user_records.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_jobs.h"
 
 namespace lumora {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/board.h"
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
@@ -18,6 +19,7 @@
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
 #include "maint/user_editor.h"
+#include "maint/index_screen.h"
 #include "maint/user_index.h"
 #include "platform/keys.h"
 #include "platform/process.h"
@@ -131,7 +133,7 @@ void LmrasmApp::StartUp() {
   }
   if (!state_.MainDir.empty()) dos_.ChangeDir(state_.MainDir);
 
-  state_.Conferences = ReadConferenceInfo(dos_, state_.HomeDir + "\\lmconf.@@@");
+  state_.Conferences = ReadConferenceInfo(dos_, ConferenceFileName(state_.HomeDir));
   ReadEditorDefinitions();
   recovery_ = RecoverUnlessBusy(dos_, state_.MainDir, "lmrasm");
 
@@ -442,7 +444,7 @@ void LmrasmApp::ShowHelpTopic(int topic) {
 }
 
 std::string LmrasmApp::IndexFileName(char letter) const {
-  return state_.UserIndexDir + "pcbndx." + std::string(1, letter);
+  return lumora::IndexFileName(state_.UserIndexDir, letter);
 }
 
 }  // namespace lumora

@@ -12,6 +12,7 @@
 
 #include "common/help_viewer.h"
 #include "common/job_lock.h"
+#include "common/board.h"
 #include "common/services.h"
 #include "common/user_files.h"
 
@@ -51,6 +52,8 @@ struct LmrasmState {
   std::string UserIndexDir;  // SRCONFIG line 135, used as a prefix
   std::string CoSysopFile;   // SRCONFIG line 138
   std::vector<ConferenceInfo> Conferences;  // ConfCount = Conferences.size()
+  // The board's files, from HomeDir, MainDir, UserIndexDir and CoSysopFile.
+  BoardPaths Paths() const { return BoardPaths::Of(HomeDir, MainDir, UserIndexDir, CoSysopFile); }
   std::string TextEditorCommand;      // LMRASM.CFG line 1
   std::string GraphicsEditorCommand;  // LMRASM.CFG line 2
   bool Monochrome = false;

@@ -7,6 +7,8 @@
 #include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
+#include "maint/index_screen.h"
 #include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_jobs.h"
@@ -15,7 +17,6 @@ namespace lumora {
 bool PackUserFile(MaintHost& app) {
   Dos& dos = app.GetDos();
   const LmrasmState& state = app.State();
-  const UserFileLocations where{state.MainDir, state.CoSysopFile};
   dos.PrintAt("Packing 'PERMANENTLY' removes deleted users from the USERS file.", 17, 9,
               app.ColourAttr(14, 1));
   const std::string question = "Pack the 'USERS' file!  Are you sure (N, y)? ";
@@ -70,8 +71,7 @@ bool PackUserFile(MaintHost& app) {
     if (pace.Due()) showWritten();
   };
   RewriteJobResult result =
-      RunPackJob(dos, RewriteJobBoard{where, state.HomeDir + "\\LMCONF.@@@", app.ConfCount(), state.UserIndexDir},
-                 hooks);
+      RunPackJob(dos, RewriteJobBoard::Of(state.Paths(), app.ConfCount()), hooks);
   if (written > 0) showWritten();
   if (!result.ok) {
     if (aborted) {

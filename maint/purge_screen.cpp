@@ -9,6 +9,8 @@
 #include "maint/maint_host.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
+#include "maint/index_screen.h"
 #include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_jobs.h"
@@ -51,7 +53,6 @@ std::string_view MonthAbbreviation(int month) {
 
 bool PurgeUsers(MaintHost& app) {
   Dos& dos = app.GetDos();
-  const UserFileLocations where{app.State().MainDir, app.State().CoSysopFile};
   app.SetColour(11, 1);
   dos.ClearBox(2, 1, 25, 80, dos.TextAttribute());
   dos.PrintAt("Purge Users", 3, 34, app.ColourAttr(15, 4));
@@ -131,9 +132,7 @@ bool PurgeUsers(MaintHost& app) {
   hooks.block = [&](std::int64_t) {
     if (!removedShown && pace.Due()) showRemoved();
   };
-  RewriteJobResult result = RunPurgeJob(
-      dos, RewriteJobBoard{where, app.State().HomeDir + "\\LMCONF.@@@", app.ConfCount(), app.State().UserIndexDir},
-      rule, hooks);
+  RewriteJobResult result = RunPurgeJob(dos, RewriteJobBoard::Of(app.State().Paths(), app.ConfCount()), rule, hooks);
   if (!removedShown) showRemoved();
   if (!result.ok) {
     ShowRewriteFailure(app, result.failure);

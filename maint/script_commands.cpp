@@ -58,12 +58,6 @@ bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptS
   return true;
 }
 
-std::string UsersNameOf(const BoardSettings& board) {
-  UserFiles users;
-  users.SetPaths(board.MainDir, board.CoSysopFile);
-  return users.UsersName();
-}
-
 // The index rebuild with the bar; false (and a line on err) on failure.
 // With `gathered`, the index table a pack or purge collected as it wrote.
 bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& streams, IndexJobResult* out,
@@ -74,7 +68,7 @@ bool IndexWithProgress(Dos& dos, const BoardSettings& board, ScriptStreams& stre
   hooks.counted = [&](std::int32_t count) { total = count; };
   hooks.read = [&](std::int32_t r) { bar.Update("Reading users", r, total); };
   hooks.writing = [&](char letter) { bar.Update("Writing index files", letter - 'A' + 1, 26); };
-  const IndexJobResult result = RunIndexJob(dos, UsersNameOf(board), board.UserIndexDir, hooks, gathered);
+  const IndexJobResult result = RunIndexJob(dos, board.Paths().users, board.UserIndexDir, hooks, gathered);
   bar.Finish();
   if (out) *out = result;
   if (!result.ok) {
@@ -105,39 +99,6 @@ bool IsDigits(std::string_view text) {
 }
 
 }  // namespace
-
-std::string Plural(std::int64_t n, std::string_view one) {
-  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
-}
-
-std::string HomeDirFromTail(Dos& dos, std::string_view commandTail) {
-  std::string home(commandTail);
-  if (home.empty()) home = std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
-  if (!home.empty() && home.back() == '\\') home.pop_back();
-  return home;
-}
-
-BoardSettings ReadBoardSettings(Dos& dos, std::string_view homeDir) {
-  BoardSettings board;
-  board.HomeDir = std::string(homeDir);
-  DosFile file;
-  if (file.Open(dos, board.HomeDir + "\\srconfig", OpenMode::kRead)) {
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
-    bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
-    file.Close();
-    Settings settings;
-    ReadSettingsText(bytes, settings);
-    board.MainDir = settings.MainDir;
-    board.UserIndexDir = settings.UserIndexDir;
-    board.CoSysopFile = settings.CoSysopFile;
-    board.HasConfiguration = true;
-    board.Full = settings;
-    ApplyDefaults(board.Full, board.HomeDir.size() == 2 ? board.HomeDir + "\\" : board.HomeDir);
-  }
-  board.Conferences = ReadConferenceInfo(dos, board.HomeDir + "\\lmconf.@@@");
-  dos.ClearError();
-  return board;
-}
 
 void ProgressBar::Update(std::string_view phase, std::int64_t done, std::int64_t total) {
   if (!enabled_) return;
@@ -194,9 +155,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
     // The index files are rebuilt inside the job, in the transaction of
     // the user files.
     hooks.index.writing = [&](char letter) { bar.Update("Writing index files", letter - 'A' + 1, 26); };
-    result = job(RewriteJobBoard{{board.MainDir, board.CoSysopFile}, board.HomeDir + "\\LMCONF.@@@",
-                                 static_cast<int>(board.Conferences.size()), board.UserIndexDir},
-                 hooks);
+    result = job(RewriteJobBoard::Of(board.Paths(), static_cast<int>(board.Conferences.size())), hooks);
   }
   if (!result.ok) {
     streams.err << "lmrasm: " << result.failure.what << ". " << result.failure.files << "\n";

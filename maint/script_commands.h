@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/settings.h"
-#include "common/user_files.h"
+#include "common/text.h"
+#include "maint/board_settings.h"
 
 namespace lumora {
 
@@ -22,26 +22,6 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitProblems = 3;
-
-// What lmrasm reads of a board at start-up, from its home directory.
-struct BoardSettings {
-  std::string HomeDir;       // no trailing backslash
-  std::string MainDir;       // SRCONFIG line 3
-  std::string UserIndexDir;  // SRCONFIG line 135
-  std::string CoSysopFile;   // SRCONFIG line 138
-  bool HasConfiguration = false;  // HomeDir + "\srconfig" could be read
-  // Every setting, with the defaults LMCFG applies when run in HomeDir.
-  Settings Full;
-  std::vector<ConferenceInfo> Conferences;
-};
-
-// The home directory as lmrasm takes it: the command tail, else the current
-// drive and directory, with one trailing backslash removed.
-std::string HomeDirFromTail(Dos& dos, std::string_view commandTail);
-
-// Lines 3, 135 and 138 of HomeDir + "\srconfig" and the conferences of
-// HomeDir + "\lmconf.@@@".
-BoardSettings ReadBoardSettings(Dos& dos, std::string_view homeDir);
 
 // Where a command writes. The progress bar goes to err, and only when
 // progressBar is set (standard error is a terminal).
@@ -57,9 +37,6 @@ int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
 int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before, std::string_view below,
                     ScriptStreams& streams);
 int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams);
-
-// "1 user", "2 users".
-std::string Plural(std::int64_t n, std::string_view one);
 
 // A progress bar on one terminal line, redrawn at most ten times a second.
 class ProgressBar {

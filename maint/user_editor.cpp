@@ -20,6 +20,7 @@
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
 #include "maint/user_file_job.h"
+#include "maint/index_screen.h"
 #include "maint/user_index.h"
 #include "ui/answer_line.h"
 #include "ui/field_chain.h"

@@ -1,33 +1,12 @@
 #pragma once
-// What the pack and the purge keep, and the files each of them rewrites:
-// the names of the temporaries and backups beside the live user files.
-#include <cstdint>
+// What the pack and the purge keep. The files each of them rewrites are in
+// user_file_sets.h.
 #include <string>
 #include <string_view>
 
 #include "common/user_records.h"
-#include "maint/user_file_rewrite.h"
 
 namespace lumora {
-
-class Dos;
-
-// Where the user files live: MainDir (SRCONFIG line 3) and the co-sysop
-// bitmap (SRCONFIG line 138).
-struct UserFileLocations {
-  std::string mainDir;
-  std::string coSysopFile;
-};
-
-// The pack: USERS is built as users.tmp and the old one kept as USERS.BAK;
-// the co-sysop bitmap is built as cosys.$$$ and the old one kept as
-// Cosys.bak; lmextusr (more than 40 conferences) is built as lmextusr.$$$.
-// cosys.$$$ lies in MainDir, unless the co-sysop bitmap is on another drive:
-// then beside it, since a file can only be renamed within its drive.
-UserFileSet PackFileSet(Dos& dos, const UserFileLocations& where, int confCount);
-
-// The purge: the same temporaries; the old USERS is kept as users.old.
-UserFileSet PurgeFileSet(Dos& dos, const UserFileLocations& where, int confCount);
 
 // The pack keeps every user not marked deleted ("Y" only).
 inline bool PackKeeps(const UserRecord& record) { return !record.IsDeleted(); }

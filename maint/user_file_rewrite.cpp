@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/board.h"
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
 #include "common/services.h"
@@ -47,16 +48,13 @@ void DeleteIfPresent(Dos& dos, std::string_view name) {
 }
 
 std::optional<int> ReadConferenceCount(Dos& dos, std::string_view confFile, int current) {
-  DosFile file;
-  if (!file.Open(dos, confFile, OpenMode::kRead)) return std::nullopt;
-  const std::int64_t size = file.Size();
-  if (size <= 2) return current;
-  std::uint8_t header[2] = {0, 0};
-  if (file.ReadAt(0, header) != 2) return std::nullopt;
-  const int recordLength = ReadUInt16LE(header, 0);
+  const ConferenceFileContents file = ReadConferenceFile(dos, confFile, /*withRecords=*/false);
+  if (!file.found) return std::nullopt;
+  if (file.size <= static_cast<std::int64_t>(kConferenceHeaderLength)) return current;
+  const int recordLength = file.HeaderRecordLength();
   // A header of 0 would divide by zero; the count from start-up stays.
   if (recordLength == 0) return current;
-  return static_cast<int>(size / recordLength);
+  return static_cast<int>(file.size / recordLength);
 }
 
 UserFileRewriter::UserFileRewriter(Dos& dos, UserFileSet files, ReplaceStep replace)

@@ -16,47 +16,90 @@ namespace {
 // Records per read while the index rebuild walks USERS.
 constexpr std::int32_t kIndexBlockUsers = 4096;
 
-std::string BackupNames(int confCount, std::string_view usersBackup, std::string_view coSysopBackup) {
-  std::string names(usersBackup);
-  if (confCount > kUserRecordConferences) {
-    return names + ", " + std::string(coSysopBackup) + " and lmextusr.bk$";
+// What one rewrite job is made of.
+struct RewriteRecipe {
+  std::string_view job;  // the name in the job record: "pack", "purge"
+  // The pack counts the conferences afresh at each opening attempt, from
+  // the header of the conference data file; the purge keeps the count of
+  // start-up.
+  bool recount = false;
+  UserFileSet (*files)(Dos& dos, const UserFileLocations& where, int confCount) = nullptr;
+  RecordFilter keep;
+  // Where the old files are kept, for the failure message.
+  std::string_view usersBackup;
+  std::string_view coSysopBackup;
+
+  std::string BackupNames(int confCount) const {
+    std::string names(usersBackup);
+    if (confCount > kUserRecordConferences) {
+      return names + ", " + std::string(coSysopBackup) + " and lmextusr.bk$";
+    }
+    return names + " and " + std::string(coSysopBackup);
   }
-  return names + " and " + std::string(coSysopBackup);
-}
+};
+
+// Abandons what a rewrite has made (the rewriter's temporaries, the job
+// record) when the job leaves before the swap, on whatever path.
+class AbandonGuard {
+ public:
+  AbandonGuard() = default;
+  AbandonGuard(const AbandonGuard&) = delete;
+  AbandonGuard& operator=(const AbandonGuard&) = delete;
+  ~AbandonGuard() { Abandon(); }
+
+  void Watch(FileTransaction* transaction) { transaction_ = transaction; }
+  void Watch(UserFileRewriter* rewriter) { rewriter_ = rewriter; }
+  // Abandons now (rewriter first, then the transaction) and forgets them.
+  void Abandon() {
+    if (rewriter_) rewriter_->Abandon();
+    if (transaction_) transaction_->Abandon();
+    Release();
+  }
+  // The swap has them: nothing is abandoned.
+  void Release() {
+    rewriter_ = nullptr;
+    transaction_ = nullptr;
+  }
+
+ private:
+  UserFileRewriter* rewriter_ = nullptr;
+  FileTransaction* transaction_ = nullptr;
+};
 
 // Opens the files (the set may depend on a count read at each attempt),
 // asking the hooks whether to try again after a failure; then copies and
 // swaps.
-RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& count,
-                         const std::function<UserFileSet(int confCount)>& files, const RecordFilter& keep,
-                         const RewriteJobHooks& hooks, const std::function<std::string(int)>& backups,
-                         const std::optional<std::string>& indexPrefix, std::string_view job) {
+RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRecipe& recipe,
+                         const RewriteJobHooks& hooks) {
   RewriteJobResult result;
   std::optional<UserFileRewriter> rewriter;
   // The user files (and the index files) are one transaction. It begins
   // before any temporary is made, so a crash while they are written has
   // them deleted at the next start.
   std::optional<FileTransaction> transaction;
+  AbandonGuard guard;
   for (int attempt = 1;; ++attempt) {
     rewriter.reset();
     transaction.reset();
-    if (const std::optional<int> counted = count()) {
+    const std::optional<int> counted =
+        recipe.recount ? ReadConferenceCount(dos, board.confFile, board.confCount) : board.confCount;
+    if (counted) {
       result.confCount = *counted;
-      const UserFileSet set = files(*counted);
+      const UserFileSet set = recipe.files(dos, board.where, *counted);
       rewriter.emplace(dos, set);
-      transaction.emplace(dos, set.journalDir, std::string(job));
+      transaction.emplace(dos, set.journalDir, std::string(recipe.job));
       rewriter->AddTo(*transaction);
-      if (indexPrefix) AddIndexFiles(*transaction, *indexPrefix);
+      if (board.indexPrefix) AddIndexFiles(*transaction, *board.indexPrefix);
+      guard.Watch(&*transaction);
       if (!transaction->Begin()) {
         result.failure = {"Unable to write the job record " + transaction->FailedFile(),
                           "The user files are unchanged."};
-        transaction->Abandon();
         return result;
       }
+      guard.Watch(&*rewriter);
       if (rewriter->Open()) break;
-      rewriter->Abandon();
-      transaction->Abandon();
-      result.failure = DescribeFailure(*rewriter, backups(*counted));
+      guard.Abandon();
+      result.failure = DescribeFailure(*rewriter, recipe.BackupNames(*counted));
     } else {
       result.failure = {"Unable to read the conference data file", "The user files are unchanged."};
     }
@@ -71,26 +114,25 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
     if (kept) result.index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
     if (hooks.record) hooks.record(record, kept, written);
   };
-  if (!rewriter->Copy(keep, observe, hooks.block)) {
-    rewriter->Abandon();
-    transaction->Abandon();
-    result.failure = DescribeFailure(*rewriter, backups(result.confCount));
+  if (!rewriter->Copy(recipe.keep, observe, hooks.block)) {
+    guard.Abandon();
+    result.failure = DescribeFailure(*rewriter, recipe.BackupNames(result.confCount));
     return result;
   }
-  if (indexPrefix) {
+  if (board.indexPrefix) {
     result.indexResult =
-        RunIndexJob(dos, rewriter->UsersTemporary(), *indexPrefix, hooks.index, &result.index, &*transaction);
+        RunIndexJob(dos, rewriter->UsersTemporary(), *board.indexPrefix, hooks.index, &result.index, &*transaction);
     if (!result.indexResult.ok) {
-      rewriter->Abandon();
-      transaction->Abandon();
       result.failure = {"Unable to write the index file " + result.indexResult.failedFile,
                         "The user files are unchanged."};
       return result;
     }
     result.indexWritten = true;
   }
+  // From here the swap and its job record take care of every file.
+  guard.Release();
   if (!rewriter->Swap(*transaction)) {
-    result.failure = DescribeFailure(*rewriter, backups(result.confCount));
+    result.failure = DescribeFailure(*rewriter, recipe.BackupNames(result.confCount));
     return result;
   }
   result.after = rewriter->Written();
@@ -99,10 +141,6 @@ RewriteJobResult Rewrite(Dos& dos, const std::function<std::optional<int>()>& co
 }
 
 }  // namespace
-
-std::string IndexFileName(std::string_view prefix, char letter) {
-  return std::string(prefix) + "pcbndx." + std::string(1, letter);
-}
 
 void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix) {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
@@ -183,22 +221,23 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   return result;
 }
 
+RewriteJobBoard RewriteJobBoard::Of(const BoardPaths& paths, int confCount) {
+  return RewriteJobBoard{{paths.mainDir, paths.coSysopFile}, paths.conferenceFile, confCount, paths.indexPrefix};
+}
+
 RewriteJobResult RunPackJob(Dos& dos, const RewriteJobBoard& board, const RewriteJobHooks& hooks) {
   // The pack counts the conferences afresh, in the record length the
   // header gives; the file set follows that count.
-  return Rewrite(
-      dos, [&] { return ReadConferenceCount(dos, board.confFile, board.confCount); },
-      [&](int confCount) { return PackFileSet(dos, board.where, confCount); }, PackKeeps, hooks,
-      [](int confCount) { return BackupNames(confCount, "USERS.BAK", "Cosys.bak"); }, board.indexPrefix, "pack");
+  const RewriteRecipe pack{"pack", /*recount=*/true, PackFileSet, PackKeeps, "USERS.BAK", "Cosys.bak"};
+  return Rewrite(dos, board, pack, hooks);
 }
 
 RewriteJobResult RunPurgeJob(Dos& dos, const RewriteJobBoard& board, const PurgeRule& rule,
                              const RewriteJobHooks& hooks) {
-  return Rewrite(
-      dos, [&]() -> std::optional<int> { return board.confCount; },
-      [&](int confCount) { return PurgeFileSet(dos, board.where, confCount); },
-      [&rule](const UserRecord& record) { return rule.Keeps(record); }, hooks,
-      [](int confCount) { return BackupNames(confCount, "users.old", "cosys.bk$"); }, board.indexPrefix, "purge");
+  const RewriteRecipe purge{"purge", /*recount=*/false, PurgeFileSet,
+                            [&rule](const UserRecord& record) { return rule.Keeps(record); }, "users.old",
+                            "cosys.bk$"};
+  return Rewrite(dos, board, purge, hooks);
 }
 
 }  // namespace lumora

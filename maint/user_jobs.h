@@ -11,7 +11,9 @@
 #include <string_view>
 
 #include "maint/user_file_job.h"
+#include "common/board.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_index.h"
 
@@ -55,9 +57,6 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
 
 // The 26 replacements of the index files, for a transaction.
 void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix);
-// The index file of a letter under the index prefix ("C:\BBS\pcbndx.A");
-// the rebuild writes it complete as the same name with "$" appended.
-std::string IndexFileName(std::string_view prefix, char letter);
 
 // ---- The pack and the purge -------------------------------------------------
 
@@ -100,11 +99,15 @@ struct RewriteJobBoard {
   // crash leaves the user files and the index files all old or all new.
   // nullopt: the caller rebuilds the index afterwards.
   std::optional<std::string> indexPrefix = std::nullopt;
+
+  // The board's user files, conference file and index prefix (the index
+  // rebuilt inside the job), with the conference count of start-up.
+  static RewriteJobBoard Of(const BoardPaths& paths, int confCount);
 };
 
 // Item [3]: every user not marked deleted stays; USERS.BAK and Cosys.bak
 // keep the old files. The conference count is read afresh from the
-// conference data file first. The index is not rebuilt here.
+// conference data file first.
 RewriteJobResult RunPackJob(Dos& dos, const RewriteJobBoard& board, const RewriteJobHooks& hooks = {});
 
 // Item [4]: the users the rule keeps stay; users.old keeps the old USERS.

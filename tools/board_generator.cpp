@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/board.h"
 #include "common/conference_record.h"
 #include "common/dos_path.h"
 #include "common/settings.h"
@@ -266,8 +267,8 @@ class BoardWriter {
       EncodeConfSec(ConfSecFor(c), secBytes);
       sec.insert(sec.end(), secBytes.begin(), secBytes.end());
     }
-    WriteBytes(Host(kHome) / "LMCONF.@@@", table);
-    WriteBytes(Host(kHome) / "lmconf.sec", sec);
+    WriteBytes(Host(ConferenceFileName(kHome)), table);
+    WriteBytes(Host(ConferenceSecurityFileName(kHome)), sec);
   }
 
   // Conference k's record and every file it names.
@@ -425,7 +426,7 @@ class BoardWriter {
 
     const auto files = BuildIndexFiles(std::move(index));
     for (int letter = 0; letter < 26; ++letter) {
-      const std::string name = settings_.UserIndexDir + "pcbndx." + static_cast<char>('A' + letter);
+      const std::string name = IndexFileName(settings_.UserIndexDir, static_cast<char>('A' + letter));
       WriteBytes(Host(name), files[static_cast<std::size_t>(letter)]);
     }
   }

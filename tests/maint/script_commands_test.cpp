@@ -23,6 +23,7 @@
 #include "maint/purge_screen.h"
 #include "maint/script_commands.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
 #include "common/file_transaction.h"
 #include "common/replace_file.h"

@@ -12,6 +12,7 @@
 #include "common/replace_file.h"
 #include "common/services.h"
 #include "maint/user_file_purge.h"
+#include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
 #include "tests/support/board_fixture.h"
 
