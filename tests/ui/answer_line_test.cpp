@@ -87,7 +87,9 @@ TEST_F(AnswerLineTest, KeysAndOptions) {
     EXPECT_EQ(answer.end, c.end);
     EXPECT_EQ(console.Text(5, 10, static_cast<int>(c.shown.size())), c.shown);
     EXPECT_EQ(console.Tones(), std::vector<int>(static_cast<std::size_t>(c.bells), 4));
-    if (c.options.fieldColour) EXPECT_EQ(console.Attr(5, 13), *c.options.fieldColour);
+    if (c.options.fieldColour) {
+      EXPECT_EQ(console.Attr(5, 13), *c.options.fieldColour);
+    }
   }
 }
 
