@@ -56,7 +56,9 @@ int Dos::NextKey(KeyWait wait) {
     } else if (wait == KeyWait::kUntilKey) {
       deadline += kKeyWait;
     }
-    code = console_.ReadKey(deadline);
+    do {
+      code = console_.ReadKey(deadline);
+    } while (key::IsPasted(code) && !TakesPaste());
   }
   if (code == key::kIns) insertToggle_ = !insertToggle_;
   return code;

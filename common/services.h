@@ -139,6 +139,10 @@ class Dos {
   int ReadKeyNoWait();
   // Waits until a key comes (type-ahead first) and returns it.
   int WaitKey();
+  // Pasted characters (key::Pasted) reach only a reader that takes them, a
+  // text field or an answer line, while an AcceptPaste of it lives; to every
+  // other reader a paste is nothing.
+  bool TakesPaste() const { return pasteReaders_ > 0; }
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
   // an idle poll.
@@ -177,6 +181,20 @@ class Dos {
   std::deque<int> typeAhead_;
   bool insertToggle_ = false;
   bool lastReadEmpty_ = false;
+  int pasteReaders_ = 0;
+  friend class AcceptPaste;
+};
+
+// While it lives, the keys read through `dos` include pasted characters.
+class AcceptPaste {
+ public:
+  explicit AcceptPaste(Dos& dos) : dos_(dos) { ++dos_.pasteReaders_; }
+  ~AcceptPaste() { --dos_.pasteReaders_; }
+  AcceptPaste(const AcceptPaste&) = delete;
+  AcceptPaste& operator=(const AcceptPaste&) = delete;
+
+ private:
+  Dos& dos_;
 };
 
 // Whether a DetectDisplay code names a monochrome adapter.

@@ -14,6 +14,8 @@ namespace {
 using namespace key;
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 struct BuiltInSequence {
   std::string_view bytes;
@@ -314,6 +316,7 @@ std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
 }
 
 void KeyDecoder::Clear() {
+  in_paste_ = false;
   pending_.clear();
   skipping_sequence_ = false;
   lone_escape_at_.reset();
@@ -347,6 +350,7 @@ int KeyDecoder::Next(TimePoint now) {
 }
 
 void KeyDecoder::ResolveExpired(TimePoint now) {
+  if (in_paste_ && now - last_input_ >= kPasteIdle) in_paste_ = false;
   const auto deadline = Deadline();
   if (!deadline || now < *deadline) return;
   skipping_sequence_ = false;
@@ -368,6 +372,19 @@ void KeyDecoder::Decode(bool delay_over) {
     }
     if (const std::size_t report = TakeModeReport(rest); report > 0) {
       rest.remove_prefix(report);
+      continue;
+    }
+    if (in_paste_) {
+      const Step pasted = DecodePasted(rest, delay_over);
+      if (!pasted.complete) break;
+      Push(pasted.code);
+      rest.remove_prefix(pasted.length);
+      continue;
+    }
+    if (rest.substr(0, kPasteStart.size()) == kPasteStart) {
+      in_paste_ = true;
+      lone_escape_at_.reset();
+      rest.remove_prefix(kPasteStart.size());
       continue;
     }
     const auto first = static_cast<unsigned char>(rest[0]);
@@ -430,6 +447,32 @@ KeyDecoder::Step KeyDecoder::DecodeLateTail(std::string_view bytes, bool delay_o
       break;
   }
   return {true, 0, kNone};
+}
+
+// One step inside a paste: its end, or one pasted character.
+KeyDecoder::Step KeyDecoder::DecodePasted(std::string_view bytes, bool delay_over) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (first == kEsc) {
+    const std::size_t common = std::min(bytes.size(), kPasteEnd.size());
+    if (bytes.substr(0, common) == kPasteEnd.substr(0, common)) {
+      if (common == kPasteEnd.size()) {
+        in_paste_ = false;
+        return {true, common, kNone};
+      }
+      if (!delay_over) return {false, 0, 0};
+    }
+    return {true, 1, kNone};
+  }
+  if (first < 0x20 || first == 0x7F) return {true, 1, kNone};
+  if (first < 0x80) return {true, 1, Pasted(first)};
+  const Utf8Step utf8 = DecodeUtf8(bytes);
+  if (utf8.kind == Utf8Step::kIncomplete) {
+    if (!delay_over) return {false, 0, 0};
+    return {true, utf8.length, kNone};
+  }
+  if (utf8.kind == Utf8Step::kInvalid) return {true, utf8.length, kNone};
+  const int code = UnicodeToCp437(utf8.code_point);
+  return {true, utf8.length, code >= 0x80 ? Pasted(code) : kNone};
 }
 
 // A byte 0xFF that marks a line condition (see SetBreakMarks).

@@ -93,6 +93,13 @@ class KeyDecoder {
   using ModeReportHandler = std::function<void(const ModeReport&)>;
   void SetModeReportHandler(ModeReportHandler handler);
 
+  // Bracketed paste: what comes between ESC[200~ and ESC[201~ is pasted
+  // text, taken as key::Pasted characters (control codes and characters
+  // CP437 cannot hold are dropped). A paste whose end never comes ends
+  // when nothing arrived for kPasteIdle.
+  static constexpr std::chrono::milliseconds kPasteIdle{2000};
+  bool InPaste() const { return in_paste_; }
+
   // Where the line marks a break condition (termios PARMRK without
   // IGNBRK/BRKINT): "\xff\0\0" is a break (Ctrl-Break, key::kCtrlBreak),
   // "\xff\xff" a 0xFF byte, "\xff\0" before another byte that byte with a
@@ -125,6 +132,7 @@ class KeyDecoder {
   void ResolveExpired(TimePoint now);
   Step DecodeLateTail(std::string_view bytes, bool delay_over) const;
   Step DecodeMark(std::string_view bytes, bool delay_over) const;
+  Step DecodePasted(std::string_view bytes, bool delay_over);
   void Decode(bool delay_over);
   Step DecodeFront(std::string_view bytes, bool delay_over) const;
   Step DecodeEscape(std::string_view bytes, bool delay_over, bool allow_esc_prefix) const;
@@ -141,6 +149,7 @@ class KeyDecoder {
   MetaForm meta_form_ = MetaForm::kEscPrefix;
   ModeReportHandler mode_report_handler_;
   bool break_marks_ = false;
+  bool in_paste_ = false;
 
   std::string pending_;
   bool skipping_sequence_ = false;  // inside an over-long control sequence

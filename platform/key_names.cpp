@@ -84,6 +84,7 @@ std::string KeyName(int code) {
     return name + "' (" + std::to_string(code) + ")";
   }
   if (code < 0 && code >= -255) return "Ext-" + std::to_string(-code);
+  if (IsPasted(code)) return "Pasted " + KeyName(PastedCharacter(code));
   return "Code " + std::to_string(code);
 }
 

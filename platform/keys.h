@@ -12,6 +12,14 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kCtrlC = 3;
+// A character that came in a paste (the terminal's bracketed paste): kept
+// apart from typed keys, so that pasted text is only ever text. Only the
+// characters from the blank up, in CP437.
+constexpr int kPasted = 0x10000;
+constexpr int Pasted(int character) { return kPasted | character; }
+constexpr bool IsPasted(int code) { return code > kPasted && code <= (kPasted | 0xFF); }
+constexpr int PastedCharacter(int code) { return code & 0xFF; }
+
 // Ctrl-Break has no key code of its own in the keyboard buffer; here it is
 // one beyond every scan code.
 constexpr int kCtrlBreak = -256;

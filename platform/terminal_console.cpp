@@ -120,6 +120,11 @@ struct TerminalConsole::Impl {
   AltSetup alt;
   std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
   std::string altOff;  // gives the terminal its own setting back
+  ModeControls paste;  // bracketed paste on and off; empty where the terminal has none
+  // The terminal modes set beside curses' own while the console holds the
+  // terminal (the Alt switch, bracketed paste), and the way back.
+  std::string ModesOn() const { return altOn + paste.on; }
+  std::string ModesOff() const { return paste.off + altOff; }
   bool altAnswerPending = false;  // asked about the switch, no answer read yet
   InputObserver observer;
   bool inputLost = false;
@@ -222,7 +227,7 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
     resizeWrite = pipeFds[1];
   }
   signals.InstallHandlers(resizeWrite);
-  WriteRaw(altOn);
+  WriteRaw(ModesOn());
   if (alt.switchTerminal) {
     WriteRaw(AltQuerySequence());
     altAnswerPending = true;
@@ -235,7 +240,7 @@ TerminalConsole::Impl::~Impl() {
     AwaitAltAnswer();
     ResetCursorShape();
     endwin();
-    WriteRaw(altOff);
+    WriteRaw(ModesOff());
   }
   DisarmRestore();
   delscreen(curses);
@@ -352,10 +357,16 @@ void TerminalConsole::Impl::SetUpAlt() {
   alt = ChooseAltSetup(options.term, options.insideMultiplexer, consoleEscPrefix, chosen);
   decoder.SetMetaForm(alt.form);
   decoder.SetModeReportHandler([this](const KeyDecoder::ModeReport& report) { TakeModeReport(report); });
+  const bool xterm = ClaimsXtermControls(options.term, tigetflag("XT") > 0);
+  if (!xterm) alt.switchTerminal = false;
   if (alt.switchTerminal) {
     altOn = AltSwitchOnSequence();
     altOff = AltSwitchOffSequence();
   }
+  const char* be = TerminfoString("BE");
+  const char* bd = TerminfoString("BD");
+  paste = BracketedPasteControls(options.term, xterm, be ? std::optional<std::string_view>(be) : std::nullopt,
+                                 bd ? std::optional<std::string_view>(bd) : std::nullopt);
 }
 
 // The terminal's answer to the question whether Alt now sends the ESC
@@ -399,7 +410,7 @@ void TerminalConsole::Impl::BuildRestoreSequence() {
   bytes += cursorResetSequence;
   if (const char* s = TerminfoString("cnorm")) bytes += s;
   if (const char* s = TerminfoString("rmkx")) bytes += s;
-  bytes += altOff;
+  bytes += ModesOff();
   if (const char* s = TerminfoString("rmcup")) {
     bytes += s;
   } else if (const char* cup = TerminfoString("cup")) {
@@ -481,7 +492,7 @@ void TerminalConsole::Impl::DrawNotice() {
 void TerminalConsole::Impl::EndInterrupted() {
   ResetCursorShape();
   endwin();
-  WriteRaw(altOff);
+  WriteRaw(ModesOff());
   DisarmRestore();
   tcsetattr(ttyFd, TCSANOW, &shellModes);
   signals.RemoveHandlers();
@@ -511,7 +522,7 @@ bool TerminalConsole::Impl::TakeResume() {
   if (!TerminalSignals::TakeResume()) return false;
   endwin();  // ncurses' side of what the stop did; the next update undoes it
   decoder.Clear();
-  WriteRaw(altOn);
+  WriteRaw(ModesOn());
   ArmRestore();
   shownBlock.reset();
   fullRepaint = true;
@@ -710,7 +721,7 @@ void TerminalConsole::ReleaseTerminal() {
   impl.AwaitAltAnswer();
   impl.ResetCursorShape();
   endwin();
-  impl.WriteRaw(impl.altOff);
+  impl.WriteRaw(impl.ModesOff());
   impl.DisarmRestore();
   impl.signals.IgnoreKeyboardSignals();
   impl.released = true;
@@ -728,7 +739,7 @@ void TerminalConsole::ReclaimTerminal() {
   impl.decoder.Clear();
   impl.QuerySize();
   impl.fullRepaint = true;
-  impl.WriteRaw(impl.altOn);
+  impl.WriteRaw(impl.ModesOn());
   impl.ArmRestore();
   // doupdate() puts the program's modes and the alternate screen back.
   impl.Present(screen_);

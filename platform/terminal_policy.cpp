@@ -345,6 +345,20 @@ AltForm AltFormAfterReport(AltForm current, int value) {
   return current;
 }
 
+bool ClaimsXtermControls(std::string_view term, bool hasXtFlag) {
+  return hasXtFlag || StartsWith(term, "xterm");
+}
+
+ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
+                                    std::optional<std::string_view> be,
+                                    std::optional<std::string_view> bd) {
+  if (be && bd && !be->empty() && !bd->empty()) return {std::string(*be), std::string(*bd)};
+  if (claimsXterm || StartsWith(term, "rxvt-unicode") || StartsWith(term, "vte")) {
+    return {"\x1b[?2004h", "\x1b[?2004l"};
+  }
+  return {};
+}
+
 std::string AltSwitchOnSequence() { return "\x1b[?1036;1039s\x1b[?1036;1039h"; }
 std::string AltQuerySequence() { return "\x1b[?1036$p"; }
 std::string AltSwitchOffSequence() { return "\x1b[?1036;1039r"; }

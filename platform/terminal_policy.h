@@ -174,6 +174,22 @@ AltSetup ChooseAltSetup(std::string_view term, bool insideMultiplexer,
 // `value` (DECRPM: 1 or 3 set, 2 or 4 reset, 0 unknown).
 AltForm AltFormAfterReport(AltForm current, int value);
 constexpr int kMetaSendsEscapeMode = 1036;
+// Whether the terminal takes xterm's own controls (the Alt switch and its
+// question, bracketed paste, the mouse): terminfo's XT flag, or a type
+// named xterm. Others (vt100, dumb, the Linux console) never get them.
+bool ClaimsXtermControls(std::string_view term, bool hasXtFlag);
+
+// The controls that switch bracketed paste on and off: terminfo's BE and
+// BD where it has them, xterm's mode 2004 where the terminal takes xterm's
+// controls or is known to have the mode (rxvt-unicode, VTE), else none.
+struct ModeControls {
+  std::string on;
+  std::string off;
+};
+ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
+                                    std::optional<std::string_view> be,
+                                    std::optional<std::string_view> bd);
+
 std::string AltSwitchOnSequence();
 std::string AltQuerySequence();
 std::string AltSwitchOffSequence();

@@ -62,6 +62,9 @@ class AnswerField {
 bool IsInterruptKey(int code) { return code == key::kCtrlC || code == key::kCtrlBreak; }
 
 Answer ReadAnswerLine(Dos& dos, const AnswerLineOptions& options) {
+  // A one-key answer is a key, never text: a paste does not answer it.
+  std::optional<AcceptPaste> paste;
+  if (!options.endWhenFull) paste.emplace(dos);
   AnswerField field(dos, options);
   dos.ShowCursor(true);
   field.ShowDefault();
@@ -70,6 +73,13 @@ Answer ReadAnswerLine(Dos& dos, const AnswerLineOptions& options) {
   const auto full = [&] { return static_cast<int>(text.size()) >= options.width; };
   for (;;) {
     int code = dos.WaitKey();
+    if (key::IsPasted(code)) {
+      // Pasted text is only text, cut to the field.
+      char typed = static_cast<char>(key::PastedCharacter(code));
+      if (options.upperCase && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
+      if (!full()) field.Add(text, typed);
+      continue;
+    }
     if (IsInterruptKey(code)) {
       text.clear();
       answer.end = AnswerEnd::kInterrupt;

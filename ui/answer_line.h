@@ -6,6 +6,8 @@
 //
 // Ctrl-C and Ctrl-Break end the answer as an interruption whatever the
 // options say: a prompt whose answer would write takes it as "do nothing".
+// Pasted text goes in as characters, cut to the width, except into a
+// one-key answer (endWhenFull), which a paste never answers.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -80,6 +80,10 @@ class TextFieldModel {
   TextFieldModel(std::string_view entry, TextFieldOptions options, FieldEditState& state);
 
   TextFieldAction Apply(int key);
+  // A pasted character: typed as a character is, but only while it fits,
+  // so that a paste never ends the field; one the field's rules refuse is
+  // dropped.
+  void Paste(char c);
 
   // True when the field asks to end (a key ended it, or the cursor moved
   // past the last column).
@@ -128,6 +132,7 @@ class TextFieldModel {
   int n_ = 0;
   int p_ = 1;
   bool insert_ = false;
+  bool pastedToEnd_ = false;  // a paste filled the last column: the rest is cut
   FieldEnding ending_;
 };
 

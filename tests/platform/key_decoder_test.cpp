@@ -254,7 +254,7 @@ TEST(KeyDecoder, SeveralKeysInOneRead) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   const std::string unknown[] = {
-      "\x1b[200~",        // bracketed paste start
+      "\x1b[201~",        // the end of a paste that never started
       "\x1b[?1;2c",       // device attributes reply
       "\x1b[12;40R",      // cursor position report
       "\x1b[<0;10;5M",    // SGR mouse
@@ -401,6 +401,51 @@ TEST(KeyDecoder, LateRestOfASequenceIsDropped) {
     decoder.Feed("B", kT0 + milliseconds(90));
     decoder.Feed("n", kT0 + milliseconds(200));
     EXPECT_EQ(Names(Take(decoder, kT0 + milliseconds(300))), "'n'");
+  }
+}
+
+// Between the paste marks every character is pasted text, never a key:
+// no Enter, no Esc, no function key; a paste may arrive in any pieces.
+TEST(KeyDecoder, BracketedPasteIsTextOnly) {
+  auto pasted = [](std::string_view text) {
+    std::vector<int> codes;
+    for (char c : text) codes.push_back(Pasted(static_cast<unsigned char>(c)));
+    return codes;
+  };
+  {
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[200~[A] Conference\r\n\x1b[B\x1bOP\tx\x1b[201~b"),
+              [&] {
+                std::vector<int> codes = pasted("[A] Conference[BOPx");
+                codes.push_back('b');
+                return codes;
+              }());
+  }
+  {
+    // UTF-8 in the paste is CP437 where it can be; the rest is dropped.
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[200~\xc3\xa9\xe2\x82\xac\xe2\x95\x94\x1b[201~"),
+              (std::vector<int>{Pasted(0x82), Pasted(0xC9)}));
+  }
+  {
+    // In pieces, the end mark split too.
+    KeyDecoder decoder;
+    const std::string bytes = "\x1b[200~ab\xc3\xa9\x1b[201~\r";
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      decoder.Feed(bytes.substr(i, 1), kT0 + milliseconds(i));
+      for (int code : Take(decoder, kT0 + milliseconds(i))) codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{Pasted('a'), Pasted('b'), Pasted(0x82), kEnter}));
+  }
+  {
+    // A paste whose end is lost ends when nothing came for a while.
+    KeyDecoder decoder;
+    decoder.Feed("\x1b[200~ab", kT0);
+    EXPECT_EQ(Take(decoder, kT0), pasted("ab"));
+    EXPECT_TRUE(decoder.InPaste());
+    decoder.Feed("\r", kT0 + KeyDecoder::kPasteIdle);
+    EXPECT_EQ(Names(Take(decoder, kT0 + KeyDecoder::kPasteIdle)), "Enter");
   }
 }
 

@@ -994,3 +994,33 @@ TEST(TerminalTooSmallTest, CtrlCEndsTheProgram) {
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Bracketed paste and the Alt switch are xterm's controls: set (and put
+// back) where the terminal takes them, never sent to one that does not.
+TEST_F(TerminalConsoleTest, XtermControlsOnlyWhereTheTerminalTakesThem) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Present();
+    const std::string opened = output.Take();
+    EXPECT_NE(opened.find("\x1b[?2004h"), std::string::npos) << Readable(opened);
+    EXPECT_NE(opened.find(kAltSwitchOn), std::string::npos) << Readable(opened);
+  }
+  EXPECT_NE(output.Take().find("\x1b[?2004l"), std::string::npos);
+  try {
+    {
+      TerminalConsole console(pty.Slave(), XtermOptions("vt100"));
+      console.Present();
+    }
+    const std::string all = output.Take();
+    EXPECT_EQ(all.find("\x1b[?2004"), std::string::npos) << Readable(all);
+    EXPECT_EQ(all.find("\x1b[?1036"), std::string::npos) << Readable(all);
+  } catch (const TerminalError&) {
+    GTEST_SKIP() << "no terminfo entry for vt100";
+  }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -93,6 +93,10 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
 
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "e2e", text, ";", "paste-buffer", "-p", "-b", "e2e", "-t", target_});
+}
+
 void TmuxSession::Resize(int cols, int rows) {
   Tmux({"resize-window", "-t", target_, "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }

@@ -30,6 +30,9 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Literal text (UTF-8), typed as it stands.
   void SendText(const std::string& text);
+  // Pastes the text as a terminal does (bracketed, where the program asked
+  // for that).
+  void Paste(const std::string& text);
   // Makes the window (and the program's terminal) cols x rows.
   void Resize(int cols, int rows);
   // Bytes written to the program's terminal as they are (no key names).
