@@ -29,9 +29,12 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/screen_writer.h"
 #include "platform/terminal_signals.h"
 
-// ncurses last: its macros (and term.h's) would clash with names above.
+// The terminfo part of ncurses last: its macros would clash with names
+// above. Only the terminal's description is used; the drawing is the
+// ScreenWriter's.
 #include <curses.h>
 #include <term.h>
 
@@ -43,15 +46,13 @@ bool IsUtf8Locale() {
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// ncursesw writes the glyphs in the locale's encoding. A program that did
-// not choose a locale gets the environment's; the screen is drawn in UTF-8
-// even where that locale is not, since the glyphs need it.
-void EnsureUtf8Locale() {
+// The environment's locale, for whether the terminal takes UTF-8.
+bool EnvironmentLocaleIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
     std::setlocale(LC_CTYPE, "");
   }
-  if (!IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return IsUtf8Locale();
 }
 
 // A terminfo string capability, or nullptr when the terminal lacks it.
@@ -91,6 +92,7 @@ TerminalOptions TerminalOptions::FromEnvironment() {
   options.insideMultiplexer =
       !EnvValue("TMUX").value_or("").empty() || !EnvValue("STY").value_or("").empty();
   options.altForm = EnvValue("LUMORA_ALT");
+  options.charset = EnvValue("LUMORA_CHARSET");
   const auto escDelay = EnvValue("ESCDELAY");
   options.escapeDelay = ChooseEscapeDelay(escDelay ? std::optional<std::string_view>(*escDelay)
                                                    : std::nullopt);
@@ -100,16 +102,21 @@ TerminalOptions TerminalOptions::FromEnvironment() {
 struct TerminalConsole::Impl {
   TerminalOptions options;
   int ttyFd = -1;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
-  SCREEN* curses = nullptr;
+  TERMINAL* terminfo = nullptr;
   int resizeRead = -1;
   int resizeWrite = -1;
   termios shellModes{};
 
   Palette palette;
   bool monochrome = false;
-  std::array<wchar_t, 256> glyphs{};
+  std::optional<ScreenWriter> writer;
+  // Taking the terminal (alternate screen, keypad transmit mode) and
+  // showing and hiding the cursor.
+  std::string enterSequence;
+  std::string cursorOn;
+  std::string cursorOff;
+  std::string bellSequence;
+  termios programModes{};
 
   CursorStyleControl cursorControl = CursorStyleControl::kNone;
   std::string cursorBlockSequence;
@@ -121,8 +128,8 @@ struct TerminalConsole::Impl {
   std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
   std::string altOff;  // gives the terminal its own setting back
   ModeControls paste;  // bracketed paste on and off; empty where the terminal has none
-  // The terminal modes set beside curses' own while the console holds the
-  // terminal (the Alt switch, bracketed paste), and the way back.
+  // The terminal modes set beside the screen's own while the console holds
+  // the terminal (the Alt switch, bracketed paste), and the way back.
   std::string ModesOn() const { return altOn + paste.on; }
   std::string ModesOff() const { return paste.off + altOff; }
   bool altAnswerPending = false;  // asked about the switch, no answer read yet
@@ -134,17 +141,15 @@ struct TerminalConsole::Impl {
   int rows = CellScreen::kRows;
   bool fullRepaint = true;
   std::uint64_t presentedGeneration = 0;
-  // Where the screen is on the terminal, and what each of its terminal
-  // cells shows (by terminal row from the placement's top).
+  // Where the screen is on the terminal.
   ScreenPlacement placement;
-  std::array<Cell, CellScreen::kRows * CellScreen::kCols> shown{};
   std::optional<bool> shownVisible;
   std::optional<bool> shownBlock;
   bool released = false;
   bool handlersOut = false;  // after PrepareForExec
 
-  // The dispositions from before newterm (which sets handlers of its own),
-  // given back at the end, and the restore the handlers perform.
+  // The dispositions from before the console, given back at the end, and
+  // the restore the handlers perform.
   TerminalSignals signals;
 
   Impl(int fd, TerminalOptions opts);
@@ -152,13 +157,14 @@ struct TerminalConsole::Impl {
 
   void SetUpModes();
   void SetUpColours();
-  void SetUpGlyphs();
+  void SetUpWriter();
   void SetUpCursorControl();
   void SetUpKeys();
   void SetUpAlt();
   void TakeModeReport(const KeyDecoder::ModeReport& report);
   void AwaitAltAnswer();
   bool TakeResume();
+  std::string LeaveSequence() const;
   void BuildRestoreSequence();
   void ArmRestore();
   void DisarmRestore();
@@ -170,9 +176,12 @@ struct TerminalConsole::Impl {
   // True when the size changed.
   bool QuerySize();
   void Present(const CellScreen& screen);
-  void DrawCell(int row, int col, Cell cell);
-  void DrawNotice();
-  void PlaceCursor(const CursorState& cursor);
+  std::string Notice() const;
+  std::string CursorVisibility(bool visible);
+  // Gives the terminal back as every way out does (the restore bytes, the
+  // shell's modes), and takes it again.
+  void GiveBack();
+  void TakeAgain();
   // Ctrl-C or Ctrl-Break while the screen cannot be shown: the program
   // ends as an interrupt ends it, writing nothing.
   [[noreturn]] void EndInterrupted();
@@ -192,33 +201,31 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
   }
   tcgetattr(ttyFd, &shellModes);
 
-  EnsureUtf8Locale();
   signals.SaveDispositions();
-  out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
-  in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
-  // ncurses takes over a stop signal it finds at its default action: it
-  // installs a handler of its own and sets the signal to be ignored for the
-  // length of every screen update, so a stop from outside that lands in an
-  // update would be lost. With our handler in place before its first look,
-  // ncurses leaves the signal alone for good.
-  const bool stopHandled = signals.InstallStopHandler();
-  if (out && in) curses = newterm(options.term.c_str(), out, in);
-  if (curses == nullptr) {
-    if (stopHandled) signals.RestoreStopDisposition();
-    if (out) std::fclose(out);
-    if (in) std::fclose(in);
+  int error = 0;
+  if (setupterm(options.term.c_str(), ttyFd, &error) != OK) {
     close(ttyFd);
     signals.Close();
     throw TerminalError("unknown terminal type \"" + options.term + "\"");
   }
-  set_term(curses);
+  terminfo = cur_term;
+  // A terminal that cannot place its cursor cannot show a full screen.
+  if (TerminfoString("cup") == nullptr || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
+    del_curterm(terminfo);
+    close(ttyFd);
+    signals.Close();
+    throw TerminalError("the terminal \"" + options.term +
+                        "\" cannot place its cursor; Lumora needs a screen terminal "
+                        "(set TERM to the one in use, such as xterm-256color, vt100 or linux)");
+  }
+  signals.InstallStopHandler();
 
-  SetUpModes();
   SetUpColours();
-  SetUpGlyphs();
   SetUpCursorControl();
   SetUpKeys();
   SetUpAlt();
+  SetUpWriter();
+  SetUpModes();
   QuerySize();
 
   int pipeFds[2];
@@ -227,7 +234,7 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
     resizeWrite = pipeFds[1];
   }
   signals.InstallHandlers(resizeWrite);
-  WriteRaw(ModesOn());
+  WriteRaw(enterSequence + ModesOn());
   if (alt.switchTerminal) {
     WriteRaw(AltQuerySequence());
     altAnswerPending = true;
@@ -238,15 +245,11 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
 TerminalConsole::Impl::~Impl() {
   if (!released) {
     AwaitAltAnswer();
-    ResetCursorShape();
-    endwin();
-    WriteRaw(ModesOff());
+    GiveBack();
   }
   DisarmRestore();
-  delscreen(curses);
+  del_curterm(terminfo);
   signals.RemoveHandlers();
-  std::fclose(out);
-  std::fclose(in);
   close(ttyFd);
   if (resizeRead >= 0) close(resizeRead);
   if (resizeWrite >= 0) close(resizeWrite);
@@ -254,64 +257,91 @@ TerminalConsole::Impl::~Impl() {
 }
 
 void TerminalConsole::Impl::SetUpModes() {
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // Keypad transmit mode, so the terminal sends the key strings terminfo
-  // lists; ncurses never reads the keys itself.
-  keypad(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  // Never hold back an update because input is waiting: a screen must be
-  // up to date before its keys are read.
-  typeahead(-1);
-
   // Exactly the bytes typed: no CR/NL translation, no flow control, eight
-  // bits, no signals from the keyboard. (Not meta(): its smm string makes
-  // xterm send Alt as a high bit instead of an ESC prefix.)
-  termios modes{};
-  if (tcgetattr(ttyFd, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT |
-                                            IGNBRK | INPCK);
-    // A break (Ctrl-Break on a serial line or the Linux console) is marked
-    // in the input, so that it is told apart from a NUL byte.
-    modes.c_iflag |= PARMRK;
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(ttyFd, TCSANOW, &modes);
-    def_prog_mode();
+  // bits, no signals from the keyboard; output as written.
+  programModes = shellModes;
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF |
+                                                 BRKINT | IGNBRK | INPCK);
+  // A break (Ctrl-Break on a serial line or the Linux console) is marked
+  // in the input, so that it is told apart from a NUL byte.
+  programModes.c_iflag |= PARMRK;
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  programModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  programModes.c_cflag |= CS8;
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  tcsetattr(ttyFd, TCSANOW, &programModes);
+
+  // The alternate screen, then keypad transmit mode so that the terminal
+  // sends the key strings terminfo lists; the cursor hidden until the first
+  // screen places it.
+  enterSequence.clear();
+  for (const char* cap : {"smcup", "smkx"}) {
+    if (const char* s = TerminfoString(cap)) enterSequence += s;
   }
+  if (const char* s = TerminfoString("cnorm")) cursorOn = s;
+  if (const char* s = TerminfoString("civis")) cursorOff = s;
+  const char* b = TerminfoString("bel");
+  bellSequence = b ? b : "\a";
 }
 
 void TerminalConsole::Impl::SetUpColours() {
   const DisplayRequest request = options.display;
-  const bool terminalColours = has_colors() && tigetnum("colors") >= 8;
+  const int colours = tigetnum("colors");
+  const bool terminalColours = colours >= 8 && TerminfoString("setaf") != nullptr &&
+                               TerminfoString("setab") != nullptr;
   monochrome = ChooseMonochrome(request, terminalColours);
-  if (monochrome || !terminalColours || start_color() != OK) return;
-  palette = ChoosePalette(COLORS, COLOR_PAIRS);
-  const int foregrounds = ForegroundCount(palette);
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const int pair = ColourPair(palette, fg, bg);
-      if (pair == 0) {
-        assume_default_colors(fg, bg);
-      } else {
-        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-      }
-    }
-  }
+  if (monochrome || !terminalColours) return;
+  // Colours are set one by one (setaf, setab); pairs are not needed.
+  palette = ChoosePalette(colours, 256);
 }
 
-void TerminalConsole::Impl::SetUpGlyphs() {
-  for (int code = 0; code < 256; ++code) {
-    auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(code)));
-    // A glyph the locale cannot show in one column would shift the row.
-    if (wcwidth(glyph) != 1) glyph = code == 0 ? L' ' : L'?';
-    glyphs[code] = glyph;
+void TerminalConsole::Impl::SetUpWriter() {
+  TerminalControls controls;
+  const std::string cup = TerminfoString("cup");
+  controls.moveTo = [cup](int row, int col) {
+    const char* s = tiparm(cup.c_str(), row, col);
+    return std::string(s ? s : "");
+  };
+  auto withCount = [](const char* name) -> std::function<std::string(int)> {
+    const char* cap = TerminfoString(name);
+    if (cap == nullptr) return nullptr;
+    const std::string format = cap;
+    return [format](int n) {
+      const char* s = tiparm(format.c_str(), n);
+      return std::string(s ? s : "");
+    };
+  };
+  controls.right = withCount("cuf");
+  controls.erase = withCount("ech");
+  controls.foreground = withCount("setaf");
+  controls.background = withCount("setab");
+  auto string = [](const char* name) {
+    const char* s = TerminfoString(name);
+    return std::string(s ? s : "");
+  };
+  controls.clear = string("clear");
+  controls.clearToEnd = string("el");
+  controls.normal = string("sgr0");
+  controls.bold = string("bold");
+  controls.blink = string("blink");
+  controls.reverse = string("rev");
+  controls.underline = string("smul");
+  controls.save = string("sc");
+  controls.restore = string("rc");
+  controls.acsOn = string("smacs");
+  controls.acsOff = string("rmacs");
+  const std::string acsc = string("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto name = static_cast<unsigned char>(acsc[i]);
+    if (name < controls.acs.size()) controls.acs[name] = acsc[i + 1];
   }
+  controls.eraseInColour = tigetflag("bce") > 0;
+  std::optional<std::string_view> request;
+  if (options.charset) request = *options.charset;
+  const bool hasAcs = !controls.acsOn.empty() && !acsc.empty();
+  const Charset charset = ChooseCharset(request, EnvironmentLocaleIsUtf8(), hasAcs);
+  writer.emplace(std::move(controls), charset, monochrome ? Palette{} : palette);
 }
 
 void TerminalConsole::Impl::SetUpCursorControl() {
@@ -403,21 +433,29 @@ void TerminalConsole::Impl::AwaitAltAnswer() {
   altAnswerPending = false;
 }
 
-void TerminalConsole::Impl::BuildRestoreSequence() {
-  // CAN first: it ends any control sequence the signal cut short.
-  std::string bytes = "\x18";
+// What gives the terminal back: the attributes, the cursor's shape and
+// visibility, keypad mode, the console's own modes, the shell's screen.
+std::string TerminalConsole::Impl::LeaveSequence() const {
+  std::string bytes;
   if (const char* s = TerminfoString("sgr0")) bytes += s;
-  bytes += cursorResetSequence;
+  if (shownBlock) bytes += cursorResetSequence;
   if (const char* s = TerminfoString("cnorm")) bytes += s;
   if (const char* s = TerminfoString("rmkx")) bytes += s;
   bytes += ModesOff();
   if (const char* s = TerminfoString("rmcup")) {
     bytes += s;
   } else if (const char* cup = TerminfoString("cup")) {
-    // No alternate screen: leave the cursor on the bottom line, as endwin does.
+    // No alternate screen: leave the cursor on the bottom line.
     if (const char* move = tiparm(cup, rows - 1, 0)) bytes += move;
     bytes += "\r\n";
   }
+  return bytes;
+}
+
+void TerminalConsole::Impl::BuildRestoreSequence() {
+  // CAN first: it ends any control sequence the signal cut short. The
+  // cursor's shape is reset whatever it is now.
+  std::string bytes = "\x18" + cursorResetSequence + LeaveSequence();
   signals.SetRestoreBytes(bytes);
 }
 
@@ -445,10 +483,9 @@ bool TerminalConsole::Impl::QuerySize() {
     cols = size.ws_col;
     rows = size.ws_row;
   } else {
-    cols = COLS;
-    rows = LINES;
+    cols = std::max(tigetnum("cols"), 1);
+    rows = std::max(tigetnum("lines"), 1);
   }
-  if (cols != COLS || rows != LINES) resize_term(rows, cols);
   // A resize to the same size changes nothing on the terminal.
   const bool changed = cols != oldCols || rows != oldRows;
   if (changed) fullRepaint = true;
@@ -469,32 +506,40 @@ bool TerminalConsole::Impl::TakeResize() {
   return true;
 }
 
-void TerminalConsole::Impl::DrawCell(int row, int col, Cell cell) {
-  const CellLook look = LookOfAttribute(cell.attr, palette);
-  attr_t attrs = A_NORMAL;
-  if (look.bold) attrs |= A_BOLD;
-  if (look.blink) attrs |= A_BLINK;
-  if (look.reverse) attrs |= A_REVERSE;
-  if (look.underline) attrs |= A_UNDERLINE;
-  const wchar_t text[2] = {look.hidden ? L' ' : glyphs[cell.ch], L'\0'};
-  cchar_t styled{};
-  setcchar(&styled, text, attrs, static_cast<short>(look.pair), nullptr);
-  mvwadd_wch(stdscr, row, col, &styled);
+std::string TerminalConsole::Impl::Notice() const {
+  std::string bytes;
+  if (const char* s = TerminfoString("sgr0")) bytes += s;
+  if (const char* s = TerminfoString("clear")) bytes += s;
+  for (const SizeNotice& line : SizeNoticeFor(cols, rows)) {
+    if (const char* move = tiparm(TerminfoString("cup"), line.row, line.col)) bytes += move;
+    bytes += line.text;
+  }
+  return bytes;
 }
 
-void TerminalConsole::Impl::DrawNotice() {
-  wattrset(stdscr, A_NORMAL);
-  for (const SizeNotice& line : SizeNoticeFor(cols, rows)) {
-    mvwaddnstr(stdscr, line.row, line.col, line.text.c_str(), static_cast<int>(line.text.size()));
-  }
+std::string TerminalConsole::Impl::CursorVisibility(bool visible) {
+  if (shownVisible == visible) return {};
+  shownVisible = visible;
+  return visible ? cursorOn : cursorOff;
+}
+
+void TerminalConsole::Impl::GiveBack() {
+  ResetCursorShape();
+  WriteRaw(LeaveSequence());
+  tcsetattr(ttyFd, TCSANOW, &shellModes);
+}
+
+void TerminalConsole::Impl::TakeAgain() {
+  tcsetattr(ttyFd, TCSANOW, &programModes);
+  WriteRaw(enterSequence + ModesOn());
+  shownVisible.reset();
+  shownBlock.reset();
+  fullRepaint = true;
 }
 
 void TerminalConsole::Impl::EndInterrupted() {
-  ResetCursorShape();
-  endwin();
-  WriteRaw(ModesOff());
+  GiveBack();
   DisarmRestore();
-  tcsetattr(ttyFd, TCSANOW, &shellModes);
   signals.RemoveHandlers();
   signal(SIGINT, SIG_DFL);
   raise(SIGINT);
@@ -506,26 +551,13 @@ void TerminalConsole::Impl::ResetCursorShape() {
   shownBlock.reset();
 }
 
-void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
-  const int row = placement.TerminalRow(cursor.row);
-  const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col) && row >= 0;
-  if (visible) wmove(stdscr, row, placement.left + cursor.col - 1);
-  if (shownVisible != visible) {
-    curs_set(visible ? 1 : 0);
-    shownVisible = visible;
-  }
-}
-
 // After a stop and continue (see OnStopSignal): the terminal was given back,
 // so it is taken again as after a child program.
 bool TerminalConsole::Impl::TakeResume() {
   if (!TerminalSignals::TakeResume()) return false;
-  endwin();  // ncurses' side of what the stop did; the next update undoes it
   decoder.Clear();
-  WriteRaw(ModesOn());
+  TakeAgain();
   ArmRestore();
-  shownBlock.reset();
-  fullRepaint = true;
   return true;
 }
 
@@ -537,55 +569,37 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
   // at the resume flag and the drain would leave the terminal given back,
   // in the shell's line mode, with nothing left to wake the loop.)
   DrainWakePipe();
-  const bool resumed = TakeResume();
+  TakeResume();
   TakeResize();
   if (!fullRepaint && screen.Generation() == presentedGeneration) return;
   const bool fits = TerminalFitsScreen(cols, rows);
-  const ScreenPlacement place = PlaceScreen(screen, cols, rows, placement.leftOut);
-  if (place.top != placement.top || place.left != placement.left) fullRepaint = true;
-  placement = place;
-  if (fullRepaint) {
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    shownVisible.reset();
-  }
+  placement = PlaceScreen(screen, cols, rows, placement.leftOut);
+  std::string bytes;
   if (!fits) {
     if (fullRepaint) {
-      DrawNotice();
-      if (shownVisible != false) curs_set(0);
-      shownVisible = false;
+      bytes = CursorVisibility(false) + Notice();
+      writer->Forget();
     }
   } else {
-    for (int row = 1; row <= CellScreen::kRows; ++row) {
-      const int at = placement.TerminalRow(row);
-      if (at < 0) continue;
-      for (int col = 1; col <= CellScreen::kCols; ++col) {
-        const Cell cell = screen.At(row, col);
-        Cell& before = shown[(at - placement.top) * CellScreen::kCols + (col - 1)];
-        if (!fullRepaint && before == cell) continue;
-        DrawCell(at, placement.left + col - 1, cell);
-        before = cell;
-      }
-    }
-    PlaceCursor(screen.Cursor());
+    const CursorState cursor = screen.Cursor();
+    const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col) &&
+                         placement.TerminalRow(cursor.row) >= 0;
+    // Hidden while it is drawn, so it never shows on its way.
+    if (!visible) bytes += CursorVisibility(false);
+    bytes += writer->Frame(screen, placement, cols, rows, visible, fullRepaint);
+    if (visible) bytes += CursorVisibility(true);
   }
   presentedGeneration = screen.Generation();
   fullRepaint = false;
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (resumed) {
-    keypad(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-  }
-
   // The cursor shape follows the update, so it lands on the finished screen.
   if (fits && shownVisible == true) {
     const bool block = screen.Cursor().IsBlock();
     if (shownBlock != block) {
-      WriteRaw(block ? cursorBlockSequence : cursorUnderlineSequence);
+      bytes += block ? cursorBlockSequence : cursorUnderlineSequence;
       shownBlock = block;
     }
   }
+  WriteRaw(bytes);
 }
 
 // Reads what the terminal has sent; false when nothing came.
@@ -712,16 +726,14 @@ bool TerminalConsole::Monochrome() { return impl_->monochrome; }
 
 void TerminalConsole::Tone(int /*number*/) {
   if (impl_->options.quiet || impl_->released) return;
-  beep();
+  impl_->WriteRaw(impl_->bellSequence);
 }
 
 void TerminalConsole::ReleaseTerminal() {
   Impl& impl = *impl_;
   if (impl.released) return;
   impl.AwaitAltAnswer();
-  impl.ResetCursorShape();
-  endwin();
-  impl.WriteRaw(impl.ModesOff());
+  impl.GiveBack();
   impl.DisarmRestore();
   impl.signals.IgnoreKeyboardSignals();
   impl.released = true;
@@ -738,13 +750,9 @@ void TerminalConsole::ReclaimTerminal() {
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
-  impl.fullRepaint = true;
-  impl.WriteRaw(impl.ModesOn());
+  impl.TakeAgain();
   impl.ArmRestore();
-  // doupdate() puts the program's modes and the alternate screen back.
   impl.Present(screen_);
-  keypad(stdscr, FALSE);
-  keypad(stdscr, TRUE);
 }
 
 void TerminalConsole::PrepareForExec() {

@@ -41,6 +41,7 @@ struct TerminalOptions {
   std::optional<std::string> vteVersion;
   bool insideMultiplexer = false;      // TMUX or STY is set
   std::optional<std::string> altForm;  // LUMORA_ALT: "esc" or "8bit"
+  std::optional<std::string> charset;  // LUMORA_CHARSET: "utf8", "acs" or "ascii"
   // How long an ESC waits for the rest of a key's sequence.
   std::chrono::milliseconds escapeDelay = kRemoteEscapeDelay;
 

@@ -249,6 +249,16 @@ std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escD
   return std::chrono::milliseconds(value);
 }
 
+Charset ChooseCharset(std::optional<std::string_view> request, bool utf8Locale, bool terminalHasAcs) {
+  if (request) {
+    if (EqualsIgnoringCase(*request, "utf8") || EqualsIgnoringCase(*request, "utf-8")) return Charset::kUtf8;
+    if (EqualsIgnoringCase(*request, "acs")) return terminalHasAcs ? Charset::kAcs : Charset::kAscii;
+    if (EqualsIgnoringCase(*request, "ascii")) return Charset::kAscii;
+  }
+  if (utf8Locale) return Charset::kUtf8;
+  return terminalHasAcs ? Charset::kAcs : Charset::kAscii;
+}
+
 FunctionKeyNumbering FunctionKeyNumberingFor(std::string_view term) {
   return StartsWith(term, "rxvt") ? FunctionKeyNumbering::kRxvt
                                   : FunctionKeyNumbering::kTwelvePerModifier;

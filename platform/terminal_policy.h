@@ -129,6 +129,18 @@ bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours);
 constexpr std::chrono::milliseconds kRemoteEscapeDelay{300};
 std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escDelay);
 
+// How the CP437 glyphs reach the terminal.
+enum class Charset {
+  kUtf8,   // every glyph in UTF-8
+  kAcs,    // line drawing through the terminal's alternate character set,
+           // the rest as the nearest ASCII
+  kAscii,  // everything as the nearest ASCII
+};
+// LUMORA_CHARSET ("utf8", "acs" or "ascii") when set and valid; otherwise
+// UTF-8 in a UTF-8 locale, else the alternate character set where the
+// terminal has one, else ASCII.
+Charset ChooseCharset(std::optional<std::string_view> request, bool utf8Locale, bool terminalHasAcs);
+
 // Terminfo key capabilities merged into the key decoder, with their keys.
 struct TerminfoKey {
   std::string capability;

@@ -251,7 +251,7 @@ TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
   const std::string drawn = output.Take();
   EXPECT_NE(drawn.find("\x1b[33m"), std::string::npos) << Readable(drawn);
   EXPECT_NE(drawn.find("\x1b[44m"), std::string::npos) << Readable(drawn);
-  EXPECT_NE(drawn.find(";1m"), std::string::npos) << Readable(drawn);
+  EXPECT_NE(drawn.find("\x1b[1m"), std::string::npos) << "bold: " << Readable(drawn);
 }
 
 // True when `drawn` holds a select-graphic-rendition sequence (ESC [ n;n... m)
@@ -951,7 +951,7 @@ TEST_F(TerminalConsoleTest, TwentyFourRowsAndLargerTerminals) {
     EXPECT_NE(drawn.find(static_cast<char>('A' + row - 1)), std::string::npos) << "row " << row;
   }
   // Row 25 is the terminal's last row (row 13 is left out).
-  EXPECT_NE(drawn.find("\x1b[24d\bY"), std::string::npos) << Readable(drawn);
+  EXPECT_NE(drawn.find("\x1b[24;40HY"), std::string::npos) << Readable(drawn);
 
   pty.Resize(120, 35);
   raise(SIGWINCH);
