@@ -143,8 +143,12 @@ void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<
       const CellLook look = LookOf(cell.cell);
       bool acs = false;
       const std::string glyph = GlyphBytes(look.hidden ? ' ' : cell.cell.ch, acs);
-      possible = look == *look_ && acs_ == acs;
-      over += glyph;
+      // A blank shows only its background: any foreground will do.
+      const bool blank = (look.hidden || IsBlank(cell.cell.ch)) && !look.reverse &&
+                         !look.underline && !look_->reverse && !look_->underline &&
+                         look.background == look_->background && !acs;
+      possible = (blank || look == *look_) && (acs_ == acs || (blank && acs_ == false));
+      over += blank ? std::string(" ") : glyph;
     }
     if (possible && over.size() < best.size()) best = over;
   }

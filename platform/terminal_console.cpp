@@ -355,7 +355,14 @@ void TerminalConsole::Impl::SetUpCursorControl() {
     if (block) cursorBlockSequence = block;
     const char* underline = tiparm(ss, DecscusrParameter(false));
     if (underline) cursorUnderlineSequence = underline;
-    cursorResetSequence = se ? se : CursorStyleResetSequence(CursorStyleControl::kDecscusr);
+    // Where Ss is DECSCUSR, its parameter 0 gives the terminal's own shape
+    // back (xterm's Se sets a steady block, whatever the user's shape was).
+    const std::string_view form = ss;
+    const bool decscusr = form.substr(0, 2) == "\x1b[" && form.size() >= 2 &&
+                          form.substr(form.size() - 2) == " q";
+    cursorResetSequence = decscusr || se == nullptr
+                              ? CursorStyleResetSequence(CursorStyleControl::kDecscusr)
+                              : std::string(se);
   } else {
     cursorBlockSequence = CursorStyleSequence(cursorControl, true);
     cursorUnderlineSequence = CursorStyleSequence(cursorControl, false);

@@ -238,8 +238,11 @@ TEST_F(TerminalConsoleTest, CursorShapeFollowsTheScanLines) {
     console.Present();
     EXPECT_NE(output.Take().find("\x1b[?25l"), std::string::npos) << "hidden";
   }
-  // The terminal's own reset (Se) on the way out.
-  EXPECT_NE(output.Take().find("\x1b[2 q"), std::string::npos);
+  // The terminal's own shape on the way out (DECSCUSR 0), not terminfo's
+  // Se, which is a steady block on xterm.
+  const std::string after = output.Take();
+  EXPECT_NE(after.find("\x1b[0 q"), std::string::npos) << Readable(after);
+  EXPECT_EQ(after.find("\x1b[2 q"), std::string::npos) << Readable(after);
 }
 
 TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
@@ -1020,6 +1023,42 @@ TEST_F(TerminalConsoleTest, XtermControlsOnlyWhereTheTerminalTakesThem) {
   } catch (const TerminalError&) {
     GTEST_SKIP() << "no terminfo entry for vt100";
   }
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// A terminal that cannot place its cursor is refused with a message that
+// says so; nothing is sent to it.
+TEST_F(TerminalConsoleTest, ATerminalWithoutCursorAddressingIsRefused) {
+  for (const char* term : {"dumb", "lpr"}) {
+    try {
+      TerminalConsole console(pty.Slave(), XtermOptions(term));
+      ADD_FAILURE() << term << " was taken";
+    } catch (const TerminalError& error) {
+      const std::string message = error.what();
+      if (message.find("unknown terminal type") != std::string::npos) continue;
+      EXPECT_NE(message.find("cannot place its cursor"), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(Readable(output.Take()), "");
+}
+
+// LUMORA_CHARSET=acs: the box lines through the terminal's line drawing,
+// everything else as ASCII; no byte above 0x7F reaches the terminal.
+TEST_F(TerminalConsoleTest, LineDrawingCharsetSendsOnlyAscii) {
+  TerminalOptions options = XtermOptions();
+  options.charset = "acs";
+  TerminalConsole console(pty.Slave(), options);
+  const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 0x82, 0x01};
+  for (int i = 0; i < 5; ++i) console.Screen().Set(1, 1 + i, Cell{row[i], 0x07});
+  console.Present();
+  const std::string drawn = output.Take();
+  EXPECT_NE(drawn.find("\x1b(0lqk\x1b(Be"), std::string::npos) << Readable(drawn);
+  for (char c : drawn) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << Readable(drawn);
 }
 
 }  // namespace
