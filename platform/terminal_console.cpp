@@ -314,6 +314,14 @@ void TerminalConsole::Impl::SetUpWriter() {
   };
   controls.right = withCount("cuf");
   controls.erase = withCount("ech");
+  if (!controls.erase) {
+    if (const auto ech = EraseCharactersFallback(options.term)) {
+      controls.erase = [format = *ech](int n) {
+        const char* s = tiparm(format.c_str(), n);
+        return std::string(s ? s : "");
+      };
+    }
+  }
   controls.foreground = withCount("setaf");
   controls.background = withCount("setab");
   auto string = [](const char* name) {
@@ -336,7 +344,7 @@ void TerminalConsole::Impl::SetUpWriter() {
     const auto name = static_cast<unsigned char>(acsc[i]);
     if (name < controls.acs.size()) controls.acs[name] = acsc[i + 1];
   }
-  controls.eraseInColour = tigetflag("bce") > 0;
+  controls.eraseInColour = ErasesInColour(options.term, tigetflag("bce") > 0);
   std::optional<std::string_view> request;
   if (options.charset) request = *options.charset;
   const bool hasAcs = !controls.acsOn.empty() && !acsc.empty();

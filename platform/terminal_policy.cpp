@@ -369,6 +369,15 @@ ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
   return {};
 }
 
+bool ErasesInColour(std::string_view term, bool hasBce) {
+  return hasBce || StartsWith(term, "tmux");
+}
+
+std::optional<std::string> EraseCharactersFallback(std::string_view term) {
+  if (StartsWith(term, "tmux")) return std::string("\x1b[%p1%dX");
+  return std::nullopt;
+}
+
 std::string AltSwitchOnSequence() { return "\x1b[?1036;1039s\x1b[?1036;1039h"; }
 std::string AltQuerySequence() { return "\x1b[?1036$p"; }
 std::string AltSwitchOffSequence() { return "\x1b[?1036;1039r"; }

@@ -202,6 +202,12 @@ ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
                                     std::optional<std::string_view> be,
                                     std::optional<std::string_view> bd);
 
+// Whether erasing (clear, el, ech) fills with the current background:
+// terminfo's bce flag, or tmux, which erases so though its entry does not
+// say it. tmux also takes ech (ESC [ n X) without listing it.
+bool ErasesInColour(std::string_view term, bool hasBce);
+std::optional<std::string> EraseCharactersFallback(std::string_view term);
+
 std::string AltSwitchOnSequence();
 std::string AltQuerySequence();
 std::string AltSwitchOffSequence();
