@@ -11,6 +11,7 @@
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -124,19 +125,9 @@ std::size_t DosFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> area) {
     Fail(fd_ < 0 ? dos_error::kInvalidHandle : dos_error::kInvalidParameter);
     return 0;
   }
-  std::size_t done = 0;
-  while (done < area.size()) {
-    const ssize_t n = ::pread(fd_, area.data() + done, area.size() - done,
-                              static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      Fail(DosErrorFromErrno(errno));
-      break;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  const Transfer t = ReadFullyAt(fd_, offset, area.data(), area.size());
+  if (t.error != 0) Fail(DosErrorFromErrno(t.error));
+  return t.done;
 }
 
 void DosFile::StartWriteBack(std::int64_t offset, std::int64_t length) {
@@ -151,8 +142,14 @@ void DosFile::StartWriteBack(std::int64_t offset, std::int64_t length) {
 }
 
 bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  return Put(offset, bytes.data(), bytes.size(), done);
+}
+
+bool DosFile::Put(std::optional<std::int64_t> offset, const void* data, std::size_t size, std::size_t& done) {
   Clear();
-  if (fd_ < 0 || offset < 0) {
+  done = 0;
+  if (fd_ < 0 || offset.value_or(0) < 0) {
     Fail(fd_ < 0 ? dos_error::kInvalidHandle : dos_error::kInvalidParameter);
     return false;
   }
@@ -162,16 +159,11 @@ bool DosFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) 
     Fail(DosErrorFromErrno(errno));
     return false;
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(n < 0 ? DosErrorFromErrno(errno) : dos_error::kDiskFull);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
+  const Transfer t = offset ? WriteFullyAt(fd_, *offset, data, size) : WriteFully(fd_, data, size);
+  done = t.done;
+  if (t.error != 0) {
+    Fail(DosErrorFromErrno(t.error));
+    return false;
   }
   return true;
 }
@@ -219,14 +211,10 @@ bool DosFile::ReadLine(std::string& line) {
     readPos_ = 0;
     const std::size_t have = readBuffer_.size();
     readBuffer_.resize(have + kLineChunk);
-    ssize_t n;
-    while ((n = ::pread(fd_, readBuffer_.data() + have, kLineChunk,
-                        static_cast<off_t>(position_ + static_cast<std::int64_t>(have)))) < 0 &&
-           errno == EINTR) {
-    }
-    readBuffer_.resize(have + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-    if (n < 0) Fail(DosErrorFromErrno(errno));
-    if (n <= 0) {
+    const Transfer t = ReadFullyAt(fd_, position_ + static_cast<std::int64_t>(have), readBuffer_.data() + have, kLineChunk);
+    readBuffer_.resize(have + t.done);
+    if (t.done == 0) {
+      if (t.error != 0) Fail(DosErrorFromErrno(t.error));
       // The last line may lack its line end.
       if (readBuffer_.empty()) return false;
       line = readBuffer_;
@@ -239,35 +227,12 @@ bool DosFile::ReadLine(std::string& line) {
 }
 
 bool DosFile::Write(std::string_view bytes) {
-  Clear();
-  if (fd_ < 0) {
-    Fail(dos_error::kInvalidHandle);
-    return false;
-  }
-  readBuffer_.clear();
-  readPos_ = 0;
-  if (!CheckFileFault(FileOperation::kWrite)) {
-    Fail(DosErrorFromErrno(errno));
-    return false;
-  }
+  // In append mode every write goes to the end whatever the position.
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    // In append mode every write goes to the end whatever the position.
-    const ssize_t n =
-        mode_ == OpenMode::kAppend
-            ? ::write(fd_, bytes.data() + done, bytes.size() - done)
-            : ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                       static_cast<off_t>(position_ + static_cast<std::int64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      position_ += static_cast<std::int64_t>(done);
-      Fail(n < 0 ? DosErrorFromErrno(errno) : dos_error::kDiskFull);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  const bool ok = Put(mode_ == OpenMode::kAppend ? std::nullopt : std::optional(position_), bytes.data(),
+                      bytes.size(), done);
   position_ += static_cast<std::int64_t>(done);
-  return true;
+  return ok;
 }
 
 }  // namespace lumora

@@ -60,6 +60,9 @@ class DosFile {
 
  private:
   bool OpenPath(const std::string& hostPath, OpenMode mode);
+  // The one write path: all bytes at the offset, or at the end without one.
+  // `done` receives the count written, also when the write fails.
+  bool Put(std::optional<std::int64_t> offset, const void* data, std::size_t size, std::size_t& done);
   void Fail(int error) const;
   void Clear() const;
 

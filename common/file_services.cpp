@@ -14,6 +14,7 @@
 #include "common/services.h"
 #include "platform/dos_errors.h"
 #include "platform/process.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -21,7 +22,6 @@ namespace {
 constexpr std::size_t kNameLimit = 78;
 constexpr std::size_t kShortNameLimit = 64;     // CopyFile, RenameFile's new name
 constexpr std::size_t kDirectoryNameLimit = 79;  // DirExists and MakeDir cut here
-constexpr std::size_t kTransferPiece = 32768;
 constexpr std::size_t kMinCopyBuffer = 65;
 
 bool HasWildcards(std::string_view text) {
@@ -157,39 +157,10 @@ FoundFile FindFirstFile(const Drives& drives, std::string_view name) {
   return result;
 }
 
-// Reads until the area is full or the file ends; the count read, or -1.
-ssize_t ReadFully(int fd, std::uint8_t* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, data + done, std::min(size - done, kTransferPiece));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-// Writes everything, piece by piece; the count written. *err receives the
-// errno of a failed write, 0 for a write that took nothing (disk full).
-std::size_t WriteFully(int fd, const std::uint8_t* data, std::size_t size, int* err) {
-  std::size_t done = 0;
-  *err = 0;
-  if (!CheckFileFault(FileOperation::kWrite)) {
-    *err = errno;
-    return 0;
-  }
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, std::min(size - done, kTransferPiece));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = errno;
-      break;
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+// Writes everything after the fault seam has let the write through.
+Transfer WriteChecked(int fd, const std::uint8_t* data, std::size_t size) {
+  if (!CheckFileFault(FileOperation::kWrite)) return Transfer{0, errno};
+  return WriteFully(fd, data, size);
 }
 
 std::int32_t ClampSize(off_t size) {
@@ -264,10 +235,10 @@ void Dos::ReadRecords(std::string_view name, std::span<std::uint8_t> area,
   } else if (recordLength <= 0 || count <= 0 || static_cast<std::uint64_t>(total) > area.size()) {
     SetError(dos_error::kInvalidParameter);
   } else {
-    const ssize_t n = ReadFully(fd, area.data(), static_cast<std::size_t>(total));
-    if (n < 0) {
-      SetError(DosErrorFromErrno(errno));
-    } else if (n < total) {
+    const Transfer t = ReadFully(fd, area.data(), static_cast<std::size_t>(total));
+    if (t.error != 0) {
+      SetError(DosErrorFromErrno(t.error));
+    } else if (t.done < static_cast<std::size_t>(total)) {
       SetError(dos_error::kEndOfFile);
     }
   }
@@ -289,11 +260,8 @@ void Dos::WriteRecords(std::string_view name, std::span<const std::uint8_t> area
     // The file stays as created: empty.
     SetError(dos_error::kInvalidParameter);
   } else {
-    int err = 0;
-    const std::size_t n = WriteFully(fd, area.data(), static_cast<std::size_t>(total), &err);
-    if (n < static_cast<std::size_t>(total)) {
-      SetError(err != 0 ? DosErrorFromErrno(err) : dos_error::kDiskFull);
-    }
+    const Transfer t = WriteChecked(fd, area.data(), static_cast<std::size_t>(total));
+    if (t.error != 0) SetError(DosErrorFromErrno(t.error));
   }
   if (::close(fd) != 0 && !DosError()) SetError(DosErrorFromErrno(errno));
 }
@@ -381,16 +349,15 @@ int Dos::CopyFile(std::string_view source, std::string_view target, std::string&
   auto* piece = reinterpret_cast<std::uint8_t*>(buffer.data());
   int failure = 0;
   for (;;) {
-    const ssize_t n = ::read(in, piece, buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      failure = DosErrorFromErrno(errno);
+    const Transfer got = ReadFully(in, piece, buffer.size());
+    if (got.error != 0) {
+      failure = DosErrorFromErrno(got.error);
       break;
     }
-    if (n == 0) break;
-    int err = 0;
-    if (WriteFully(out, piece, static_cast<std::size_t>(n), &err) < static_cast<std::size_t>(n)) {
-      failure = err != 0 ? DosErrorFromErrno(err) : dos_error::kDiskFull;
+    if (got.done == 0) break;
+    const Transfer put = WriteChecked(out, piece, got.done);
+    if (put.error != 0) {
+      failure = DosErrorFromErrno(put.error);
       break;
     }
   }

@@ -15,6 +15,7 @@
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -68,17 +69,9 @@ bool Remove(const std::string& host) {
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   if (!CheckFileFault(FileOperation::kWrite)) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  const Transfer t = WriteFully(fd, data, size);
+  if (t.error != 0) errno = t.error;
+  return t.error == 0;
 }
 
 // A complete copy, flushed; an incomplete one is removed.
@@ -95,13 +88,14 @@ bool CopyFlushed(const std::string& from, const std::string& to) {
   std::vector<char> piece(kCopyPiece);
   bool ok = true;
   for (;;) {
-    const ssize_t n = ::read(in, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
+    const Transfer got = ReadFully(in, piece.data(), piece.size());
+    if (got.error != 0) {
+      errno = got.error;
+      ok = false;
       break;
     }
-    if (!WriteAll(out, piece.data(), static_cast<std::size_t>(n))) {
+    if (got.done == 0) break;
+    if (!WriteAll(out, piece.data(), got.done)) {
       ok = false;
       break;
     }
@@ -253,10 +247,9 @@ bool ReadWhole(const std::string& host, std::string& text) {
   text.clear();
   char piece[4096];
   for (;;) {
-    const ssize_t n = ::read(fd, piece, sizeof piece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(piece, static_cast<std::size_t>(n));
+    const Transfer got = ReadFully(fd, piece, sizeof piece);
+    text.append(piece, got.done);
+    if (got.error != 0 || got.done < sizeof piece) break;
   }
   ::close(fd);
   return true;

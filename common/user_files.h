@@ -10,8 +10,12 @@
 // bits and the conference table; SaveUser writes the fields back into the
 // record as it was read, so every byte nobody interprets survives.
 //
-// Every open is shared and nothing is locked: the sysop is expected not to
-// run the maintenance functions while nodes use the files.
+// Every open is shared, as the nodes keep the same files open; this class
+// takes no lock itself. The jobs that rewrite the files whole (the index
+// rebuild, the pack, the purge, the configuration utility's user-file
+// update) hold the user files' lock for their run (common/job_lock.h) and
+// replace the files in one transaction; a record written here changes in
+// place, as the board program writes it.
 #include <array>
 #include <cstdint>
 #include <optional>

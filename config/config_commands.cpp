@@ -83,7 +83,7 @@ int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
 }
 
 int RunImportCommand(Dos& dos, const LmcfgOptions& options, const std::string& hostFile, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, bool dryRun) {
   std::ifstream file(hostFile, std::ios::binary);
   if (!file) {
     err << "lmcfg import: cannot read " << hostFile << "\n";
@@ -122,6 +122,20 @@ int RunImportCommand(Dos& dos, const LmcfgOptions& options, const std::string& h
     err << "lmcfg import: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
         << "; nothing was written\n";
     return 1;
+  }
+
+  if (dryRun) {
+    Settings current;
+    ReadRawSettings(dos, current);
+    std::size_t changedConferences = 0;
+    for (std::size_t k = 0; k < before.size() && k < conferences.size(); ++k) {
+      changedConferences += conferences[k] == before[k] ? 0 : 1;
+    }
+    out << "Dry run of the import of " << hostFile << ": no error; SRCONFIG would "
+        << (WriteSettingsText(current) == WriteSettingsText(settings) ? "stay as it is" : "change") << ", "
+        << changedConferences << " conferences changed, " << conferences.size() - before.size()
+        << " added; nothing was written.\n";
+    return 0;
   }
 
   // The conferences as the chooser writes them: changed ones in place,

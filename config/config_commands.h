@@ -16,8 +16,9 @@ class Dos;
 // hostFile empty: standard output. Returns the exit code.
 int RunExportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, std::ostream& err);
 // options: where the help files are (the save does not need them, but the
-// start-up of LMCFG opens them). Returns the exit code.
+// start-up of LMCFG opens them). With dryRun the text is checked and what
+// would change is said, and nothing is written. Returns the exit code.
 int RunImportCommand(Dos& dos, const LmcfgOptions& options, const std::string& hostFile, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, bool dryRun = false);
 
 }  // namespace lumora

@@ -6,6 +6,8 @@
 #include <map>
 #include <span>
 
+#include <nlohmann/json.hpp>
+
 #include "common/board.h"
 #include "common/conference_record.h"
 #include "common/dos_file.h"
@@ -66,6 +68,17 @@ std::string WithoutTrailingSeparator(std::string_view path) {
 }
 
 
+// The code of a problem the reader of LMCONF.@@@ reports (its texts are
+// its own; the codes are the check's).
+const char* ConferenceProblemCode(std::string_view problem) {
+  if (problem.starts_with("is missing")) return "conferences-missing";
+  if (problem.starts_with("is shorter")) return "conferences-short-header";
+  if (problem.starts_with("header gives")) return "conferences-record-length";
+  if (problem.starts_with("ends in a partial")) return "conferences-partial-record";
+  if (problem.starts_with("holds")) return "conferences-too-many";
+  return "conferences-damaged";
+}
+
 class Checker {
  public:
   Checker(Dos& dos, const BoardSettings& board, std::string_view busyWith)
@@ -77,7 +90,7 @@ class Checker {
 
   BoardCheck Run() {
     if (!board_.HasConfiguration) {
-      Add(board_.HomeDir + "\\srconfig", "cannot be read");
+      Add("config-unreadable", board_.HomeDir + "\\srconfig", "cannot be read");
       return std::move(check_);
     }
     CheckConferenceFile();
@@ -94,40 +107,41 @@ class Checker {
   }
 
  private:
-  void Add(std::string file, std::string problem, Mend mend = Mend::kNone) {
-    check_.problems.push_back({std::move(file), std::move(problem), mend});
+  void Add(const char* code, std::string file, std::string problem, Mend mend = Mend::kNone) {
+    check_.problems.push_back({std::move(file), std::move(problem), mend, code});
   }
 
   void CheckConferenceFile() {
     const std::string name = ConferenceFileName(board_.HomeDir);
     for (std::string& problem : ReadConferenceFile(dos_, name, /*withRecords=*/false).problems) {
-      Add(name, std::move(problem));
+      const char* code = ConferenceProblemCode(problem);
+      Add(code, name, std::move(problem));
     }
   }
 
   void CheckUserFiles() {
     const std::int64_t usersSize = LengthOf(dos_, usersName_);
     if (usersSize < 0) {
-      Add(usersName_, "is missing");
+      Add("users-missing", usersName_, "is missing");
       check_.userFilesInStep = false;
       return;
     }
     users_ = usersSize / static_cast<std::int64_t>(kUserRecordLength);
     const int confCount = static_cast<int>(board_.Conferences.size());
     if (usersSize % static_cast<std::int64_t>(kUserRecordLength) != 0) {
-      Add(usersName_, "ends in a partial user record of " +
+      Add("users-partial-record", usersName_, "ends in a partial user record of " +
                           Plural(usersSize % static_cast<std::int64_t>(kUserRecordLength), "byte"));
     }
     // The co-sysop bitmap: one 128-byte record per user.
     const std::int64_t coSize = board_.CoSysopFile.empty() ? -1 : LengthOf(dos_, board_.CoSysopFile);
     const std::int64_t coNeed = users_ * static_cast<std::int64_t>(kCoSysopRecordLength);
     if (board_.CoSysopFile.empty()) {
-      Add(board_.HomeDir + "\\srconfig", "names no co-sysop file (line 138)");
+      Add("cosysop-unnamed", board_.HomeDir + "\\srconfig", "names no co-sysop file (line 138)");
     } else if (coSize != coNeed && !(coSize < 0 && users_ == 0)) {
       const std::int64_t have = std::max<std::int64_t>(coSize, 0);
       const std::string what = coSize < 0 ? "is missing" : "holds " + Plural(have / 128, "record") +
                                                               (have % 128 ? " and a partial one" : "");
-      Add(board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
+      Add("cosysop-records", board_.CoSysopFile, what + " for " + Plural(users_, "user") + " in USERS",
           coSize < coNeed ? Mend::kExtendCoSysop : Mend::kNone);
       check_.userFilesInStep = false;
     }
@@ -141,7 +155,7 @@ class Checker {
     check_.userFilesInStep = false;
     if (extSize <= 0) {
       check_.extendedConfCount = kUserRecordConferences;
-      return Add(extendedName_, std::string(extSize < 0 ? "is missing" : "is empty") + "; " +
+      return Add("extended-missing", extendedName_, std::string(extSize < 0 ? "is missing" : "is empty") + "; " +
                                     std::to_string(confCount) + " conferences need " +
                                     Plural(static_cast<std::int64_t>(layout.L), "byte") + " per user",
                  Mend::kWidenExtended);
@@ -152,18 +166,18 @@ class Checker {
         if (ExtUserLayoutFor(count).L != width) continue;
         if (count < confCount) {
           check_.extendedConfCount = count;
-          return Add(extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
+          return Add("extended-record-width", extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
                                         " wide, for " + std::to_string(count) + " conferences; LMCONF.@@@ has " +
                                         std::to_string(confCount) + " (" + std::to_string(layout.L) +
                                         " bytes needed)",
                      Mend::kWidenExtended);
         }
-        return Add(extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
+        return Add("extended-record-width", extendedName_, "records are " + Plural(static_cast<std::int64_t>(width), "byte") +
                                       " wide, for " + std::to_string(count) + " conferences; LMCONF.@@@ has only " +
                                       std::to_string(confCount));
       }
     }
-    Add(extendedName_, "holds " + Plural(extSize, "byte") + ", not " + Plural(users_, "record") + " of " +
+    Add("extended-records", extendedName_, "holds " + Plural(extSize, "byte") + ", not " + Plural(users_, "record") + " of " +
                            std::to_string(layout.L) + " bytes for " + std::to_string(confCount) + " conferences");
   }
 
@@ -203,7 +217,7 @@ class Checker {
         if (want.empty()) {
           missingEmpty += static_cast<char>('A' + letter);
         } else {
-          Add(name, "is missing; " + Plural(static_cast<std::int64_t>(want.size() / kIndexRecordLength), "user") +
+          Add("index-missing", name, "is missing; " + Plural(static_cast<std::int64_t>(want.size() / kIndexRecordLength), "user") +
                         " cannot be found by name",
               Mend::kIndex);
         }
@@ -217,11 +231,11 @@ class Checker {
     }
     // Letters no user's name starts with: one line for all their files.
     if (missingEmpty.size() == 1) {
-      Add(IndexFileName(board_.UserIndexDir, missingEmpty[0]), "is missing", Mend::kIndex);
+      Add("index-missing", IndexFileName(board_.UserIndexDir, missingEmpty[0]), "is missing", Mend::kIndex);
     } else if (!missingEmpty.empty()) {
       std::string letters;
       for (const char c : missingEmpty) letters += (letters.empty() ? "" : " ") + std::string(1, c);
-      Add(IndexFileName(board_.UserIndexDir, '*'),
+      Add("index-missing", IndexFileName(board_.UserIndexDir, '*'),
           std::to_string(missingEmpty.size()) + " index files are missing (letters " + letters + ")", Mend::kIndex);
     }
   }
@@ -230,7 +244,7 @@ class Checker {
                     const std::vector<std::array<std::uint8_t, kIndexNameLength>>& names) {
     const std::size_t count = actual.size() / kIndexRecordLength;
     if (actual.size() % kIndexRecordLength != 0) {
-      Add(file, "ends in a partial entry of " + Plural(static_cast<std::int64_t>(actual.size() % kIndexRecordLength), "byte"), Mend::kIndex);
+      Add("index-partial-entry", file, "ends in a partial entry of " + Plural(static_cast<std::int64_t>(actual.size() % kIndexRecordLength), "byte"), Mend::kIndex);
     }
     using Name = std::array<std::uint8_t, kIndexNameLength>;
     std::map<Name, int> listed;
@@ -259,7 +273,7 @@ class Checker {
       }
     }
     if (wrong > 0) {
-      Add(file, firstWrong + (wrong > 1 ? " (and " + Plural(wrong - 1, "more such entry") + ")" : ""), Mend::kIndex);
+      Add("index-wrong-entry", file, firstWrong + (wrong > 1 ? " (and " + Plural(wrong - 1, "more such entry") + ")" : ""), Mend::kIndex);
     }
     std::map<Name, int> needed;
     for (std::size_t i = 0; i + kIndexRecordLength <= want.size(); i += kIndexRecordLength) {
@@ -276,19 +290,20 @@ class Checker {
       missing += n - have;
     }
     if (missing > 0) {
-      Add(file, "does not list " + firstMissing +
+      Add("index-missing-user", file, "does not list " + firstMissing +
                     (missing > 1 ? " (and " + Plural(missing - 1, "more user") + ")" : ""), Mend::kIndex);
     }
     if (wrong == 0 && missing == 0 && actual.size() % kIndexRecordLength == 0) {
-      Add(file, count * kIndexRecordLength > want.size() ? "lists users more often than USERS holds them"
-                                                         : "is not in name order", Mend::kIndex);
+      const bool twice = count * kIndexRecordLength > want.size();
+      Add(twice ? "index-duplicate-entry" : "index-order", file,
+          twice ? "lists users more often than USERS holds them" : "is not in name order", Mend::kIndex);
     }
   }
 
   void Directory(std::string_view path, const std::string& what) {
     const std::string dir = WithoutTrailingSeparator(path);
     if (dir.empty()) return;
-    if (dos_.DirExists(dir) == 0) Add(dir, "does not exist (" + what + ")");
+    if (dos_.DirExists(dir) == 0) Add("directory-missing", dir, "does not exist (" + what + ")");
     dos_.ClearError();
   }
 
@@ -313,13 +328,13 @@ class Checker {
       const std::string who = "conference " + std::to_string(k) + (c.ConfName.empty() ? "" : " " + Cp437ToUtf8(c.ConfName));
       if (!c.MsgBase.empty()) {
         const std::int64_t base = LengthOf(dos_, c.MsgBase);
-        if (base < 0) Add(c.MsgBase, "does not exist (message base of " + who + ")");
+        if (base < 0) Add("message-base-missing", c.MsgBase, "does not exist (message base of " + who + ")");
         const int blocks = c.MsgBlocks >= 1 && c.MsgBlocks <= 8 ? c.MsgBlocks : 1;
         const std::int64_t ndx = LengthOf(dos_, c.MsgBase + ".NDX");
         if (ndx < 0) {
-          Add(c.MsgBase + ".NDX", "does not exist (message index of " + who + ")");
+          Add("message-index-missing", c.MsgBase + ".NDX", "does not exist (message index of " + who + ")");
         } else if (ndx != std::int64_t{blocks} * 4096) {
-          Add(c.MsgBase + ".NDX", "holds " + Plural(ndx, "byte") + ", not " + std::to_string(blocks) +
+          Add("message-index-size", c.MsgBase + ".NDX", "holds " + Plural(ndx, "byte") + ", not " + std::to_string(blocks) +
                                       " blocks of 4096 (message index of " + who + ")");
         }
       }
@@ -330,7 +345,7 @@ class Checker {
             std::pair{c.PubUploadList, "public upload list"}, std::pair{c.PrivUploadList, "private upload list"}}) {
         const auto first = list.empty() ? 0 : static_cast<unsigned char>(list[0]);
         if (first > 32 && first < 255 && LengthOf(dos_, list) < 0) {
-          Add(list, "does not exist (" + std::string(label) + " of " + who + ")");
+          Add("list-file-missing", list, "does not exist (" + std::string(label) + " of " + who + ")");
         }
       }
       for (const auto& [dir, label] : {std::pair{c.PubUploadDir, "public uploads"}, std::pair{c.PrivUploadDir, "private uploads"}}) {
@@ -349,16 +364,16 @@ class Checker {
     dos_.ClearError();
     if (!busyWith_.empty()) {
       const std::string what = job && job->job != "unknown" ? "a " + job->job : std::string("a job");
-      Add(job ? record : UserFilesLockName(board_.MainDir),
+      Add("job-in-progress", job ? record : UserFilesLockName(board_.MainDir),
           "job in progress: " + what + " run by " + std::string(busyWith_) + "; check again when it has finished");
       return false;
     }
     if (!job) return false;
     check_.userFilesInStep = false;
     if (job->job == "unknown") {
-      Add(record, "cannot be read: the record of an interrupted job; restore its files by hand, then delete it");
+      Add("job-record-unreadable", record, "cannot be read: the record of an interrupted job; restore its files by hand, then delete it");
     } else {
-      Add(record, "is left over: the record of an interrupted " + job->job + " (the repair " +
+      Add("job-interrupted", record, "is left over: the record of an interrupted " + job->job + " (the repair " +
                       (job->committed ? "finishes it" : "undoes it") + ")",
           Mend::kRecover);
     }
@@ -368,7 +383,7 @@ class Checker {
   void CheckLeftovers() {
     for (const Leftover& leftover :
          FindLeftovers(dos_, board_.MainDir, board_.CoSysopFile, board_.UserIndexDir)) {
-      Add(leftover.file, "is left over: " + leftover.what, Mend::kLeftover);
+      Add("leftover", leftover.file, "is left over: " + leftover.what, Mend::kLeftover);
     }
   }
 
@@ -379,25 +394,6 @@ class Checker {
   std::int64_t users_ = -1;
   BoardCheck check_;
 };
-
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  out += '"';
-}
 
 }  // namespace
 
@@ -464,27 +460,22 @@ std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const
 }
 
 std::string CheckJson(const BoardSettings& board, const BoardCheck& check, const std::vector<std::string>& repaired) {
-  std::string out = "{\"home\":";
-  AppendJsonString(out, Cp437ToUtf8(board.HomeDir));
-  out += ",\"clean\":";
-  out += check.problems.empty() ? "true" : "false";
-  out += ",\"problems\":[";
-  for (std::size_t i = 0; i < check.problems.size(); ++i) {
-    out += i ? ",{\"file\":" : "{\"file\":";
-    AppendJsonString(out, Cp437ToUtf8(check.problems[i].file));
-    out += ",\"problem\":";
-    AppendJsonString(out, check.problems[i].problem);
-    out += ",\"repairable\":";
-    out += check.problems[i].mend == Mend::kNone ? "false" : "true";
-    out += '}';
+  // Keys in the order a reader meets them; texts from the board's files
+  // are code page 437, made UTF-8 here.
+  nlohmann::ordered_json result;
+  result["version"] = kCheckJsonVersion;
+  result["home"] = Cp437ToUtf8(board.HomeDir);
+  result["clean"] = check.problems.empty();
+  result["problems"] = nlohmann::ordered_json::array();
+  for (const BoardProblem& p : check.problems) {
+    result["problems"].push_back({{"code", p.code},
+                                  {"file", Cp437ToUtf8(p.file)},
+                                  {"problem", Cp437ToUtf8(p.problem)},
+                                  {"repairable", p.mend != Mend::kNone}});
   }
-  out += "],\"repaired\":[";
-  for (std::size_t i = 0; i < repaired.size(); ++i) {
-    if (i) out += ',';
-    AppendJsonString(out, Cp437ToUtf8(repaired[i]));
-  }
-  out += "]}\n";
-  return out;
+  result["repaired"] = nlohmann::ordered_json::array();
+  for (const std::string& line : repaired) result["repaired"].push_back(Cp437ToUtf8(line));
+  return result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace lumora

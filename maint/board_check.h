@@ -29,6 +29,10 @@ struct BoardProblem {
   std::string problem;
   // What the repair would do about it; empty: nothing (the sysop must).
   enum class Mend { kNone, kIndex, kWidenExtended, kExtendCoSysop, kLeftover, kRecover } mend = Mend::kNone;
+  // What kind of problem it is, for programs: "index-missing",
+  // "users-partial-record" ... (the list in lmrasm(1)); it stays the same
+  // when the wording of the text changes.
+  std::string code;
 };
 
 struct BoardCheck {
@@ -48,8 +52,13 @@ BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view bus
 // the user files.
 std::vector<std::string> RepairBoard(Dos& dos, const BoardSettings& board, const BoardCheck& check);
 
-// The result as JSON: {"home":..., "clean":..., "problems":[{"file":...,
-// "problem":...}], "repaired":[...]}.
+// The version of the JSON below; it grows when a key changes meaning or
+// goes away (new keys may come without it).
+inline constexpr int kCheckJsonVersion = 1;
+
+// The result as JSON: {"version":1, "home":..., "clean":..., "problems":
+// [{"code":..., "file":..., "problem":..., "repairable":...}],
+// "repaired":[...]}, on one line.
 std::string CheckJson(const BoardSettings& board, const BoardCheck& check, const std::vector<std::string>& repaired);
 
 }  // namespace lumora

@@ -6,12 +6,17 @@
 #include <ostream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
 #include "common/services.h"
 #include "common/settings.h"
+#include "common/user_records.h"
+#include "common/board_backup.h"
 #include "maint/board_check.h"
+#include "maint/user_file_purge.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
 
@@ -24,8 +29,8 @@ std::int64_t NowMillis() {
       .count();
 }
 
-// Reads the board and makes MainDir current, as the start-up of the
-// screens does. False (with the reason on err) when there is no board.
+}  // namespace
+
 bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board) {
   board = ReadBoardSettings(dos, HomeDirFromTail(dos, homeTail));
   if (!board.HasConfiguration) {
@@ -38,12 +43,10 @@ bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, Boa
   return true;
 }
 
-// Takes the lock of the user files, then, under it, finishes or undoes a
-// job a crash interrupted (as the screens' start does, and saying so):
-// a job must not build its files over those of an unfinished one. False
-// (with the reason on err) when the lock is held or the recovery fails.
+// A job must not build its files over those of an unfinished one: the
+// recovery runs first, as the screens' start does.
 bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams) {
-  if (!lock.Acquire(dos, board.MainDir, "lmrasm")) {
+  if (!streams.lockHeld && !lock.Acquire(dos, board.MainDir, "lmrasm")) {
     streams.err << "lmrasm: " << lock.Message() << "\n";
     return false;
   }
@@ -57,6 +60,8 @@ bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptS
   if (!recovery.message.empty()) streams.out << recovery.message << "\n";
   return true;
 }
+
+namespace {
 
 // The index rebuild with the bar; false (and a line on err) on failure.
 // With `gathered`, the index table a pack or purge collected as it wrote.
@@ -136,16 +141,96 @@ int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams)
 
 namespace {
 
+// The users a rule would remove, by record number (from 1) and name; ok
+// false when USERS cannot be read.
+struct Leaving {
+  bool ok = false;
+  std::int64_t users = 0;
+  std::vector<std::pair<std::int64_t, std::string>> gone;
+};
+
+Leaving UsersThatGo(Dos& dos, const BoardSettings& board, const std::function<bool(const UserRecord&)>& keeps) {
+  Leaving leaving;
+  DosFile file;
+  if (!file.Open(dos, board.Paths().users, OpenMode::kRead)) {
+    dos.ClearError();
+    return leaving;
+  }
+  leaving.users = file.Size() / static_cast<std::int64_t>(kUserRecordLength);
+  std::array<std::uint8_t, kUserRecordLength> bytes{};
+  for (std::int64_t n = 0; n < leaving.users; ++n) {
+    if (file.ReadAt(n * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
+    const UserRecord record(bytes);
+    if (!keeps(record)) leaving.gone.emplace_back(n + 1, record.Get(user_field::kName));
+  }
+  leaving.ok = true;
+  return leaving;
+}
+
+void WriteLeaving(const Leaving& leaving, std::string_view job, ScriptStreams& streams) {
+  if (streams.json) {
+    nlohmann::ordered_json result;
+    result["version"] = 1;
+    result["job"] = job;
+    result["dry_run"] = true;
+    result["users"] = leaving.users;
+    result["kept"] = leaving.users - static_cast<std::int64_t>(leaving.gone.size());
+    result["removed"] = nlohmann::ordered_json::array();
+    for (const auto& [record, name] : leaving.gone) {
+      result["removed"].push_back({{"record", record}, {"name", Cp437ToUtf8(name)}});
+    }
+    streams.out << result.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    return;
+  }
+  for (const auto& [record, name] : leaving.gone) {
+    streams.out << "would remove record " << record << ": " << Cp437ToUtf8(name) << "\n";
+  }
+  streams.out << "Dry run of the " << job << ": " << (leaving.users - static_cast<std::int64_t>(leaving.gone.size()))
+              << " of " << Plural(leaving.users, "user") << " would be kept, " << leaving.gone.size()
+              << " removed; nothing was written.\n";
+}
+
 // The pack or the purge (`job`, given the board's files and the hooks with
 // the bar), its line of what it did, then the index rebuild, all under the
-// lock.
+// lock. `keeps` says which users stay: a dry run lists the others, and
+// when none would go no file is replaced.
 int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, bool retryOpening,
+                   std::string_view name, const std::function<bool(const UserRecord&)>& keeps,
                    const std::function<RewriteJobResult(const RewriteJobBoard&, const RewriteJobHooks&)>& job,
                    const std::function<std::string(const RewriteJobResult&)>& done) {
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
+  if (streams.dryRun) {
+    const Leaving leaving = UsersThatGo(dos, board, keeps);
+    if (!leaving.ok) {
+      streams.err << "lmrasm: unable to read the user file " << Cp437ToUtf8(board.Paths().users) << "\n";
+      return kExitFailure;
+    }
+    WriteLeaving(leaving, name, streams);
+    return kExitSuccess;
+  }
   UserFilesLock lock;
   if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
+  const Leaving leaving = UsersThatGo(dos, board, keeps);
+  if (leaving.ok && leaving.gone.empty()) {
+    // The backups of the last job that removed someone stay as they are;
+    // the index is rebuilt as after every pack (a job the recovery just
+    // finished may have left it behind).
+    streams.out << "No user to remove among " << Plural(leaving.users, "user")
+                << "; the user files and their backups were not replaced.\n";
+    IndexJobResult index;
+    if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
+    streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
+    return kExitSuccess;
+  }
+  if (streams.backupsKept > 0) {
+    const BackupResult backup = MakeBackup(dos, board.Paths(), name, streams.backupsKept);
+    if (!backup.ok) {
+      streams.err << "lmrasm: " << backup.error << "; nothing was done\n";
+      return kExitFailure;
+    }
+    streams.out << "Backup " << backup.made.id << " made of the board's files.\n";
+  }
   RewriteJobResult result;
   {
     ProgressBar bar(streams.err, streams.progressBar);
@@ -171,7 +256,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
 int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
   // The pack tries its files five times, as its screen does.
   return RewriteCommand(
-      dos, homeTail, streams, /*retryOpening=*/true,
+      dos, homeTail, streams, /*retryOpening=*/true, "pack", PackKeeps,
       [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPackJob(dos, board, hooks); },
       [](const RewriteJobResult& r) {
         return "Packed USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
@@ -196,7 +281,8 @@ int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before
   const PurgeRule rule = PurgeRule::FromAnswers(before, below);
   // The purge's screen tries its files once.
   return RewriteCommand(
-      dos, homeTail, streams, /*retryOpening=*/false,
+      dos, homeTail, streams, /*retryOpening=*/false, "purge",
+      [&rule](const UserRecord& record) { return rule.Keeps(record); },
       [&](const RewriteJobBoard& board, const RewriteJobHooks& hooks) { return RunPurgeJob(dos, board, rule, hooks); },
       [](const RewriteJobResult& r) {
         return "Purged USERS: " + std::to_string(r.after) + " of " + Plural(r.before, "user") + " kept, " +
@@ -218,7 +304,8 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
   UserFilesLock lock;
   const bool lockFile = repair || dos.FileExists(UserFilesLockName(board.MainDir)) != 0;
   dos.ClearError();
-  const bool locked = lockFile && lock.Acquire(dos, board.MainDir, "lmrasm", repair ? kUserFilesLockWaitMillis : 0);
+  const bool locked = streams.lockHeld ||
+                      (lockFile && lock.Acquire(dos, board.MainDir, "lmrasm", repair ? kUserFilesLockWaitMillis : 0));
   const std::string busyWith = locked || !lock.Busy() ? std::string() : lock.Holder();
   if (!repair) lock.Release();
   BoardCheck check = CheckBoard(dos, board, busyWith);
@@ -235,7 +322,7 @@ int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json,
     streams.out << CheckJson(board, check, repaired);
   } else {
     for (const std::string& line : repaired) streams.out << "repaired: " << Cp437ToUtf8(line) << "\n";
-    for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << p.problem << "\n";
+    for (const BoardProblem& p : check.problems) streams.out << Cp437ToUtf8(p.file) << ": " << Cp437ToUtf8(p.problem) << "\n";
     if (check.problems.empty()) streams.out << "No problems found in the board of " << Cp437ToUtf8(board.HomeDir) << ".\n";
   }
   if (repair && !locked) return kExitFailure;

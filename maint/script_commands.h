@@ -12,24 +12,37 @@
 
 #include "common/text.h"
 #include "maint/board_settings.h"
+#include "platform/exit_codes.h"
 
 namespace lumora {
 
 class Dos;
 
-// The exit codes of the commands.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitProblems = 3;
-
-// Where a command writes. The progress bar goes to err, and only when
-// progressBar is set (standard error is a terminal).
+// Where a command writes, and how it runs. The progress bar goes to err,
+// and only when progressBar is set (standard error is a terminal).
 struct ScriptStreams {
   std::ostream& out;
   std::ostream& err;
   bool progressBar = false;
+  // The caller holds the lock of the user files (the steps of a job file).
+  bool lockHeld = false;
+  // Pack and purge: say which users would go, change nothing; with json,
+  // as JSON.
+  bool dryRun = false;
+  bool json = false;
+  // Pack and purge make a backup set first, keeping so many (0: none).
+  int backupsKept = 0;
 };
+
+// Reads the board and makes MainDir current, as the start-up of the
+// screens does. False (with the reason on err) when there is no board.
+bool EnterBoard(Dos& dos, std::string_view homeTail, ScriptStreams& streams, BoardSettings& board);
+
+// Takes the lock of the user files (unless streams.lockHeld), then, under
+// it, finishes or undoes a job a crash interrupted, saying so. False (with
+// the reason on err) when the lock is held or the recovery fails.
+class UserFilesLock;
+bool TakeLock(Dos& dos, const BoardSettings& board, UserFilesLock& lock, ScriptStreams& streams);
 
 int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);
 int RunPackCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams);

@@ -25,7 +25,8 @@ inline constexpr int kInvalidParameter = 87;
 }  // namespace dos_error
 
 // The DOS error number for a host errno value. ENOENT gives "file not
-// found"; use NotFoundError where the path is known.
+// found"; where the path is known, the overload below tells a missing
+// directory apart.
 int DosErrorFromErrno(int err);
 
 // Like DosErrorFromErrno, but ENOENT becomes "path not found" when the

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/raw_io.h"
+
 namespace lumora {
 
 HostFileLock& HostFileLock::operator=(HostFileLock&& other) noexcept {
@@ -41,8 +43,7 @@ bool HostFileLock::Acquire(const std::string& hostPath, std::string_view holder,
       if (busy) *busy = true;
       if (heldBy) {
         char text[256];
-        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-        heldBy->assign(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+        heldBy->assign(text, ReadFullyAt(fd, 0, text, sizeof text - 1).done);
         while (!heldBy->empty() && (heldBy->back() == '\n' || heldBy->back() == '\r')) heldBy->pop_back();
       }
       ::close(fd);
@@ -53,7 +54,7 @@ bool HostFileLock::Acquire(const std::string& hostPath, std::string_view holder,
   const std::string text = std::string(holder) + " " + std::to_string(::getpid()) + "\n";
   // The holder text is a courtesy for the next program; the lock is what counts.
   if (::ftruncate(fd, 0) == 0) {
-    [[maybe_unused]] const ssize_t written = ::pwrite(fd, text.data(), text.size(), 0);
+    (void)WriteFullyAt(fd, 0, text.data(), text.size());
   }
   fd_ = fd;
   return true;

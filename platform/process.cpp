@@ -14,6 +14,7 @@
 
 #include "platform/console.h"
 #include "platform/drives.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -235,8 +236,7 @@ ProgramRun RunProgram(Console& console, const std::vector<std::string>& argv,
       ::execv(file->c_str(), args.data());
       err = errno;
     }
-    while (::write(report[1], &err, sizeof err) < 0 && errno == EINTR) {
-    }
+    (void)WriteFully(report[1], &err, sizeof err);
     ::_exit(127);
   }
   ::close(report[1]);
@@ -244,13 +244,11 @@ ProgramRun RunProgram(Console& console, const std::vector<std::string>& argv,
     run.error = errno;
   } else {
     int childError = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
+    const Transfer heard = ReadFully(report[0], &childError, sizeof childError);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (n == static_cast<ssize_t>(sizeof childError)) {
+    if (heard.done == sizeof childError) {
       run.error = childError;
     } else {
       run.started = true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "platform/process.h"
 
 namespace lumora {
@@ -18,11 +19,11 @@ std::optional<int> HandleInfoOptions(int argc, const char* const* argv, const Pr
     const std::string_view arg = argv[i];
     if (arg == "--version") {
       out << info.name << " (" << info.title << ") " << info.version << "\n";
-      return 0;
+      return kExitSuccess;
     }
     if (arg == "--help") {
       out << info.title << " " << info.version << "\n" << info.usage;
-      return 0;
+      return kExitSuccess;
     }
   }
   return std::nullopt;
@@ -30,23 +31,24 @@ std::optional<int> HandleInfoOptions(int argc, const char* const* argv, const Pr
 
 std::optional<int> SetUpDrives(Drives& drives, const char* drivesVariable,
                                const std::string& workingDir, std::string_view programName,
-                               std::ostream& err) {
+                               std::ostream& err, bool anywhere) {
   std::string fault;
   if (drivesVariable != nullptr && !drives.Configure(drivesVariable, &fault)) {
     err << programName << ": LUMORA_DRIVES: " << fault << "\n";
-    return 1;
+    return kExitFailure;
   }
   if (workingDir.empty() || !drives.StartIn(workingDir)) {
+    if (anywhere) return std::nullopt;
     err << programName << ": the working directory " << (workingDir.empty() ? "?" : workingDir)
         << " lies on no drive of LUMORA_DRIVES (" << drives.MappingText()
         << "); start in a directory below a mapped drive\n";
-    return 1;
+    return kExitFailure;
   }
   return std::nullopt;
 }
 
 std::optional<int> SetUpDrivesFromEnvironment(Drives& drives, std::string_view programName,
-                                              std::ostream& err) {
+                                              std::ostream& err, const std::string* fallback, bool anywhere) {
   std::vector<char> buffer(4096);
   std::string workingDir;
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
@@ -54,9 +56,10 @@ std::optional<int> SetUpDrivesFromEnvironment(Drives& drives, std::string_view p
     buffer.resize(buffer.size() * 2);
   }
   if (buffer[0] == '/') workingDir = buffer.data();
-  const std::optional<int> exitCode =
-      SetUpDrives(drives, std::getenv("LUMORA_DRIVES"), workingDir, programName, err);
-  if (!exitCode) drives.SyncHostWorkingDirectory();
+  const char* variable = std::getenv("LUMORA_DRIVES");
+  if (variable == nullptr && fallback != nullptr) variable = fallback->c_str();
+  const std::optional<int> exitCode = SetUpDrives(drives, variable, workingDir, programName, err, anywhere);
+  if (!exitCode && !workingDir.empty() && drives.ToDos(workingDir)) drives.SyncHostWorkingDirectory();
   return exitCode;
 }
 

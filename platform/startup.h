@@ -35,15 +35,20 @@ std::optional<int> HandleInfoOptions(int argc, const char* const* argv, const Pr
 // Configures the drives from a LUMORA_DRIVES value (null: not set) and
 // starts them in the host working directory. On a malformed value or a
 // working directory outside every mapped drive, writes one line naming
-// LUMORA_DRIVES to err and returns the exit code 1.
+// LUMORA_DRIVES to err and returns the exit code 1. With `anywhere` (a
+// command given its board by path, as from cron), a working directory
+// outside the drives is no fault: the drives start on C:\.
 std::optional<int> SetUpDrives(Drives& drives, const char* drivesVariable,
                                const std::string& workingDir, std::string_view programName,
-                               std::ostream& err);
+                               std::ostream& err, bool anywhere = false);
 
 // SetUpDrives with the process's environment and working directory; then
-// the working directory follows the current drive's directory.
+// the working directory follows the current drive's directory. Without
+// LUMORA_DRIVES in the environment, `fallback` (when given) is the mapping.
+// A working directory outside the drives stays as it is (`anywhere`).
 std::optional<int> SetUpDrivesFromEnvironment(Drives& drives, std::string_view programName,
-                                              std::ostream& err);
+                                              std::ostream& err, const std::string* fallback = nullptr,
+                                              bool anywhere = false);
 
 // The host path of a help file: beside the running program, else in
 // <prefix>/share/lumora/ of an installed program (the program in

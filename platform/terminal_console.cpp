@@ -29,6 +29,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/keys.h"
+#include "platform/raw_io.h"
 #include "platform/screen_writer.h"
 #include "platform/terminal_signals.h"
 
@@ -482,12 +483,7 @@ void TerminalConsole::Impl::ArmRestore() {
 void TerminalConsole::Impl::DisarmRestore() { signals.Disarm(); }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t n = write(ttyFd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  (void)WriteFully(ttyFd, bytes.data(), bytes.size());
 }
 
 bool TerminalConsole::Impl::QuerySize() {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/raw_io.h"
+
 namespace lumora {
 namespace {
 
@@ -31,17 +33,11 @@ struct TerminalRestore {
 };
 TerminalRestore gRestore;
 
-// Only async-signal-safe calls from here on: write() and tcsetattr().
+// Only async-signal-safe calls from here on: write() (WriteFully) and tcsetattr().
 void RestoreTerminalNow() {
   if (!gRestore.armed) return;
   gRestore.armed = 0;
-  std::size_t done = 0;
-  while (done < gRestore.length) {
-    const ssize_t n = write(gRestore.ttyFd, gRestore.sequence.data() + done, gRestore.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  (void)WriteFully(gRestore.ttyFd, gRestore.sequence.data(), gRestore.length);
   tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.shellModes);
 }
 

@@ -20,6 +20,7 @@
 #include "config/list_records.h"
 #include "config/record_list_file.h"
 #include "maint/user_index.h"
+#include "platform/raw_io.h"
 
 namespace lumora {
 namespace {
@@ -106,17 +107,11 @@ class HostFile {
 
   bool Write(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        Fail();
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
+    const Transfer t = WriteFully(fd_, bytes.data(), bytes.size());
+    if (t.error == 0) return true;
+    errno = t.error;
+    Fail();
+    return false;
   }
   bool Write(std::string_view text) {
     return Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -105,227 +105,287 @@ void AppendPadded(std::vector<std::uint8_t>& out, const std::string& text) {
   }
 }
 
-}  // namespace
+// Where a topic's records are in the text file.
+struct Placement {
+  std::uint16_t first = 0;
+  std::uint8_t count = 0;
+};
 
-CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
-                               HelpWindow window) {
-  CompiledHelp result;
-  auto fail = [&](int line, std::string message) {
-    result.errors.push_back(Diagnostic{fileName, line, std::move(message)});
-  };
+// One compile, in its phases: the source is read line by line into topics
+// (CheckBytes, then a directive, a comment or a text line), each topic is
+// checked as it closes, the topic numbers are checked as a whole, and only
+// a source without diagnostics is written out (WriteText, WriteIndex).
+class SourceCompiler {
+ public:
+  SourceCompiler(const std::string& fileName, HelpWindow window) : fileName_(fileName), window_(window) {}
 
-  std::vector<TopicText> topics;
-  std::map<int, int> definedAt;        // topic number -> line of its directive
-  std::map<std::string, int, std::less<>> namedAt;  // topic name -> line that gives it
-  std::optional<int> defaultAt;        // line of the @default directive
-  int lineNumber = 0;
+  CompiledHelp Run(std::string_view source) {
+    ReadSource(source);
+    CheckTopicNumbers();
+    if (!result_.ok()) return std::move(result_);
+    for (NamedTopic& named : result_.names) named.heading = topics_[named.topic].heading->text;
+    WriteIndex(WriteText());
+    return std::move(result_);
+  }
 
-  // A topic is checked when the next directive or the end of the file closes it.
-  auto closeTopic = [&]() {
-    if (topics.empty()) return;
-    TopicText& topic = topics.back();
-    while (!topic.body.empty() && topic.body.back().text.empty()) topic.body.pop_back();
-    std::string name = topic.isDefault            ? std::string("the default topic")
-                       : topic.numbers.front() > 0 ? "topic " + std::to_string(topic.numbers.front())
-                                                   : std::string("this topic");
-    if (!topic.heading) {
-      fail(topic.firstLine, name + " has no heading (the line after the directive)");
+ private:
+  void Fail(int line, std::string message) {
+    result_.errors.push_back(Diagnostic{fileName_, line, std::move(message)});
+  }
+  // The line the diagnostics about the whole source point at.
+  int LastLine() const { return std::max(lineNumber_, 1); }
+
+  void ReadSource(std::string_view source) {
+    std::size_t pos = 0;
+    while (pos < source.size()) {
+      const std::size_t end = source.find('\n', pos);
+      std::string_view raw = end == std::string_view::npos ? source.substr(pos) : source.substr(pos, end - pos);
+      pos = end == std::string_view::npos ? source.size() : end + 1;
+      ++lineNumber_;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      if (!CheckBytes(raw)) continue;
+      if (!raw.empty() && raw[0] == '#') continue;
+      if (!raw.empty() && raw[0] == '@') {
+        Directive(raw);
+      } else {
+        TextLine(raw);
+      }
     }
-    if (std::optional<Diagnostic> error = PageFitError(topic, window, name, fileName)) {
-      result.errors.push_back(std::move(*error));
-    }
-  };
+    CloseTopic();
+  }
 
-  std::size_t pos = 0;
-  while (pos < source.size()) {
-    std::size_t end = source.find('\n', pos);
-    std::string_view raw = end == std::string_view::npos ? source.substr(pos) : source.substr(pos, end - pos);
-    pos = end == std::string_view::npos ? source.size() : end + 1;
-    ++lineNumber;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-
-    bool clean = true;
+  // Printable ASCII only; the first offending byte of a line is reported.
+  bool CheckBytes(std::string_view raw) {
     for (std::size_t column = 0; column < raw.size(); ++column) {
-      auto byte = static_cast<unsigned char>(raw[column]);
+      const auto byte = static_cast<unsigned char>(raw[column]);
       if (byte >= 0x80) {
-        fail(lineNumber, "non-ASCII byte " + HexByte(byte) + " in column " + std::to_string(column + 1) +
-                             " (help sources are plain ASCII)");
-        clean = false;
-        break;
+        Fail(lineNumber_, "non-ASCII byte " + HexByte(byte) + " in column " + std::to_string(column + 1) +
+                              " (help sources are plain ASCII)");
+        return false;
       }
       if (byte < 0x20 || byte == 0x7F) {
-        fail(lineNumber, "control character " + HexByte(byte) + " in column " +
-                             std::to_string(column + 1) + " (use blanks, not tabs)");
-        clean = false;
-        break;
+        Fail(lineNumber_, "control character " + HexByte(byte) + " in column " + std::to_string(column + 1) +
+                              " (use blanks, not tabs)");
+        return false;
       }
     }
-    if (!clean) continue;
+    return true;
+  }
 
-    if (!raw.empty() && raw[0] == '#') continue;
-
-    if (!raw.empty() && raw[0] == '@') {
-      std::vector<std::string_view> words = SplitWords(raw);
-      std::string_view directive = words.front();
-      if (directive == "@topic") {
-        closeTopic();
-        TopicText topic;
-        topic.firstLine = lineNumber;
-        if (words.size() < 2) fail(lineNumber, "@topic needs at least one topic number");
-        for (std::size_t i = 1; i < words.size(); ++i) {
-          std::string message;
-          // "N=Name" gives topic N a name for the program's code.
-          std::string_view word = words[i];
-          std::string_view name;
-          if (const std::size_t equals = word.find('='); equals != std::string_view::npos) {
-            name = word.substr(equals + 1);
-            word = word.substr(0, equals);
-          }
-          std::optional<int> number = ParseTopicNumber(word, message);
-          if (!number) {
-            fail(lineNumber, message);
-            continue;
-          }
-          auto [it, inserted] = definedAt.emplace(*number, lineNumber);
-          if (!inserted) {
-            fail(lineNumber, "topic " + std::to_string(*number) + " is already defined at line " +
-                                 std::to_string(it->second));
-            continue;
-          }
-          topic.numbers.push_back(*number);
-          if (words[i].find('=') == std::string_view::npos) continue;
-          if (!IsTopicName(name)) {
-            fail(lineNumber, "'" + std::string(name) +
-                                 "' is not a topic name (a letter, then letters and digits)");
-            continue;
-          }
-          auto [named, isNew] = namedAt.emplace(std::string(name), lineNumber);
-          if (!isNew) {
-            fail(lineNumber, "the name " + std::string(name) + " is already given at line " +
-                                 std::to_string(named->second));
-            continue;
-          }
-          result.names.push_back(NamedTopic{std::string(name), *number, topics.size(), ""});
-        }
-        // A topic whose numbers were all refused still collects its lines, so
-        // that they are checked and not reported as text outside a topic.
-        if (topic.numbers.empty()) topic.numbers.push_back(0);
-        topics.push_back(std::move(topic));
-      } else if (directive == "@default") {
-        closeTopic();
-        if (words.size() > 1) fail(lineNumber, "@default takes no topic numbers");
-        if (defaultAt) {
-          fail(lineNumber, "the default topic is already defined at line " + std::to_string(*defaultAt));
-        } else {
-          defaultAt = lineNumber;
-        }
-        TopicText topic;
-        topic.firstLine = lineNumber;
-        topic.isDefault = true;
-        topics.push_back(std::move(topic));
-      } else if (directive == "@page") {
-        if (words.size() > 1) fail(lineNumber, "@page takes no arguments");
-        if (window == HelpWindow::kOnePage) {
-          fail(lineNumber, "the one-page help window has no second page; leave out @page");
-        } else if (topics.empty() || !topics.back().heading) {
-          fail(lineNumber, "@page belongs in the body of a topic");
-        } else if (topics.back().pageAt) {
-          fail(lineNumber, "this topic already has its page break at line " +
-                               std::to_string(*topics.back().pageAt) + "; a topic has at most two pages");
-        } else {
-          TopicText& topic = topics.back();
-          topic.pageAt = lineNumber;
-          if (topic.body.size() > kFirstPageLines) {
-            fail(lineNumber, "the first page has " + std::to_string(topic.body.size()) +
-                                 " body lines; the help viewer shows " + std::to_string(kFirstPageLines) +
-                                 " on the first of two pages");
-          }
-          while (topic.body.size() < kFirstPageLines) topic.body.push_back(SourceLine{lineNumber, ""});
-        }
-      } else {
-        fail(lineNumber, "unknown directive '" + std::string(directive) + "' (use @topic, @default or @page)");
-      }
-      continue;
+  void Directive(std::string_view raw) {
+    const std::vector<std::string_view> words = SplitWords(raw);
+    const std::string_view directive = words.front();
+    if (directive == "@topic") {
+      StartTopic(words);
+    } else if (directive == "@default") {
+      StartDefaultTopic(words);
+    } else if (directive == "@page") {
+      BreakPage(words);
+    } else {
+      Fail(lineNumber_, "unknown directive '" + std::string(directive) + "' (use @topic, @default or @page)");
     }
+  }
 
+  void StartTopic(const std::vector<std::string_view>& words) {
+    CloseTopic();
+    TopicText topic;
+    topic.firstLine = lineNumber_;
+    if (words.size() < 2) Fail(lineNumber_, "@topic needs at least one topic number");
+    for (std::size_t i = 1; i < words.size(); ++i) AddTopicNumber(topic, words[i]);
+    // A topic whose numbers were all refused still collects its lines, so
+    // that they are checked and not reported as text outside a topic.
+    if (topic.numbers.empty()) topic.numbers.push_back(0);
+    topics_.push_back(std::move(topic));
+  }
+
+  // One word of "@topic": a number, or "N=Name", which also gives topic N a
+  // name for the program's code.
+  void AddTopicNumber(TopicText& topic, std::string_view word) {
+    std::string_view numberWord = word;
+    std::string_view name;
+    const std::size_t equals = word.find('=');
+    if (equals != std::string_view::npos) {
+      name = word.substr(equals + 1);
+      numberWord = word.substr(0, equals);
+    }
+    std::string message;
+    const std::optional<int> number = ParseTopicNumber(numberWord, message);
+    if (!number) {
+      Fail(lineNumber_, message);
+      return;
+    }
+    const auto [it, inserted] = definedAt_.emplace(*number, lineNumber_);
+    if (!inserted) {
+      Fail(lineNumber_, "topic " + std::to_string(*number) + " is already defined at line " +
+                            std::to_string(it->second));
+      return;
+    }
+    topic.numbers.push_back(*number);
+    if (equals == std::string_view::npos) return;
+    if (!IsTopicName(name)) {
+      Fail(lineNumber_, "'" + std::string(name) + "' is not a topic name (a letter, then letters and digits)");
+      return;
+    }
+    const auto [named, isNew] = namedAt_.emplace(std::string(name), lineNumber_);
+    if (!isNew) {
+      Fail(lineNumber_, "the name " + std::string(name) + " is already given at line " +
+                            std::to_string(named->second));
+      return;
+    }
+    result_.names.push_back(NamedTopic{std::string(name), *number, topics_.size(), ""});
+  }
+
+  void StartDefaultTopic(const std::vector<std::string_view>& words) {
+    CloseTopic();
+    if (words.size() > 1) Fail(lineNumber_, "@default takes no topic numbers");
+    if (defaultAt_) {
+      Fail(lineNumber_, "the default topic is already defined at line " + std::to_string(*defaultAt_));
+    } else {
+      defaultAt_ = lineNumber_;
+    }
+    TopicText topic;
+    topic.firstLine = lineNumber_;
+    topic.isDefault = true;
+    topics_.push_back(std::move(topic));
+  }
+
+  // "@page": the first page is filled up with blank lines to its 10 lines.
+  void BreakPage(const std::vector<std::string_view>& words) {
+    if (words.size() > 1) Fail(lineNumber_, "@page takes no arguments");
+    if (window_ == HelpWindow::kOnePage) {
+      Fail(lineNumber_, "the one-page help window has no second page; leave out @page");
+      return;
+    }
+    if (topics_.empty() || !topics_.back().heading) {
+      Fail(lineNumber_, "@page belongs in the body of a topic");
+      return;
+    }
+    TopicText& topic = topics_.back();
+    if (topic.pageAt) {
+      Fail(lineNumber_, "this topic already has its page break at line " + std::to_string(*topic.pageAt) +
+                            "; a topic has at most two pages");
+      return;
+    }
+    topic.pageAt = lineNumber_;
+    if (topic.body.size() > kFirstPageLines) {
+      Fail(lineNumber_, "the first page has " + std::to_string(topic.body.size()) +
+                            " body lines; the help viewer shows " + std::to_string(kFirstPageLines) +
+                            " on the first of two pages");
+    }
+    while (topic.body.size() < kFirstPageLines) topic.body.push_back(SourceLine{lineNumber_, ""});
+  }
+
+  // A heading or a body line of the open topic.
+  void TextLine(std::string_view raw) {
     std::string_view content = raw;
     if (content.size() >= 2 && content[0] == '\\' && (content[1] == '#' || content[1] == '@')) {
       content.remove_prefix(1);
     }
     std::string text = TrimTrailingBlanks(content);
     if (text.size() > kLineWidth) {
-      fail(lineNumber, "line is " + std::to_string(text.size()) + " characters long; a help line holds at most " +
-                           std::to_string(kLineWidth));
+      Fail(lineNumber_, "line is " + std::to_string(text.size()) + " characters long; a help line holds at most " +
+                            std::to_string(kLineWidth));
     }
-    if (topics.empty()) {
-      if (!text.empty()) fail(lineNumber, "text outside a topic (start one with @topic N)");
-      continue;
+    if (topics_.empty()) {
+      if (!text.empty()) Fail(lineNumber_, "text outside a topic (start one with @topic N)");
+      return;
     }
-    TopicText& topic = topics.back();
-    if (!topic.heading) {
-      if (text.empty()) {
-        fail(lineNumber, "the line after the directive must be the topic's heading, not a blank line");
-        topic.heading = SourceLine{lineNumber, text};  // report this only once
+    TopicText& topic = topics_.back();
+    if (topic.heading) {
+      topic.body.push_back(SourceLine{lineNumber_, std::move(text)});
+      return;
+    }
+    if (text.empty()) {
+      // Reported once: the blank line stands in as the heading.
+      Fail(lineNumber_, "the line after the directive must be the topic's heading, not a blank line");
+    }
+    topic.heading = SourceLine{lineNumber_, std::move(text)};
+  }
+
+  // A topic is checked when the next directive or the end of the file
+  // closes it; blank lines at its end are dropped.
+  void CloseTopic() {
+    if (topics_.empty()) return;
+    TopicText& topic = topics_.back();
+    while (!topic.body.empty() && topic.body.back().text.empty()) topic.body.pop_back();
+    const std::string name = topic.isDefault              ? std::string("the default topic")
+                             : topic.numbers.front() > 0 ? "topic " + std::to_string(topic.numbers.front())
+                                                         : std::string("this topic");
+    if (!topic.heading) Fail(topic.firstLine, name + " has no heading (the line after the directive)");
+    if (std::optional<Diagnostic> error = PageFitError(topic, window_, name, fileName_)) {
+      result_.errors.push_back(std::move(*error));
+    }
+  }
+
+  // Every number up to the highest has text (its own or the default
+  // topic's), and the text records can be indexed.
+  void CheckTopicNumbers() {
+    highest_ = definedAt_.empty() ? 0 : definedAt_.rbegin()->first;
+    if (highest_ == 0) Fail(LastLine(), "no help topics defined (start one with @topic N)");
+    if (highest_ > 0 && !defaultAt_ && static_cast<int>(definedAt_.size()) < highest_) {
+      int firstGap = 1;
+      while (definedAt_.count(firstGap) != 0) ++firstGap;
+      const int gaps = highest_ - static_cast<int>(definedAt_.size());
+      Fail(LastLine(), std::to_string(gaps) + " topic number(s) below " + std::to_string(highest_) +
+                           " have no text (the first is " + std::to_string(firstGap) + "); add a @default topic");
+    }
+    std::size_t records = 0;
+    for (const TopicText& topic : topics_) records += 1 + topic.body.size();
+    if (records > kMaxTextRecords) {
+      Fail(LastLine(), "the help text has " + std::to_string(records) + " lines; at most " +
+                           std::to_string(kMaxTextRecords) + " can be indexed");
+    }
+  }
+
+  // The text records in source order; where each topic number's text went
+  // (the default topic's in defaultPlace_).
+  std::map<int, Placement> WriteText() {
+    std::map<int, Placement> placeOf;
+    std::size_t nextRecord = 1;
+    for (const TopicText& topic : topics_) {
+      const Placement place{static_cast<std::uint16_t>(nextRecord), static_cast<std::uint8_t>(1 + topic.body.size())};
+      AppendPadded(result_.text, topic.heading->text);
+      for (const SourceLine& line : topic.body) AppendPadded(result_.text, line.text);
+      nextRecord += place.count;
+      if (topic.isDefault) {
+        defaultPlace_ = place;
       } else {
-        topic.heading = SourceLine{lineNumber, text};
+        for (int number : topic.numbers) placeOf[number] = place;
       }
-      continue;
     }
-    topic.body.push_back(SourceLine{lineNumber, text});
-  }
-  closeTopic();
-
-  int highest = definedAt.empty() ? 0 : definedAt.rbegin()->first;
-  if (highest == 0) {
-    fail(std::max(lineNumber, 1), "no help topics defined (start one with @topic N)");
-  }
-  if (highest > 0 && !defaultAt && static_cast<int>(definedAt.size()) < highest) {
-    int firstGap = 1;
-    while (definedAt.count(firstGap) != 0) ++firstGap;
-    int gaps = highest - static_cast<int>(definedAt.size());
-    fail(std::max(lineNumber, 1), std::to_string(gaps) + " topic number(s) below " + std::to_string(highest) +
-                                      " have no text (the first is " + std::to_string(firstGap) +
-                                      "); add a @default topic");
+    return placeOf;
   }
 
-  std::size_t records = 0;
-  for (const TopicText& topic : topics) records += 1 + topic.body.size();
-  if (records > kMaxTextRecords) {
-    fail(std::max(lineNumber, 1), "the help text has " + std::to_string(records) + " lines; at most " +
-                                      std::to_string(kMaxTextRecords) + " can be indexed");
-  }
-  if (!result.ok()) return result;
-  for (NamedTopic& named : result.names) named.heading = topics[named.topic].heading->text;
-
-  // Text records in source order; remember where each topic starts.
-  struct Placement {
-    std::uint16_t first = 0;
-    std::uint8_t count = 0;
-  };
-  std::map<int, Placement> placeOf;
-  Placement defaultPlace;
-  std::size_t nextRecord = 1;
-  for (const TopicText& topic : topics) {
-    Placement place{static_cast<std::uint16_t>(nextRecord), static_cast<std::uint8_t>(1 + topic.body.size())};
-    AppendPadded(result.text, topic.heading->text);
-    for (const SourceLine& line : topic.body) AppendPadded(result.text, line.text);
-    nextRecord += place.count;
-    if (topic.isDefault) {
-      defaultPlace = place;
-    } else {
-      for (int number : topic.numbers) placeOf[number] = place;
+  // One index record per topic number from 1 to the highest; a number
+  // without text of its own points to the default topic.
+  void WriteIndex(const std::map<int, Placement>& placeOf) {
+    result_.index.reserve(static_cast<std::size_t>(highest_) * kIndexRecordSize);
+    for (int number = 1; number <= highest_; ++number) {
+      const auto it = placeOf.find(number);
+      const Placement place = it == placeOf.end() ? defaultPlace_ : it->second;
+      result_.index.push_back(static_cast<std::uint8_t>(place.first & 0xFF));
+      result_.index.push_back(static_cast<std::uint8_t>(place.first >> 8));
+      result_.index.push_back(place.count);
     }
   }
 
-  result.index.reserve(static_cast<std::size_t>(highest) * kIndexRecordSize);
-  for (int number = 1; number <= highest; ++number) {
-    auto it = placeOf.find(number);
-    Placement place = it == placeOf.end() ? defaultPlace : it->second;
-    result.index.push_back(static_cast<std::uint8_t>(place.first & 0xFF));
-    result.index.push_back(static_cast<std::uint8_t>(place.first >> 8));
-    result.index.push_back(place.count);
-  }
-  return result;
+  const std::string& fileName_;
+  const HelpWindow window_;
+  CompiledHelp result_;
+  std::vector<TopicText> topics_;
+  std::map<int, int> definedAt_;                     // topic number -> line of its directive
+  std::map<std::string, int, std::less<>> namedAt_;  // topic name -> line that gives it
+  std::optional<int> defaultAt_;                     // line of the @default directive
+  int lineNumber_ = 0;
+  int highest_ = 0;  // the highest topic number defined
+  Placement defaultPlace_;
+};
+
+}  // namespace
+
+CompiledHelp CompileHelpSource(std::string_view source, const std::string& fileName,
+                               HelpWindow window) {
+  return SourceCompiler(fileName, window).Run(source);
 }
 
 std::string TopicNamesHeader(const CompiledHelp& help, std::string_view nameSpace, std::string_view sourceName) {

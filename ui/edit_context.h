@@ -53,9 +53,6 @@ struct ScreenColours {
   }
 };
 
-// Shared by both field editors, the screens, the help viewer and the list
-// editors for a whole run. What applies to one edit only is passed with that
-// edit (TextFieldOptions), never left here for the next one.
 // How a field was left.
 enum class FieldExit {
   kNext,      // Enter, Tab, Down, typing past the end: on to the next field
@@ -141,6 +138,9 @@ struct EditorHooks {
 
 class TextFieldKeys;
 
+// Shared by both field editors, the screens, the help viewer and the list
+// editors for a whole run. What applies to one edit only is passed with that
+// edit (TextFieldOptions), never left here for the next one.
 struct EditContext {
   Dos& dos;
   ScreenColours& colours;

@@ -136,5 +136,28 @@ TEST_F(DosFileTest, WritingAfterReadingContinuesAtTheLinePosition) {
   EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "one\r\nTWO\nthree");
 }
 
+// Both write paths (at an offset, and on from the position) end the same way
+// on a full disk: false and "disk full".
+TEST_F(DosFileTest, AFullDiskFailsEitherWriteWithDiskFull) {
+  DosFile file;
+  if (!file.OpenHost(dos, "/dev/full", OpenMode::kReadWrite)) GTEST_SKIP() << "no /dev/full to write to";
+  const std::vector<std::uint8_t> record(10, 0x41);
+  EXPECT_FALSE(file.WriteAt(0, record));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kDiskFull);
+  EXPECT_FALSE(file.Write("abc"));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kDiskFull);
+  EXPECT_FALSE(file.WriteLine("abc"));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kDiskFull);
+  file.Close();
+
+  // A negative offset is refused before anything is written.
+  ASSERT_TRUE(file.Open(dos, "C:\\BBS\\doors.lst", OpenMode::kAppend));
+  EXPECT_TRUE(file.Write("four"));
+  EXPECT_FALSE(file.WriteAt(-1, record));
+  EXPECT_EQ(dos.ErrorNumber(), dos_error::kInvalidParameter);
+  file.Close();
+  EXPECT_EQ(root.ReadFile("BBS/DOORS.LST"), "one\r\ntwo\nthreefour");
+}
+
 }  // namespace
 }  // namespace lumora

@@ -54,7 +54,18 @@ TEST_F(DirectoryPathTest, CreatesEveryLevelAndIsRepeatable) {
 }
 
 TEST_F(DirectoryPathTest, AnUncreatableLevelIsSkippedAndTheResultIsStillZero) {
+  // The bare drive and a level that exists cannot be made; the levels below
+  // them still are.
+  drives.Map('D', root.Path().string());
+  std::filesystem::create_directories(root.Path() / "A");
+  EXPECT_EQ(MakeDirectoryPath(dos, colours, "D:\\A\\B\\C"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(root.Path() / "A" / "B" / "C"));
+  // A path on no drive makes nothing, shows nothing and still gives zero.
+  const CellScreen before = console.Screen();
   EXPECT_EQ(MakeDirectoryPath(dos, colours, "Q:\\NOT\\MAPPED"), 0);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "NOT"));
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(console.Row(r), before.RowText(r)) << "row " << r;
+  EXPECT_TRUE(console.Tones().empty());
 }
 
 }  // namespace

@@ -3,18 +3,19 @@
 // error, the lock held by another process, and a nightly run on a
 // generated board.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/file_lock.h"
 #include "tests/support/board_fixture.h"
+#include "tests/support/process_run.h"
 #include "tools/board_generator.h"
 
 extern char** environ;
@@ -22,61 +23,22 @@ extern char** environ;
 namespace lumora {
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
+using Outcome = testing::ProcessOutcome;
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-  return text;
-}
-
-// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`;
-// standard error goes to a file, so it is no terminal.
-Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
-            const std::filesystem::path& dir) {
+// Runs a program in `dir` with the environment `env`; standard error goes
+// to a file below `root`, so it is no terminal.
+Outcome ProgramWith(const std::string& name, const std::vector<std::string>& args, std::vector<std::string> env,
+                    const std::filesystem::path& root, const std::filesystem::path& dir) {
   // A bare name is a built program; a path is taken as it is.
   std::vector<std::string> argv = {name.front() == '/' ? name : std::string(LUMORA_BIN_DIR) + "/" + name};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargs;
-  for (std::string& a : argv) cargs.push_back(a.data());
-  cargs.push_back(nullptr);
-  std::vector<std::string> env = {"LUMORA_DRIVES=C=" + root.string(), "PATH=/usr/bin:/bin", "TERM=dumb"};
-  std::vector<char*> cenv;
-  for (std::string& e : env) cenv.push_back(e.data());
-  cenv.push_back(nullptr);
+  return testing::RunProcess(argv, std::move(env), dir, root / "stderr.txt");
+}
 
-  int outPipe[2];
-  Outcome run;
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return run;
-  const std::string errFile = (root / "stderr.txt").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, cargs[0], &actions, nullptr, cargs.data(), cenv.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  if (spawned == 0) {
-    run.out = ReadAll(outPipe[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  close(outPipe[0]);
-  const int errFd = open(errFile.c_str(), O_RDONLY | O_CLOEXEC);
-  if (errFd >= 0) {
-    run.err = ReadAll(errFd);
-    close(errFd);
-  }
-  return run;
+// Runs a program in `dir` with LUMORA_DRIVES mapping C: to `root`.
+Outcome Program(const std::string& name, const std::vector<std::string>& args, const std::filesystem::path& root,
+                const std::filesystem::path& dir) {
+  return ProgramWith(name, args, {"LUMORA_DRIVES=C=" + root.string(), "PATH=/usr/bin:/bin", "TERM=dumb"}, root, dir);
 }
 
 class ScriptCommandsEndToEndTest : public ::testing::Test {
@@ -224,6 +186,165 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   EXPECT_NE(bad.err.find("bad.toml:2: modem_node.node_count: "), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("bad.toml:4: general_2.allow_aliases: wants true or false"), std::string::npos) << bad.err;
   EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+}
+
+TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
+  // Help for the program and for each command, the version.
+  for (const char* flag : {"-h", "--help"}) {
+    EXPECT_EQ(Lmrasm({flag}).out.rfind("Lumora Sysop Maintenance Utility", 0), 0u);
+    const Outcome purge = Lmrasm({"purge", flag});
+    EXPECT_EQ(purge.code, 0);
+    EXPECT_EQ(purge.out.rfind("Usage: lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]", 0), 0u) << purge.out;
+    const Outcome import = Lmcfg({"import", flag});
+    EXPECT_EQ(import.code, 0);
+    EXPECT_EQ(import.out.rfind("Usage: lmcfg import FILE [--dry-run]\n", 0), 0u) << import.out;
+  }
+  for (const char* flag : {"-V", "--version"}) {
+    EXPECT_EQ(Lmrasm({flag}).out.rfind("lmrasm (Lumora Sysop Maintenance Utility) ", 0), 0u);
+    EXPECT_EQ(Lmcfg({flag}).out.rfind("lmcfg (Lumora Configuration & Setup Utility) ", 0), 0u);
+  }
+  // A misspelt command word and a word too many: exit 2, saying so, and
+  // nothing read or written.
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* said;
+  };
+  const std::vector<Case> wrong = {
+      {"lmrasm", {"pakc"}, "lmrasm: unknown command 'pakc'"},
+      {"lmrasm", {"frobnicate"}, "lmrasm: unknown command 'frobnicate'"},
+      {"lmcfg", {"exprot"}, "lmcfg: unknown command 'exprot'"},
+      {"lmrasm", {"check", "C:\\BBS", "C:\\OTHER"}, "lmrasm check: The following argument was not expected: C:\\OTHER"},
+      {"lmrasm", {"C:\\BBS", "extra"}, "not expected: extra"},
+  };
+  for (const Case& c : wrong) {
+    const Outcome run = c.program == std::string("lmrasm") ? Lmrasm(c.args) : Lmcfg(c.args);
+    EXPECT_EQ(run.code, 2) << c.args[0];
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+
+  // The home directory as a host path inside a drive, and one on no drive.
+  const Outcome host = Lmrasm({"check", (root.Path() / "BBS").string()});
+  EXPECT_EQ(host.code, 0) << host.out << host.err;
+  EXPECT_NE(host.out.find("No problems found in the board of C:\\BBS."), std::string::npos) << host.out;
+  const Outcome outside = Lmrasm({"check", "/nonexistent/BBS"});
+  EXPECT_EQ(outside.code, 2);
+  EXPECT_NE(outside.err.find("lies on no drive"), std::string::npos) << outside.err;
+
+  // - is standard output for export; a failed write there is exit 1.
+  const Outcome dash = Lmcfg({"export", "-"});
+  EXPECT_EQ(dash.code, 0);
+  EXPECT_EQ(dash.out, Lmcfg({"export"}).out);
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/-"));
+  // - is standard input for import.
+  const std::string shell = "LUMORA_DRIVES='C=" + root.Path().string() + "' '" + std::string(LUMORA_BIN_DIR);
+  root.WriteFile("node.toml", dash.out);
+  const Outcome fromInput =
+      Program("/bin/sh", {"-c", "cd BBS && " + shell + "/lmcfg' import - <../node.toml"}, root.Path(), root.Path());
+  EXPECT_EQ(fromInput.code, 0) << fromInput.err;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/-"));
+  if (std::filesystem::exists("/dev/full")) {
+    for (const std::string& command : {shell + "/lmrasm' check 'C:\\BBS' >/dev/full",
+                                       shell + "/lmcfg' export - >/dev/full"}) {
+      const Outcome full = Program("/bin/sh", {"-c", "cd BBS && " + command}, root.Path(), root.Path());
+      EXPECT_EQ(full.code, 1) << command;
+      EXPECT_NE(full.err.find("cannot write to standard output"), std::string::npos) << full.err;
+    }
+  }
+}
+
+TEST_F(ScriptCommandsEndToEndTest, AnImportDryRunWritesNothingAndARealOneMakesABackupSetFirst) {
+  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
+  std::string text = Lmcfg({"export"}).out;
+  const std::size_t at = text.find("\nnode_count = ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at + 1) - at, "\nnode_count = 7");
+  root.WriteFile("node.toml", text);
+  const std::string file = (root.Path() / "node.toml").string();
+
+  const Outcome dry = Lmcfg({"import", "--dry-run", file});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("no error; SRCONFIG would change, 0 conferences changed, 0 added; nothing was written."),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+
+  root.WriteFile("home/.config/lumora/lumora.toml", "backups_kept = 2\n");
+  const Outcome real = ProgramWith("lmcfg", {"import", file},
+                                   {"LUMORA_DRIVES=C=" + root.Path().string(), "HOME=" + (root.Path() / "home").string()},
+                                   root.Path(), root.Path() / "BBS");
+  EXPECT_EQ(real.code, 0) << real.err;
+  EXPECT_EQ(real.out.rfind("Backup ", 0), 0u) << real.out;
+  EXPECT_NE(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  const Outcome list = Lmrasm({"restore", "--list", "C:\\BBS"});
+  EXPECT_NE(list.out.find("  import  "), std::string::npos) << list.out;
+}
+
+// The night as cron runs it: no environment but HOME, the working
+// directory outside the board, everything else from lumora.toml.
+TEST_F(ScriptCommandsEndToEndTest, ABoardSetUpOnlyThroughLumoraTomlRunsItsNightlyJobFile) {
+  root.WriteFile("home/.config/lumora/lumora.toml",
+                 "home_dir = 'C:\\BBS'\nlog_file = '" + (root.Path() / "lmrasm.log").string() +
+                     "'\nbackups_kept = 3\n[drives]\nC = '" + root.Path().string() + "'\n");
+  root.WriteFile("nightly.toml",
+                 "[[step]]\njob = 'check'\nrepair = true\n"
+                 "[[step]]\njob = 'purge'\nbefore = '1995-01-01'\nbelow = 20\n"
+                 "[[step]]\njob = 'pack'\n"
+                 "[[step]]\njob = 'backup'\nkeep = 3\n");
+  const std::vector<std::string> cron = {"HOME=" + (root.Path() / "home").string(), "PATH=/usr/bin:/bin"};
+  const std::string job = (root.Path() / "nightly.toml").string();
+  const auto run = [&](const std::vector<std::string>& args) { return ProgramWith("lmrasm", args, cron, root.Path(), "/"); };
+
+  // A dry run says what would go and changes nothing.
+  const std::string users = root.ReadFile("BBS/users");
+  const Outcome dry = run({"run", "--dry-run", job});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("Dry run of the pack: "), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("(dry run, nothing written)"), std::string::npos) << dry.out;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
+  EXPECT_FALSE(root.Exists("BBS/BACKUP"));
+  EXPECT_FALSE(root.Exists("BBS/USERS.BAK"));
+
+  const Outcome night = run({"run", job});
+  ASSERT_EQ(night.code, 0) << night.out << night.err;
+  for (const char* step : {"step 1/4 check: ok", "step 2/4 purge: ok", "step 3/4 pack: ok", "step 4/4 backup: ok"}) {
+    EXPECT_NE(night.out.find(step), std::string::npos) << night.out;
+  }
+  EXPECT_LT(root.ReadFile("BBS/users").size(), users.size());
+  // One timestamped line per step, and one for the run.
+  const std::string log = root.ReadFile("lmrasm.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 5) << log;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // 2026-12-21T03:15:02+00:00 lmrasm[4711]: ...
+    ASSERT_GT(line.size(), 26u);
+    EXPECT_TRUE(line[4] == '-' && line[7] == '-' && line[10] == 'T' && line[13] == ':' && line[22] == ':') << line;
+    EXPECT_NE(line.find(" lmrasm["), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("step 3/4 pack C:\\BBS: ok: Backup "), std::string::npos) << log;
+  EXPECT_NE(log.find(" | Packed USERS: "), std::string::npos) << log;
+
+  // The backups: the pack and the purge made one each (backups_kept), the
+  // backup step the third; restore brings back what a set took.
+  const Outcome list = run({"restore", "--list"});
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+  EXPECT_NE(list.out.find("  purge  400 users\n"), std::string::npos) << list.out;
+  const std::string first = list.out.substr(0, list.out.find(' '));
+  const Outcome restore = run({"restore", first});
+  EXPECT_EQ(restore.code, 0) << restore.err;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
+  EXPECT_EQ(run({"check"}).code, 0);
+  EXPECT_NE(run({"restore", "--list"}).out.find("  restore  "), std::string::npos);
+
+  // An error in the job file names the file and line, and nothing runs.
+  root.WriteFile("broken.toml", "[[step]]\njob = 'pack'\n[[step]]\njob = 'purge'\nbelow = 10\n");
+  const Outcome broken = run({"run", (root.Path() / "broken.toml").string()});
+  EXPECT_EQ(broken.code, 2);
+  EXPECT_NE(broken.err.find("broken.toml:3: step 2: the purge wants one of"), std::string::npos) << broken.err;
+  EXPECT_EQ(root.ReadFile("BBS/users"), users);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(ScriptCommandsTest, CheckOfASoundBoardFindsNothing) {
   EXPECT_EQ(Command({"check", "C:\\B"}), kExitSuccess) << out.str();
   EXPECT_EQ(out.str(), "No problems found in the board of C:\\B.\n");
   EXPECT_EQ(Command({"check", "--json", "C:\\B"}), kExitSuccess);
-  EXPECT_EQ(out.str(), "{\"home\":\"C:\\\\B\",\"clean\":true,\"problems\":[],\"repaired\":[]}\n");
+  EXPECT_EQ(out.str(), "{\"version\":1,\"home\":\"C:\\\\B\",\"clean\":true,\"problems\":[],\"repaired\":[]}\n");
 }
 
 TEST_F(ScriptCommandsTest, CheckOfAGeneratedBoardFindsNothingAndItsRepairChangesNothing) {
@@ -277,6 +277,7 @@ struct Damage {
   std::function<void(testing::TempDir&)> apply;
   std::string line;  // expected problem line
   bool mended;
+  std::string code;  // the problem's code in the JSON
 };
 
 void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
@@ -291,6 +292,8 @@ TEST_P(CheckDamageTest, IsFoundOnOneLineAndMendedWhenItSafelyCan) {
   EXPECT_EQ(out.str(), GetParam().line + "\n");
   EXPECT_EQ(Command({"check", "--json", "C:\\B"}), kExitProblems);
   EXPECT_NE(out.str().find("\"clean\":false"), std::string::npos);
+  EXPECT_EQ(out.str().rfind("{\"version\":1,", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find("{\"code\":\"" + GetParam().code + "\",\"file\":"), std::string::npos) << out.str();
 
   const int repaired = Command({"check", "--repair", "C:\\B"});
   if (GetParam().mended) {
@@ -308,47 +311,47 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Damage{"IndexEntryOnTheWrongRecord",
                [](testing::TempDir& d) { d.WriteFile("B/pcbndx.A", IndexEntry(1, "ALICE") + IndexEntry(2, "ANNE")); },
-               "C:\\B\\pcbndx.A: entry 2 (ANNE) points at record 2, which holds BOB", true},
+               "C:\\B\\pcbndx.A: entry 2 (ANNE) points at record 2, which holds BOB", true, "index-wrong-entry"},
         Damage{"UserMissingFromItsLetter",
                [](testing::TempDir& d) { d.WriteFile("B/pcbndx.C", ""); },
-               "C:\\B\\pcbndx.C: does not list CAROL", true},
+               "C:\\B\\pcbndx.C: does not list CAROL", true, "index-missing-user"},
         Damage{"IndexFileMissing",
                [](testing::TempDir& d) { std::filesystem::remove(d.Path() / "B/pcbndx.B"); },
-               "C:\\B\\pcbndx.B: is missing; 1 user cannot be found by name", true},
+               "C:\\B\\pcbndx.B: is missing; 1 user cannot be found by name", true, "index-missing"},
         Damage{"ExtendedFileTooNarrow",
                [](testing::TempDir& d) {
                  d.WriteFile("B/lmextusr", std::string(4 * ExtUserLayoutFor(41).L, '\x01'));
                },
                "C:\\B\\lmextusr: records are 7 bytes wide, for 41 conferences; LMCONF.@@@ has 45 (23 bytes needed)",
-               true},
+               true, "extended-record-width"},
         Damage{"CoSysopFileShort",
                [](testing::TempDir& d) { d.WriteFile("B/COSYSOP", std::string(256, 'x')); },
-               "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true},
+               "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true, "cosysop-records"},
         Damage{"LeftoverOfAPack", [](testing::TempDir& d) { d.WriteFile("B/users.tmp", "x"); },
-               "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true},
+               "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true, "leftover"},
         Damage{"ConferenceHeader",
                [](testing::TempDir& d) {
                  std::string conf = d.ReadFile("B/lmconf.@@@");
                  conf[0] = static_cast<char>(0x90);
                  d.WriteFile("B/lmconf.@@@", conf);
                },
-               "C:\\B\\LMCONF.@@@: header gives the record length 400, not 500", false},
+               "C:\\B\\LMCONF.@@@: header gives the record length 400, not 500", false, "conferences-record-length"},
         Damage{"PartialUserRecord",
                [](testing::TempDir& d) { d.WriteFile("B/USERS", d.ReadFile("B/USERS") + "xx"); },
-               "C:\\B\\users: ends in a partial user record of 2 bytes", false},
+               "C:\\B\\users: ends in a partial user record of 2 bytes", false, "users-partial-record"},
         Damage{"MessageIndexSize",
                [](testing::TempDir& d) { d.WriteFile("B/MSG1.NDX", std::string(100, '\0')); },
-               "C:\\B\\MSG1.NDX: holds 100 bytes, not 1 blocks of 4096 (message index of conference 1)", false},
+               "C:\\B\\MSG1.NDX: holds 100 bytes, not 1 blocks of 4096 (message index of conference 1)", false, "message-index-size"},
         Damage{"ListFileMissing",
                [](testing::TempDir& d) {
                  std::string conf = d.ReadFile("B/lmconf.@@@");
                  conf.replace(2 + 500 + 408, 12, "C:\\B\\BLT.LST");
                  d.WriteFile("B/lmconf.@@@", conf);
                },
-               "C:\\B\\BLT.LST: does not exist (bulletin list of conference 1)", false},
+               "C:\\B\\BLT.LST: does not exist (bulletin list of conference 1)", false, "list-file-missing"},
         Damage{"DirectoryMissing",
                [](testing::TempDir& d) { std::filesystem::remove_all(d.Path() / "B/HOLD"); },
-               "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false}),
+               "C:\\B\\HOLD: does not exist (HoldDir, SRCONFIG line 36)", false, "directory-missing"}),
     [](const ::testing::TestParamInfo<Damage>& param) { return std::string(param.param.name); });
 
 // A pack on C:\B killed (a child process that ends itself) at `where`:

@@ -147,9 +147,8 @@ TEST(ScreenWriterCharsetTest, EachCharsetDrawsTheBoxAndTheText) {
     ScreenWriter writer(XtermControls(), c.charset, kSixteen);
     const std::string bytes = writer.Frame(screen, kTopLeft, 80, 25, false, true);
     EXPECT_NE(bytes.find(c.drawn), std::string::npos) << static_cast<int>(c.charset) << ": " << bytes;
-    for (char ch : bytes) {
-      if (c.charset != Charset::kUtf8) EXPECT_LT(static_cast<unsigned char>(ch), 0x80u);
-    }
+    if (c.charset == Charset::kUtf8) continue;
+    for (char ch : bytes) EXPECT_LT(static_cast<unsigned char>(ch), 0x80u);
   }
 }
 

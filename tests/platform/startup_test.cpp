@@ -1,9 +1,12 @@
 #include "platform/startup.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/process.h"
@@ -79,8 +82,34 @@ TEST(StartupTest, RefusesWithOneLineNamingTheVariable) {
   }
 }
 
-TEST(StartupTest, HelpFilesBesideTheProgram) {
-  EXPECT_EQ(HelpFileHostPath("lmcfg.hlp"), ExecutableHostDir() + "lmcfg.hlp");
+// The help file is looked for beside the program, then where the package
+// installs it (../share/lumora/ from the program); when neither is there,
+// the name beside the program is what is reported.
+TEST(StartupTest, HelpFilesBesideTheProgramThenInTheInstalledPlace) {
+  std::error_code ec;
+  const fs::path programDir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec) GTEST_SKIP() << "no /proc/self/exe to find this program by";
+  const std::string name = "startup_test_" + std::to_string(::getpid()) + ".hlp";
+  const fs::path beside = programDir / name;
+  const fs::path installedDir = programDir / ".." / "share" / "lumora";
+  const fs::path installed = installedDir / name;
+  const fs::path shareDir = programDir / ".." / "share";
+  const bool madeShare = !fs::exists(shareDir);
+  const bool madeInstalledDir = !fs::exists(installedDir);
+  auto touch = [](const fs::path& path) { std::ofstream(path) << "help"; };
+
+  EXPECT_EQ(fs::path(HelpFileHostPath(name)), beside) << "neither there";
+  fs::create_directories(installedDir, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  touch(installed);
+  EXPECT_EQ(fs::path(HelpFileHostPath(name)), installed) << "only the installed one";
+  touch(beside);
+  EXPECT_EQ(fs::path(HelpFileHostPath(name)), beside) << "both: the one beside wins";
+
+  fs::remove(beside, ec);
+  fs::remove(installed, ec);
+  if (madeInstalledDir) fs::remove(installedDir, ec);
+  if (madeShare) fs::remove(shareDir, ec);
 }
 
 }  // namespace

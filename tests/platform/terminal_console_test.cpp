@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -576,12 +577,31 @@ TEST_F(TerminalConsoleTest, RefusesASecondConsoleAndWhatIsNoTerminal) {
   close(pipeFds[1]);
 }
 
+// The descriptors this process holds open, by number (the one that lists
+// them is left out).
+std::vector<int> OpenDescriptors() {
+  std::vector<int> fds;
+  const std::filesystem::path listing = std::filesystem::canonical("/proc/self") / "fd";
+  for (const auto& entry : std::filesystem::directory_iterator(listing)) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(entry.path(), ec);
+    if (ec || target == listing) continue;
+    fds.push_back(std::stoi(entry.path().filename().string()));
+  }
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
 TEST(TerminalConsoleTypeTest, UnknownTerminalTypeIsAnError) {
+  if (!std::filesystem::is_directory("/proc/self/fd")) GTEST_SKIP() << "no /proc/self/fd to count descriptors";
   Pty pty;
+  const std::vector<int> before = OpenDescriptors();
   EXPECT_THROW(TerminalConsole(pty.Slave(), XtermOptions("no-such-terminal-lumora")),
                TerminalError);
-  // A failed attempt leaves nothing open.
+  // A failed attempt leaves nothing open and no console claimed.
+  EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_NO_THROW(TerminalConsole(pty.Slave(), XtermOptions()));
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST(Cp437GlyphTest, EveryGlyphTakesOneColumn) {
