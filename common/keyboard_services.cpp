@@ -58,7 +58,7 @@ int Dos::NextKey(KeyWait wait) {
     }
     do {
       code = console_.ReadKey(deadline);
-    } while (key::IsPasted(code) && !TakesPaste());
+    } while ((key::IsPasted(code) && !TakesPaste()) || (key::IsMouse(code) && !TakesMouse()));
   }
   if (code == key::kIns) insertToggle_ = !insertToggle_;
   return code;

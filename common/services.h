@@ -143,6 +143,9 @@ class Dos {
   // text field or an answer line, while an AcceptPaste of it lives; to every
   // other reader a paste is nothing.
   bool TakesPaste() const { return pasteReaders_ > 0; }
+  // Mouse events (key::Mouse) likewise reach only a reader that takes them
+  // (a menu), while an AcceptMouse of it lives.
+  bool TakesMouse() const { return mouseReaders_ > 0; }
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
   // an idle poll.
@@ -182,7 +185,21 @@ class Dos {
   bool insertToggle_ = false;
   bool lastReadEmpty_ = false;
   int pasteReaders_ = 0;
+  int mouseReaders_ = 0;
   friend class AcceptPaste;
+  friend class AcceptMouse;
+};
+
+// While it lives, the keys read through `dos` include mouse events.
+class AcceptMouse {
+ public:
+  explicit AcceptMouse(Dos& dos) : dos_(dos) { ++dos_.mouseReaders_; }
+  ~AcceptMouse() { --dos_.mouseReaders_; }
+  AcceptMouse(const AcceptMouse&) = delete;
+  AcceptMouse& operator=(const AcceptMouse&) = delete;
+
+ private:
+  Dos& dos_;
 };
 
 // While it lives, the keys read through `dos` include pasted characters.

@@ -14,6 +14,7 @@
 #include "config/directory_path.h"
 #include "config/external_editor.h"
 #include "ui/answer_line.h"
+#include "ui/menu_mouse.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
@@ -72,6 +73,9 @@ constexpr std::array<std::string_view, 8> kMenuItems{
     "[G] Security Levels",
     "[H] SHIFTED Function Key Assignments",
 };
+
+// Where the items are drawn (DrawMenuItems), for the mouse.
+constexpr MenuLines kMenuLines{10, 25, 44, 8};
 
 constexpr std::string_view kMenuHint =
     "Use \x18 \x19  to select, THEN press <ENTER>.  ESC exits program!";
@@ -240,7 +244,7 @@ void LmcfgApp::DrawMenuItems() {
   for (int i = 0; i < static_cast<int>(kMenuItems.size()); ++i) {
     const int colour =
         (i + 1 == state_.MenuChoice) ? state_.colours.editColour : state_.colours.screenColour;
-    dos_.PrintAt(kMenuItems[static_cast<std::size_t>(i)], 10 + i, 25, colour);
+    dos_.PrintAt(kMenuItems[static_cast<std::size_t>(i)], kMenuLines.top + i, kMenuLines.left, colour);
   }
 }
 
@@ -268,6 +272,7 @@ void LmcfgApp::MainMenu() {
   if (state_.MenuChoice > 7) state_.MenuChoice = 1;
   state_.LastKey = 0;
   DrawMenuItems();
+  const AcceptMouse mouse(dos_);
   for (;;) {
     DrawMenuHint();
     if (WorkDirLacksDrive()) {
@@ -278,6 +283,12 @@ void LmcfgApp::MainMenu() {
     while (!redraw) {
       if (state_.LastKey == key::kEnter) return;
       int code = dos_.WaitKey();
+      if (key::IsMouse(code)) {
+        // A click on an item opens it; the wheel moves the highlight.
+        const MenuMouse m = MenuMouseOf(code, kMenuLines);
+        code = m.item != 0 ? 'A' + m.item - 1 : m.key;
+        if (code == 0) continue;
+      }
       state_.LastKey = code;
       if (code == key::kEscape) {
         state_.MenuChoice = 0;

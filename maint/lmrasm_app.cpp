@@ -21,6 +21,7 @@
 #include "maint/user_editor.h"
 #include "maint/index_screen.h"
 #include "maint/user_index.h"
+#include "ui/menu_mouse.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 
@@ -218,8 +219,15 @@ void LmrasmApp::DrawMenuItems() {
 }
 
 int LmrasmApp::ChooseItem() {
+  const AcceptMouse mouse(dos_);
   for (;;) {
-    const int key = dos_.WaitKey();
+    int key = dos_.WaitKey();
+    if (key::IsMouse(key)) {
+      // A click on an item chooses it; the wheel moves the highlight.
+      const MenuMouse m = MenuMouseOf(key, {kMenuTopRow, kMenuCol, kMenuItemWidth, 8});
+      if (m.item != 0) return m.item;
+      key = m.key;
+    }
     if (key >= '1' && key <= '8') return key - '0';
     if (key == key::kF1) return 8;
     if (key == key::kEnter) return state_.Selection;

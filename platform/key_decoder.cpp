@@ -306,6 +306,28 @@ void KeyDecoder::SetModeReportHandler(ModeReportHandler handler) {
   mode_report_handler_ = std::move(handler);
 }
 
+std::size_t KeyDecoder::TakeMouseReport(std::string_view bytes) {
+  if (bytes.size() < 9 || bytes.substr(0, 3) != "\x1b[<") return 0;
+  std::size_t end = 3;
+  while (end < bytes.size() && end < 24 &&
+         ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+    ++end;
+  }
+  if (end >= bytes.size() || (bytes[end] != 'M' && bytes[end] != 'm')) return 0;
+  std::vector<int> values;
+  if (!ParseParameters(bytes.substr(3, end - 3), values) || values.size() != 3) return end + 1;
+  const int button = values[0];
+  const int col = values[1];
+  const int row = values[2];
+  if (bytes[end] == 'M' && row >= 1 && row <= 255 && col >= 1 && col <= 255 && button >= 0) {
+    const int plain = button & ~(4 | 8 | 16);  // Shift, Meta and Ctrl change nothing
+    if (plain == 0) Push(key::Mouse(key::MouseEvent::kClick, row, col));
+    if (plain == 64) Push(key::Mouse(key::MouseEvent::kWheelUp, row, col));
+    if (plain == 65) Push(key::Mouse(key::MouseEvent::kWheelDown, row, col));
+  }
+  return end + 1;
+}
+
 std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
   int mode = 0;
   int value = 0;
@@ -370,15 +392,20 @@ void KeyDecoder::Decode(bool delay_over) {
       rest.remove_prefix(1);
       continue;
     }
-    if (const std::size_t report = TakeModeReport(rest); report > 0) {
-      rest.remove_prefix(report);
-      continue;
-    }
     if (in_paste_) {
       const Step pasted = DecodePasted(rest, delay_over);
       if (!pasted.complete) break;
       Push(pasted.code);
       rest.remove_prefix(pasted.length);
+      continue;
+    }
+    if (const std::size_t report = TakeModeReport(rest); report > 0) {
+      rest.remove_prefix(report);
+      continue;
+    }
+    if (const std::size_t report = TakeMouseReport(rest); report > 0) {
+      lone_escape_at_.reset();
+      rest.remove_prefix(report);
       continue;
     }
     if (rest.substr(0, kPasteStart.size()) == kPasteStart) {

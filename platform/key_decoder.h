@@ -106,6 +106,11 @@ class KeyDecoder {
   // parity or framing error (dropped).
   void SetBreakMarks(bool on) { break_marks_ = on; }
 
+  // xterm's SGR mouse reports (ESC [ < b ; x ; y M) are taken as
+  // key::Mouse events at the terminal's row and column: a press of the left
+  // button and the wheel; every other report (a release, other buttons,
+  // motion) is no key.
+
   // Forgets every open sequence and every key not yet taken.
   void Clear();
 
@@ -141,6 +146,7 @@ class KeyDecoder {
   int Lookup(std::string_view bytes) const;
   void Push(int code);
   std::size_t TakeModeReport(std::string_view bytes);
+  std::size_t TakeMouseReport(std::string_view bytes);
 
   std::chrono::milliseconds escape_delay_;
   std::vector<Sequence> sequences_;

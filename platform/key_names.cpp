@@ -85,6 +85,13 @@ std::string KeyName(int code) {
   }
   if (code < 0 && code >= -255) return "Ext-" + std::to_string(-code);
   if (IsPasted(code)) return "Pasted " + KeyName(PastedCharacter(code));
+  if (IsMouse(code)) {
+    const MouseEvent event = MouseEventOf(code);
+    const char* what = event == MouseEvent::kClick     ? "Click"
+                       : event == MouseEvent::kWheelUp ? "WheelUp"
+                                                       : "WheelDown";
+    return std::string(what) + " " + std::to_string(MouseRow(code)) + "," + std::to_string(MouseCol(code));
+  }
   return "Code " + std::to_string(code);
 }
 

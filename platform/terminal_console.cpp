@@ -94,6 +94,7 @@ TerminalOptions TerminalOptions::FromEnvironment() {
       !EnvValue("TMUX").value_or("").empty() || !EnvValue("STY").value_or("").empty();
   options.altForm = EnvValue("LUMORA_ALT");
   options.charset = EnvValue("LUMORA_CHARSET");
+  options.mouse = EnvValue("LUMORA_MOUSE").value_or("") != "0";
   const auto escDelay = EnvValue("ESCDELAY");
   options.escapeDelay = ChooseEscapeDelay(escDelay ? std::optional<std::string_view>(*escDelay)
                                                    : std::nullopt);
@@ -129,10 +130,14 @@ struct TerminalConsole::Impl {
   std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
   std::string altOff;  // gives the terminal its own setting back
   ModeControls paste;  // bracketed paste on and off; empty where the terminal has none
+  ModeControls mouse;  // mouse reports on and off; empty where the terminal has none
   // The terminal modes set beside the screen's own while the console holds
   // the terminal (the Alt switch, bracketed paste), and the way back.
-  std::string ModesOn() const { return altOn + paste.on; }
-  std::string ModesOff() const { return paste.off + altOff; }
+  std::string ModesOn() const { return altOn + paste.on + mouse.on; }
+  std::string ModesOff() const { return mouse.off + paste.off + altOff; }
+  // A mouse event at the terminal's row and column as one at the screen's;
+  // 0 when it is off the screen.
+  int OnScreen(int code) const;
   bool altAnswerPending = false;  // asked about the switch, no answer read yet
   InputObserver observer;
   bool inputLost = false;
@@ -413,6 +418,19 @@ void TerminalConsole::Impl::SetUpAlt() {
   const char* bd = TerminfoString("BD");
   paste = BracketedPasteControls(options.term, xterm, be ? std::optional<std::string_view>(be) : std::nullopt,
                                  bd ? std::optional<std::string_view>(bd) : std::nullopt);
+  std::optional<std::string_view> mouseOn;
+  std::optional<std::string_view> mouseOff;
+  std::string xmOn;
+  std::string xmOff;
+  if (const char* xm = TerminfoString("XM")) {
+    const char* a = tiparm(xm, 1);
+    if (a) xmOn = a;
+    const char* b = tiparm(xm, 0);
+    if (b) xmOff = b;
+    mouseOn = xmOn;
+    mouseOff = xmOff;
+  }
+  mouse = MouseControls(xterm, mouseOn, mouseOff, options.mouse);
 }
 
 // The terminal's answer to the question whether Alt now sends the ESC
@@ -613,6 +631,16 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
   WriteRaw(bytes);
 }
 
+int TerminalConsole::Impl::OnScreen(int code) const {
+  const int terminalRow = key::MouseRow(code) - 1;
+  const int col = key::MouseCol(code) - placement.left;
+  if (col < 1 || col > CellScreen::kCols) return 0;
+  for (int row = 1; row <= CellScreen::kRows; ++row) {
+    if (placement.TerminalRow(row) == terminalRow) return key::Mouse(key::MouseEventOf(code), row, col);
+  }
+  return 0;
+}
+
 // Reads what the terminal has sent; false when nothing came.
 bool TerminalConsole::Impl::ReadInput(SteadyTime now) {
   char buffer[4096];
@@ -672,16 +700,23 @@ void TerminalConsole::Present() { impl_->Present(screen_); }
 int TerminalConsole::ReadKey(SteadyTime deadline) {
   Impl& impl = *impl_;
   Present();
+  // A decoded key as the program gets it: a mouse event at its screen
+  // position (none off the screen); while the terminal is too small to
+  // show the screen, nothing (the sysop cannot see what a key would do),
+  // but Ctrl-C and Ctrl-Break end the program.
+  const auto take = [&impl](int code) {
+    if (key::IsMouse(code)) code = impl.OnScreen(code);
+    if (code != 0 && !TerminalFitsScreen(impl.cols, impl.rows)) {
+      if (code == key::kCtrlC || code == key::kCtrlBreak) impl.EndInterrupted();
+      return 0;
+    }
+    return code;
+  };
   for (;;) {
     const SteadyTime now = clock_.Now();
-    if (const int code = impl.decoder.Next(now); code != 0) {
-      // While the terminal is too small to show the screen, keys are
-      // dropped: the sysop cannot see what they would do.
-      if (!TerminalFitsScreen(impl.cols, impl.rows)) {
-        if (code == key::kCtrlC || code == key::kCtrlBreak) impl.EndInterrupted();
-        continue;
-      }
-      return code;
+    if (const int decoded = impl.decoder.Next(now); decoded != 0) {
+      if (const int code = take(decoded); code != 0) return code;
+      continue;
     }
     const bool due = now >= deadline;
     if (impl.released || impl.inputLost) {
@@ -710,7 +745,7 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
       gotInput = impl.ReadInput(clock_.Now());
     }
     if (!gotInput && (due || (ready == 0 && clock_.Now() >= deadline))) {
-      return impl.decoder.Next(clock_.Now());
+      return take(impl.decoder.Next(clock_.Now()));
     }
   }
 }

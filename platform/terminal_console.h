@@ -42,6 +42,7 @@ struct TerminalOptions {
   bool insideMultiplexer = false;      // TMUX or STY is set
   std::optional<std::string> altForm;  // LUMORA_ALT: "esc" or "8bit"
   std::optional<std::string> charset;  // LUMORA_CHARSET: "utf8", "acs" or "ascii"
+  bool mouse = true;                   // LUMORA_MOUSE=0: no mouse reports
   // How long an ESC waits for the rest of a key's sequence.
   std::chrono::milliseconds escapeDelay = kRemoteEscapeDelay;
 

@@ -378,6 +378,14 @@ std::optional<std::string> EraseCharactersFallback(std::string_view term) {
   return std::nullopt;
 }
 
+ModeControls MouseControls(bool claimsXterm, std::optional<std::string_view> on,
+                           std::optional<std::string_view> off, bool wanted) {
+  if (!wanted) return {};
+  if (on && off && !on->empty() && !off->empty()) return {std::string(*on), std::string(*off)};
+  if (claimsXterm) return {"\x1b[?1000;1006h", "\x1b[?1000;1006l"};
+  return {};
+}
+
 std::string AltSwitchOnSequence() { return "\x1b[?1036;1039s\x1b[?1036;1039h"; }
 std::string AltQuerySequence() { return "\x1b[?1036$p"; }
 std::string AltSwitchOffSequence() { return "\x1b[?1036;1039r"; }

@@ -208,6 +208,13 @@ ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
 bool ErasesInColour(std::string_view term, bool hasBce);
 std::optional<std::string> EraseCharactersFallback(std::string_view term);
 
+// The controls that switch mouse reports on and off (xterm's button
+// events, 1000, in the SGR form, 1006): terminfo's XM where it has it, else
+// where the terminal takes xterm's controls; none when `wanted` is false
+// (LUMORA_MOUSE=0).
+ModeControls MouseControls(bool claimsXterm, std::optional<std::string_view> on,
+                           std::optional<std::string_view> off, bool wanted);
+
 std::string AltSwitchOnSequence();
 std::string AltQuerySequence();
 std::string AltSwitchOffSequence();

@@ -119,6 +119,9 @@ class KeyTester {
 
   void Run() {
     DrawFrame();
+    // Every input is shown: pasted text and the mouse too.
+    const AcceptPaste paste(dos_);
+    const AcceptMouse mouse(dos_);
     bool lastWasEscape = false;
     for (;;) {
       DrawStatus(lastWasEscape);
