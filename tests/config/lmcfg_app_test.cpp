@@ -541,6 +541,23 @@ TEST_F(LmcfgAppTest, InterruptAtTheQuitQuestionsGoesBackToTheMenu) {
   }
 }
 
+// A click on a menu item opens it; the wheel moves the highlight; a click
+// beside the items does nothing.
+TEST_F(LmcfgAppTest, TheMouseOnTheMenu) {
+  LmcfgApp app(dos);
+  std::string visits;
+  RecordVisits(app, visits);
+  console.Key(key::Mouse(key::MouseEvent::kClick, 13, 30))  // [D]
+      .Then([&] { EXPECT_EQ(Highlighted(app), 4) << "back on [D]"; })
+      .Key(key::Mouse(key::MouseEvent::kClick, 5, 30))      // no item there
+      .Key(key::Mouse(key::MouseEvent::kWheelDown, 1, 1))
+      .Then([&] { EXPECT_EQ(Highlighted(app), 5) << console.Dump(); })
+      .Key(key::kEnter);
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(visits, "DE");
+}
+
 TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
   {
     LmcfgApp app(dos);

@@ -257,7 +257,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[201~",        // the end of a paste that never started
       "\x1b[?1;2c",       // device attributes reply
       "\x1b[12;40R",      // cursor position report
-      "\x1b[<0;10;5M",    // SGR mouse
+      "\x1b[<0;10;5m",    // SGR mouse: a release
       "\x1b[I",           // focus in
       "\x1b[O",           // focus out
       "\x1b[99~",
@@ -447,6 +447,38 @@ TEST(KeyDecoder, BracketedPasteIsTextOnly) {
     decoder.Feed("\r", kT0 + KeyDecoder::kPasteIdle);
     EXPECT_EQ(Names(Take(decoder, kT0 + KeyDecoder::kPasteIdle)), "Enter");
   }
+}
+
+// SGR mouse reports: a left press and the wheel are events at the cell
+// (with or without Shift, Ctrl, Meta); releases, other buttons and motion
+// are nothing; a report split across reads is still one.
+TEST(KeyDecoder, MouseReports) {
+  using key::Mouse;
+  using key::MouseEvent;
+  struct Case {
+    std::string bytes;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;5M", {Mouse(MouseEvent::kClick, 5, 10)}},
+      {"\x1b[<0;10;5m", {}},
+      {"\x1b[<16;3;2M", {Mouse(MouseEvent::kClick, 2, 3)}},  // with Ctrl
+      {"\x1b[<2;10;5M", {}},                                  // the right button
+      {"\x1b[<32;10;5M", {}},                                 // motion
+      {"\x1b[<64;80;25M\x1b[<65;1;1M",
+       {Mouse(MouseEvent::kWheelUp, 25, 80), Mouse(MouseEvent::kWheelDown, 1, 1)}},
+      {"\x1b[<0;300;5M", {}},  // beyond what a cell can be
+      {"\x1b[<0;10;5Mq", {Mouse(MouseEvent::kClick, 5, 10), 'q'}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.codes) << testing::PrintToString(c.bytes);
+  }
+  KeyDecoder split;
+  split.Feed("\x1b[<0;1", kT0);
+  split.Feed("2;7M", kT0 + milliseconds(20));
+  EXPECT_EQ(Take(split, kT0 + milliseconds(20)), (std::vector<int>{Mouse(MouseEvent::kClick, 7, 12)}));
+  EXPECT_EQ(KeyName(Mouse(MouseEvent::kWheelUp, 3, 4)), "WheelUp 3,4");
 }
 
 // With the line's marks on, a break is Ctrl-Break and a marked 0xFF byte
