@@ -130,6 +130,16 @@ double MedianOf(std::vector<double> values) {
   return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Twenty characters typed one by one: the median of their bytes.
+double TypedMedian(const PtyProgram& p) {
+  std::vector<double> typed;
+  for (int i = 0; i < 20; ++i) {
+    p.Send("x");
+    typed.push_back(static_cast<double>(p.Collect(40ms)));
+  }
+  return MedianOf(typed);
+}
+
 // One run of lmcfg: bytes for each action.
 std::map<std::string, double> LmcfgRun(const std::string& program, const std::string& board,
                                        const std::string& term) {
@@ -142,12 +152,7 @@ std::map<std::string, double> LmcfgRun(const std::string& program, const std::st
   bytes["enter screen [B]"] = static_cast<double>(p.Collect(300ms));
   p.Send("\x1b" "c");  // Alt-C: the field emptied
   p.Collect(300ms);
-  std::vector<double> typed;
-  for (int i = 0; i < 20; ++i) {
-    p.Send("x");
-    typed.push_back(static_cast<double>(p.Collect(40ms)));
-  }
-  bytes["typed character"] = MedianOf(typed);
+  bytes["typed character"] = TypedMedian(p);
   bytes["idle second"] = static_cast<double>(p.CollectFor(4000ms)) / 4.0;
   p.Send("\x1bOP");  // F1
   p.Collect(300ms);
@@ -160,35 +165,14 @@ std::map<std::string, double> LmcfgRun(const std::string& program, const std::st
   return bytes;
 }
 
-// nano: start, typed characters, an idle second.
-std::map<std::string, double> NanoRun(const std::string& dir, const std::string& term) {
+// A peer on the same terminal (nano editing a file, whiptail's input box):
+// start, typed characters, an idle second, a resize to the same size.
+std::map<std::string, double> PeerRun(const std::vector<std::string>& argv, const std::string& dir,
+                                      const std::string& term) {
   std::map<std::string, double> bytes;
-  PtyProgram p({"nano", "--ignorercfiles", "wire.txt"}, {"TERM=" + term, "LANG=C.UTF-8"}, dir, 80, 25);
+  PtyProgram p(argv, {"TERM=" + term, "LANG=C.UTF-8"}, dir, 80, 25);
   bytes["start"] = static_cast<double>(p.Collect(400ms));
-  std::vector<double> typed;
-  for (int i = 0; i < 20; ++i) {
-    p.Send("x");
-    typed.push_back(static_cast<double>(p.Collect(40ms)));
-  }
-  bytes["typed character"] = MedianOf(typed);
-  bytes["idle second"] = static_cast<double>(p.CollectFor(2000ms)) / 2.0;
-  p.SameSizeResize();
-  bytes["same-size resize"] = static_cast<double>(p.Collect(300ms));
-  return bytes;
-}
-
-// whiptail's input box: start, typed characters, an idle second.
-std::map<std::string, double> WhiptailRun(const std::string& dir, const std::string& term) {
-  std::map<std::string, double> bytes;
-  PtyProgram p({"whiptail", "--inputbox", "Name of your BBS", "10", "60"},
-               {"TERM=" + term, "LANG=C.UTF-8"}, dir, 80, 25);
-  bytes["start"] = static_cast<double>(p.Collect(400ms));
-  std::vector<double> typed;
-  for (int i = 0; i < 20; ++i) {
-    p.Send("x");
-    typed.push_back(static_cast<double>(p.Collect(40ms)));
-  }
-  bytes["typed character"] = MedianOf(typed);
+  bytes["typed character"] = TypedMedian(p);
   bytes["idle second"] = static_cast<double>(p.CollectFor(2000ms)) / 2.0;
   p.SameSizeResize();
   bytes["same-size resize"] = static_cast<double>(p.Collect(300ms));
@@ -237,14 +221,14 @@ int main(int argc, char** argv) {
       for (const auto& [action, value] : LmcfgRun(lmcfg, scratch.string(), term)) {
         table[term][action].runs.push_back(value);
       }
-      if (nano) {
-        for (const auto& [action, value] : NanoRun(scratch.string(), term)) {
-          peers[std::string("nano ") + term][action].runs.push_back(value);
-        }
-      }
-      if (whiptail) {
-        for (const auto& [action, value] : WhiptailRun(scratch.string(), term)) {
-          peers[std::string("whiptail ") + term][action].runs.push_back(value);
+      const std::vector<std::pair<std::string, std::vector<std::string>>> peerRuns = {
+          {"nano", {"nano", "--ignorercfiles", "wire.txt"}},
+          {"whiptail", {"whiptail", "--inputbox", "Name of your BBS", "10", "60"}},
+      };
+      for (const auto& [name, peerArgv] : peerRuns) {
+        if (!(name == "nano" ? nano : whiptail)) continue;
+        for (const auto& [action, value] : PeerRun(peerArgv, scratch.string(), term)) {
+          peers[name + " " + term][action].runs.push_back(value);
         }
       }
     }

@@ -140,11 +140,11 @@ class Dos {
   // Waits until a key comes (type-ahead first) and returns it.
   int WaitKey();
   // Pasted characters (key::Pasted) reach only a reader that takes them, a
-  // text field or an answer line, while an AcceptPaste of it lives; to every
+  // text field or an answer line, while an AcceptInput of it lives; to every
   // other reader a paste is nothing.
   bool TakesPaste() const { return pasteReaders_ > 0; }
   // Mouse events (key::Mouse) likewise reach only a reader that takes them
-  // (a menu), while an AcceptMouse of it lives.
+  // (a menu), while an AcceptInput of it lives.
   bool TakesMouse() const { return mouseReaders_ > 0; }
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
@@ -186,32 +186,23 @@ class Dos {
   bool lastReadEmpty_ = false;
   int pasteReaders_ = 0;
   int mouseReaders_ = 0;
-  friend class AcceptPaste;
-  friend class AcceptMouse;
+  friend class AcceptInput;
 };
 
-// While it lives, the keys read through `dos` include mouse events.
-class AcceptMouse {
+// While it lives, the keys read through `dos` include pasted characters
+// (kPaste) or mouse events (kMouse).
+class AcceptInput {
  public:
-  explicit AcceptMouse(Dos& dos) : dos_(dos) { ++dos_.mouseReaders_; }
-  ~AcceptMouse() { --dos_.mouseReaders_; }
-  AcceptMouse(const AcceptMouse&) = delete;
-  AcceptMouse& operator=(const AcceptMouse&) = delete;
+  enum Kind { kPaste, kMouse };
+  AcceptInput(Dos& dos, Kind kind) : count_(kind == kPaste ? dos.pasteReaders_ : dos.mouseReaders_) {
+    ++count_;
+  }
+  ~AcceptInput() { --count_; }
+  AcceptInput(const AcceptInput&) = delete;
+  AcceptInput& operator=(const AcceptInput&) = delete;
 
  private:
-  Dos& dos_;
-};
-
-// While it lives, the keys read through `dos` include pasted characters.
-class AcceptPaste {
- public:
-  explicit AcceptPaste(Dos& dos) : dos_(dos) { ++dos_.pasteReaders_; }
-  ~AcceptPaste() { --dos_.pasteReaders_; }
-  AcceptPaste(const AcceptPaste&) = delete;
-  AcceptPaste& operator=(const AcceptPaste&) = delete;
-
- private:
-  Dos& dos_;
+  int& count_;
 };
 
 // Whether a DetectDisplay code names a monochrome adapter.

@@ -272,7 +272,7 @@ void LmcfgApp::MainMenu() {
   if (state_.MenuChoice > 7) state_.MenuChoice = 1;
   state_.LastKey = 0;
   DrawMenuItems();
-  const AcceptMouse mouse(dos_);
+  const AcceptInput mouse(dos_, AcceptInput::kMouse);
   for (;;) {
     DrawMenuHint();
     if (WorkDirLacksDrive()) {

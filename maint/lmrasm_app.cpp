@@ -219,7 +219,7 @@ void LmrasmApp::DrawMenuItems() {
 }
 
 int LmrasmApp::ChooseItem() {
-  const AcceptMouse mouse(dos_);
+  const AcceptInput mouse(dos_, AcceptInput::kMouse);
   for (;;) {
     int key = dos_.WaitKey();
     if (key::IsMouse(key)) {

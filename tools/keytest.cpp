@@ -120,8 +120,8 @@ class KeyTester {
   void Run() {
     DrawFrame();
     // Every input is shown: pasted text and the mouse too.
-    const AcceptPaste paste(dos_);
-    const AcceptMouse mouse(dos_);
+    const AcceptInput paste(dos_, AcceptInput::kPaste);
+    const AcceptInput mouse(dos_, AcceptInput::kMouse);
     bool lastWasEscape = false;
     for (;;) {
       DrawStatus(lastWasEscape);

@@ -63,8 +63,8 @@ bool IsInterruptKey(int code) { return code == key::kCtrlC || code == key::kCtrl
 
 Answer ReadAnswerLine(Dos& dos, const AnswerLineOptions& options) {
   // A one-key answer is a key, never text: a paste does not answer it.
-  std::optional<AcceptPaste> paste;
-  if (!options.endWhenFull) paste.emplace(dos);
+  std::optional<AcceptInput> paste;
+  if (!options.endWhenFull) paste.emplace(dos, AcceptInput::kPaste);
   AnswerField field(dos, options);
   dos.ShowCursor(true);
   field.ShowDefault();

@@ -286,7 +286,7 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
   };
   draw();
 
-  const AcceptPaste paste(dos);
+  const AcceptInput paste(dos, AcceptInput::kPaste);
   for (;;) {
     if (model.WantsEnd()) {
       const int refusal = keys != nullptr ? keys->Refusal(ctx, model) : 0;

@@ -49,17 +49,7 @@ class SlowLinkEndToEndTest : public testing::LmcfgEndToEndFixture {
   }
 
   // Leaves without saving: the save question answered N.
-  static void LeaveWithoutSaving(TmuxSession& session) {
-    session.SendKeys({"Escape"});
-    ASSERT_TRUE(session.WaitForText("Quit? (Y/N) :")) << session.CaptureText();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("Save configuration?")) << session.CaptureText();
-    session.SendText("n");
-    ASSERT_TRUE(session.WaitForText("Press a Key to terminate LMCFG")) << session.CaptureText();
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForExit());
-    EXPECT_EQ(session.ExitStatus(), 0);
-  }
+  static void LeaveWithoutSaving(TmuxSession& session) { QuitAndSave(session, false, "n"); }
 };
 
 TEST_F(SlowLinkEndToEndTest, SplitCursorKeysAndCtrlCAtTheQuestionsWriteNothing) {

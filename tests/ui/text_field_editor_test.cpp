@@ -307,7 +307,7 @@ TEST_F(TextFieldEditorTest, APasteReachesNoOtherReader) {
   Script({key::Pasted('A'), key::Pasted('q'), 'b'});
   EXPECT_EQ(dos.WaitKey(), 'b');
   Script({key::Pasted('A'), 'b'});
-  const AcceptPaste paste(dos);
+  const AcceptInput paste(dos, AcceptInput::kPaste);
   EXPECT_EQ(dos.WaitKey(), key::Pasted('A'));
 }
 
