@@ -555,6 +555,8 @@ void UserEditor::ListUsers() {
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");
+        // The wheel (or any click) goes on, as any key but N does.
+        const AcceptInput mouse(dos_, AcceptInput::kMouse);
         const int key = dos_.WaitKey();
         dos_.PrintAt(std::string(10, ' '), row, 10, 255);
         dos_.Locate(row, 4);
