@@ -287,6 +287,8 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
   draw();
 
   const AcceptInput paste(dos, AcceptInput::kPaste);
+  std::optional<AcceptInput> mouse;
+  if (options.mouse) mouse.emplace(dos, AcceptInput::kMouse);
   for (;;) {
     if (model.WantsEnd()) {
       const int refusal = keys != nullptr ? keys->Refusal(ctx, model) : 0;
@@ -299,7 +301,8 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
     }
     ShowKeyStatus(ctx);
     ShowClock(ctx);
-    const int key = dos.ReadKeyNoWait();
+    int key = dos.ReadKeyNoWait();
+    if (key::IsMouse(key)) key = FieldKeyOfMouse(state, key, row, column, width);
     if (key == 0) continue;
     if (key::IsPasted(key)) {
       model.Paste(static_cast<char>(key::PastedCharacter(key)));

@@ -65,6 +65,9 @@ struct TextFieldOptions {
   int column = 1;
   std::uint8_t colour = 0x4f;
   TextFieldKeys* keys = nullptr;
+  // A click outside the field ends it (see FieldKeyOfMouse); the field
+  // chain sets this, list cells do not.
+  bool mouse = false;
 };
 
 enum class TextFieldAction {
