@@ -29,4 +29,10 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
   return std::string(path);
 }
 
+std::string PathIn(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+  return path + std::string(name);
+}
+
 }  // namespace lumora

@@ -14,6 +14,10 @@ std::string DirectoryPart(std::string_view path);
 std::string DirectoryWithBackslash(std::string_view path);
 // The text after the last backslash; the whole path when there is none.
 std::string FileNamePart(std::string_view path);
+// A name in a directory: the directory, a backslash unless it ends in one
+// or in a drive's colon, and the name ("C:\BBS" and "USERS" give
+// "C:\BBS\USERS"; an empty directory gives the name alone).
+std::string PathIn(std::string_view directory, std::string_view name);
 // Whether the path holds a backslash at all.
 bool HasBackslash(std::string_view path);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 #include <type_traits>
@@ -509,6 +510,30 @@ std::string FormatNumberText(double value) {
 bool FitsItemLine(std::string_view text) {
   if (text.find(',') != std::string_view::npos) return false;
   return text.empty() || (text.front() != kBlank && text.front() != kQuote);
+}
+
+bool SameSettingLine(const Settings& a, const Settings& b, int lineNumber) {
+  return std::visit(Overloaded{
+                        [&](std::string Settings::*m) { return a.*m == b.*m; },
+                        [&](int16_t Settings::*m) { return a.*m == b.*m; },
+                        [&](float Settings::*m) { return std::memcmp(&(a.*m), &(b.*m), sizeof(float)) == 0; },
+                        [&](int32_t Settings::*m) { return a.*m == b.*m; },
+                        [&](FixedLine) { return true; },
+                        [&](CommPortLine) { return a.CommPort == b.CommPort; },
+                    },
+                    SettingsLayout()[static_cast<std::size_t>(lineNumber - 1)].target);
+}
+
+const void* SettingOfLine(const Settings& settings, int lineNumber) {
+  return std::visit(Overloaded{
+                        [&](std::string Settings::*m) -> const void* { return &(settings.*m); },
+                        [&](int16_t Settings::*m) -> const void* { return &(settings.*m); },
+                        [&](float Settings::*m) -> const void* { return &(settings.*m); },
+                        [&](int32_t Settings::*m) -> const void* { return &(settings.*m); },
+                        [&](FixedLine) -> const void* { return nullptr; },
+                        [&](CommPortLine) -> const void* { return &settings.CommPort; },
+                    },
+                    SettingsLayout()[static_cast<std::size_t>(lineNumber - 1)].target);
 }
 
 }  // namespace lumora

@@ -264,4 +264,13 @@ std::string FormatNumberText(double value);
 // hold a comma, start with a blank or start with a double quote.
 bool FitsItemLine(std::string_view text);
 
+// Whether two configurations hold the same value for one line of the file
+// (1-143; the port line compares CommPort, singles compare bit for bit, a
+// fixed line is always the same).
+bool SameSettingLine(const Settings& a, const Settings& b, int lineNumber);
+
+// The address of the setting a line holds in `settings` (CommPort for the
+// port line); null for a fixed line.
+const void* SettingOfLine(const Settings& settings, int lineNumber);
+
 }  // namespace lumora

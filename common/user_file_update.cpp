@@ -286,26 +286,42 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
                     [&] { return BuildWidenedExtended(dos, mainDir, loadedConfCount, confCount); });
 }
 
+std::vector<FileReplacement> UserFileReplacements(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                                                  std::int32_t confCount) {
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  std::vector<FileReplacement> replacements;
+  const bool haveUsers = UserRecordCount(dos, std::string(mainDir) + "\\USERS") > 0;
+  dos.ClearError();
+  if (haveUsers && passes.users) {
+    replacements.push_back({UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS", {}, {}});
+  }
+  if (haveUsers && passes.extended) {
+    replacements.push_back({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
+  }
+  return replacements;
+}
+
+bool BuildUserFileTemporaries(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                              std::int32_t confCount) {
+  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
+  dos.ClearError();
+  bool ok = true;
+  if (ok && passes.users) ok = BuildClearedUsers(dos, mainDir, loadedConfCount, confCount);
+  if (ok && passes.extended) ok = BuildWidenedExtended(dos, mainDir, passes.extendedFrom, confCount);
+  return ok;
+}
+
 bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                      std::int32_t confCount) {
-  const UpdatePasses passes = PassesFor(dos, mainDir, loadedConfCount, confCount);
-  const bool usersPass = passes.users;
-  const bool extendedPass = passes.extended;
-  const std::int32_t extendedFrom = passes.extendedFrom;
-  if (!usersPass && !extendedPass) return true;
-
+  if (!UserFileUpdateNeeded(dos, mainDir, loadedConfCount, confCount)) return true;
   // Both files are replaced in one transaction: after a crash both are old
   // or both new.
   FileTransaction transaction(dos, std::string(mainDir), "user file update");
-  const bool haveUsers = UserRecordCount(dos, std::string(mainDir) + "\\USERS") > 0;
-  dos.ClearError();
-  if (haveUsers && usersPass) transaction.Add({UsersTemporaryName(mainDir), std::string(mainDir) + "\\USERS", {}, {}});
-  if (haveUsers && extendedPass) {
-    transaction.Add({ExtendedTemporaryName(mainDir), std::string(mainDir) + "\\lmextusr", {}, {}});
+  for (FileReplacement& r : UserFileReplacements(dos, mainDir, loadedConfCount, confCount)) {
+    transaction.Add(std::move(r));
   }
   bool ok = transaction.Size() == 0 || transaction.Begin();
-  if (ok && usersPass) ok = BuildClearedUsers(dos, mainDir, loadedConfCount, confCount);
-  if (ok && extendedPass) ok = BuildWidenedExtended(dos, mainDir, extendedFrom, confCount);
+  if (ok) ok = BuildUserFileTemporaries(dos, mainDir, loadedConfCount, confCount);
   if (!ok) {
     const int error = dos.ErrorNumber();
     transaction.Abandon();

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/file_transaction.h"
 
 namespace lumora {
 
@@ -57,5 +60,16 @@ bool WidenExtendedUserFile(Dos& dos, std::string_view mainDir, std::int32_t load
 // then as they were and no temporary is left.
 [[nodiscard]] bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                      std::int32_t confCount);
+
+// The two halves of UpdateUserFiles for a save that replaces the user files
+// in one transaction with files of its own: the replacements the passes
+// make (none without user records), to be added to the transaction before
+// it begins, and the passes themselves, which build those temporaries with
+// their headings and progress lines and replace nothing. False when a pass
+// failed; the caller's transaction then abandons the temporaries.
+std::vector<FileReplacement> UserFileReplacements(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                                                  std::int32_t confCount);
+[[nodiscard]] bool BuildUserFileTemporaries(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
+                                            std::int32_t confCount);
 
 }  // namespace lumora

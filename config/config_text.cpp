@@ -184,21 +184,6 @@ std::string SettingValueText(const Settings& s, const SettingName& name) {
       line.target);
 }
 
-// Compares one line's setting in two configurations.
-bool SameSetting(const Settings& a, const Settings& b, int lineNumber) {
-  return std::visit(Overloaded{
-                        [&](std::string Settings::*m) { return a.*m == b.*m; },
-                        [&](int16_t Settings::*m) { return a.*m == b.*m; },
-                        [&](float Settings::*m) {
-                          return std::memcmp(&(a.*m), &(b.*m), sizeof(float)) == 0;
-                        },
-                        [&](int32_t Settings::*m) { return a.*m == b.*m; },
-                        [&](FixedLine) { return true; },
-                        [&](CommPortLine) { return a.CommPort == b.CommPort; },
-                    },
-                    LayoutLine(lineNumber).target);
-}
-
 // ---- Reading ---------------------------------------------------------------------
 
 class Reader {
@@ -363,18 +348,61 @@ std::vector<ScreenOfGroup> Screens() {
   };
 }
 
-// Which line a row edits: what its store() changes in an empty configuration.
-int LineOfRow(const FieldRow& row, Settings& scratch) {
-  scratch = Settings{};
-  FieldValue probe;
-  probe.text = row.kind == FieldKind::kYesNo ? "Y" : "\x01";
-  probe.number = 12345;
-  if (row.store) row.store(probe);
-  const Settings empty;
+// Which line a row edits: the line whose setting in `scratch` (the
+// configuration the rows were made over) is the row's setting. The yes/no
+// text twin of ZipComments stands for its line.
+int LineOfRow(const FieldRow& row, const Settings& scratch) {
+  if (row.setting == nullptr) return 0;
+  const void* setting = row.setting == &scratch.ZipCommentsText ? &scratch.ZipComments : row.setting;
   for (const SettingsLine& line : SettingsLayout()) {
-    if (!SameSetting(scratch, empty, line.number)) return line.number;
+    if (SettingOfLine(scratch, line.number) == setting) return line.number;
   }
   return 0;
+}
+
+// Which conference field a row of the conference screen edits, by its
+// setting in `scratch` (the record the rows were made over).
+const ConferenceKey* KeyOfRow(const FieldRow& row, const ConferenceRecord& scratch) {
+  for (const ConferenceKey& key : kConferenceKeys) {
+    const void* field = key.text ? static_cast<const void*>(&(scratch.*key.text))
+                                 : static_cast<const void*>(&(scratch.*key.byte));
+    if (field == row.setting) return &key;
+  }
+  return nullptr;
+}
+
+// The first control code of a text (0-31 and 127), which no field of the
+// screens can take from the keyboard.
+std::optional<int> ControlCodeIn(std::string_view text) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) return c;
+  }
+  return std::nullopt;
+}
+
+// The settings the screens edit as a time of day (HH:MM, or HHMM as
+// typed): the board never reaches a time past 23:59.
+constexpr std::string Settings::*kTimesOfDay[] = {&Settings::EventTime, &Settings::PageStartTime,
+                                                  &Settings::PageStopTime};
+
+bool IsTimeOfDay(std::string_view t) {
+  std::string digits(t);
+  if (digits.size() == 5 && digits[2] == ':') digits.erase(2, 1);
+  if (digits.size() != 4 || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return (digits[0] - '0') * 10 + (digits[1] - '0') <= 23 && digits[2] <= '5';
+}
+
+// The time of day a line holds, when it is one of those settings.
+const std::string* TimeOfDayAt(const Settings& s, int line) {
+  for (const auto member : kTimesOfDay) {
+    if (SettingOfLine(s, line) == &(s.*member)) return &(s.*member);
+  }
+  return nullptr;
+}
+
+std::string ControlCodeMessage(int code) {
+  return "holds the control code " + std::to_string(code) + ", which no screen can type";
 }
 
 std::string IntegerDigits(double number) {
@@ -390,6 +418,7 @@ std::optional<std::string> BrokenRule(EditContext& ctx, const std::vector<FieldR
   const FieldRow& row = rows[static_cast<std::size_t>(index)];
   const FieldValue loaded = row.load ? row.load() : FieldValue{};
   if (row.kind == FieldKind::kText) {
+    if (const std::optional<int> code = ControlCodeIn(loaded.text)) return ControlCodeMessage(*code);
     if (static_cast<int>(loaded.text.size()) > row.width) {
       return "is longer than the " + std::to_string(row.width) + " characters the screen takes";
     }
@@ -466,205 +495,279 @@ std::string ConfigurationText(const Settings& settings, const std::vector<Confer
   return out.str();
 }
 
-bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_view startDir,
-                           Settings& settings, std::vector<ConferenceRecord>& conferences,
-                           std::vector<ConfigurationError>* errors) {
-  errors->clear();
-  Reader reader(ctx, errors);
-  toml::table root;
-  try {
-    root = toml::parse(text);
-  } catch (const toml::parse_error& error) {
-    errors->push_back({static_cast<int>(error.source().begin.line), "", std::string(error.description())});
-    return false;
+namespace {
+
+// Reading a text back, in its phases: the settings and the conferences the
+// text gives, then the checks of everything it changes.
+class TextImport {
+ public:
+  TextImport(EditContext& ctx, std::string_view startDir, const Settings& node,
+             const std::vector<ConferenceRecord>& conferences, std::vector<ConfigurationError>* errors,
+             std::vector<ConfigurationError>* notices)
+      : ctx_(ctx),
+        startDir_(startDir),
+        node_(node),
+        conferences_(conferences),
+        errors_(errors),
+        notices_(notices),
+        reader_(ctx, errors) {
+    current_ = node;
+    ApplyDefaults(current_, startDir);
+    written_ = node;
+    wantedConferences_ = conferences;
   }
 
-  // The node's configuration as it is, with the loading's defaults.
-  Settings current = settings;
-  ApplyDefaults(current, startDir);
-  Settings wanted = settings;
-
-  for (const auto& [k, node] : root) {
-    const std::string_view key = k.str();
-    if (key == "conference") continue;
-    const auto group = std::ranges::find_if(SettingGroups(), [&](const SettingGroup& g) { return g.key == key; });
-    const auto* table = node.as_table();
-    if (group == SettingGroups().end() || !table) {
-      reader.Error(&node, std::string(key), "is no section of the configuration");
-      continue;
+  bool Parse(std::string_view text) {
+    try {
+      root_ = toml::parse(text);
+    } catch (const toml::parse_error& error) {
+      errors_->push_back({static_cast<int>(error.source().begin.line), "", std::string(error.description())});
+      return false;
     }
-    for (const auto& [settingKey, value] : *table) {
-      // Named here: clang 14 cannot capture a structured binding.
-      const std::string_view settingName = settingKey.str();
-      const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) {
-        return n.group == key && n.key == settingName;
-      });
-      if (name == SettingNames().end()) {
-        reader.Error(&value, std::string(key) + "." + std::string(settingKey.str()), "is no setting of this section");
+    return true;
+  }
+
+  // Every [section] of settings into written_.
+  void ReadSettingSections() {
+    for (const auto& [k, node] : root_) {
+      const std::string_view key = k.str();
+      if (key == "conference") continue;
+      const auto group = std::ranges::find_if(SettingGroups(), [&](const SettingGroup& g) { return g.key == key; });
+      const auto* table = node.as_table();
+      if (group == SettingGroups().end() || !table) {
+        reader_.Error(&node, std::string(key), "is no section of the configuration");
         continue;
       }
-      reader.Setting(value, *name, wanted);
+      for (const auto& [settingKey, value] : *table) {
+        // Named here: clang 14 cannot capture a structured binding.
+        const std::string_view settingName = settingKey.str();
+        const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) {
+          return n.group == key && n.key == settingName;
+        });
+        if (name == SettingNames().end()) {
+          reader_.Error(&value, std::string(key) + "." + std::string(settingName), "is no setting of this section");
+          continue;
+        }
+        reader_.Setting(value, *name, written_);
+      }
+    }
+    // The configuration as LMCFG's loading makes it, for the screens' rules.
+    wanted_ = written_;
+    ApplyDefaults(wanted_, startDir_);
+  }
+
+  // The [[conference]] tables into wantedConferences_; new ones start as
+  // the conference screen prefills one.
+  void ReadConferenceTables() {
+    const toml::node* list = root_.get("conference");
+    if (!list) return;
+    const auto* array = list->as_array();
+    if (!array || !array->is_array_of_tables()) return reader_.Error(list, "conference", "wants [[conference]] tables");
+    if (array->size() < conferences_.size()) {
+      return reader_.Error(list, "conference",
+                           "lists " + std::to_string(array->size()) + " conferences, but LMCONF.@@@ has " +
+                               std::to_string(conferences_.size()) + " and conferences cannot be removed");
+    }
+    if (array->size() > static_cast<std::size_t>(kMaxConferences)) {
+      return reader_.Error(list, "conference", "lists more than 1024 conferences");
+    }
+    conferenceList_ = array;
+    for (std::size_t i = 0; i < array->size(); ++i) {
+      if (i >= wantedConferences_.size()) {
+        const ConferenceRecord* main = !conferences_.empty() ? &conferences_.front()
+                                       : wantedConferences_.empty() ? nullptr
+                                                                    : &wantedConferences_.front();
+        wantedConferences_.push_back(NewConferenceRecord(main));
+      }
+      reader_.Conference(*array->get(i)->as_table(), i, wantedConferences_[i]);
     }
   }
 
-  std::vector<ConferenceRecord> wantedConferences = conferences;
-  std::size_t firstAdded = conferences.size();
-  if (const toml::node* list = root.get("conference")) {
-    const auto* array = list->as_array();
-    if (!array || !array->is_array_of_tables()) {
-      reader.Error(list, "conference", "wants [[conference]] tables");
-    } else if (array->size() < conferences.size()) {
-      reader.Error(list, "conference",
-                   "lists " + std::to_string(array->size()) + " conferences, but LMCONF.@@@ has " +
-                       std::to_string(conferences.size()) + " and conferences cannot be removed");
-    } else if (array->size() > static_cast<std::size_t>(kMaxConferences)) {
-      reader.Error(list, "conference", "lists more than 1024 conferences");
-    } else {
-      for (std::size_t i = 0; i < array->size(); ++i) {
-        if (i >= wantedConferences.size()) {
-          // A new conference starts as the conference screen prefills one.
-          const ConferenceRecord fresh = NewConferenceRecord(
-              !conferences.empty() ? &conferences.front()
-                                   : (wantedConferences.empty() ? nullptr : &wantedConferences.front()));
-          wantedConferences.push_back(fresh);
-        }
-        reader.Conference(*array->get(i)->as_table(), i, wantedConferences[i]);
+  // A changed value that LMCFG's loading would replace (an answer ring
+  // outside 1-10, a main directory in small letters) is not what the text
+  // says it is. A value the node holds already passes, with a notice.
+  void CheckLoaderReplacements() {
+    for (const auto& [line, node] : reader_.Set()) {
+      if (SameSettingLine(wanted_, written_, line)) continue;
+      const SettingName& name = NameOfLine(line);
+      const std::string message = "would be replaced by " + SettingValueText(wanted_, name) + " when LMCFG loads it";
+      if (!SameSettingLine(written_, node_, line)) {
+        reader_.Error(node, KeyOf(line), message);
+      } else if (notices_) {
+        notices_->push_back({LineOfNode(line), KeyOf(line), "the node's own value is kept as it is; it " + message});
       }
     }
-  }
-  // Values that could not be read are left as they are; the screens' rules
-  // still run on the rest, so that every error is reported at once.
-  // A value LMCFG's loading would replace (an answer ring outside 1-10, a
-  // main directory in small letters) is not what the text says it is.
-  const Settings asWritten = wanted;
-  ApplyDefaults(wanted, startDir);
-  for (const auto& [line, node] : reader.Set()) {
-    if (SameSetting(wanted, asWritten, line)) continue;
-    const auto settingLine = line;  // clang 14 cannot capture a structured binding
-    const auto name =
-        std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == settingLine; });
-    reader.Error(node, std::string(name->group) + "." + std::string(name->key),
-                 "would be replaced by " + SettingValueText(wanted, *name) + " when LMCFG loads it");
   }
 
   // Every changed setting through the rules of the screen that edits it.
-  const auto lineOfNode = [&](int settingLine) -> int {
-    const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == settingLine; });
-    if (name == SettingNames().end()) return 0;
-    const toml::node* table = root.get(name->group);
-    const toml::node* node = table && table->as_table() ? table->as_table()->get(name->key) : nullptr;
-    return node ? static_cast<int>(node->source().begin.line) : 0;
-  };
-  const auto keyOf = [](int settingLine) {
-    const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == settingLine; });
-    return name == SettingNames().end() ? "line " + std::to_string(settingLine)
-                                        : std::string(name->group) + "." + std::string(name->key);
-  };
-  std::vector<bool> onScreen(kSettingsLineCount + 1, false);
-  for (const ScreenOfGroup& screen : Screens()) {
-    Settings scratch;
-    const std::vector<FieldRow> rows = screen.rows(ctx, scratch);
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-      const FieldRow& row = rows[static_cast<std::size_t>(i)];
-      const int line = LineOfRow(row, scratch);
-      onScreen[static_cast<std::size_t>(line)] = true;
-      if (line == 0 || SameSetting(wanted, current, line)) continue;
-      scratch = wanted;
-      if (row.active && !row.active()) continue;  // the screen does not offer it now
-      if (row.kind == FieldKind::kYesNo) {
-        // The screen stores its yes or its no, nothing else.
-        const auto name = std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == line; });
-        const std::string shown = row.load ? row.load().text : "";
-        const std::string value = name == SettingNames().end() ? std::string() : SettingValueText(wanted, *name);
-        if ((shown != "Y" && shown != "N") || (value != "true" && value != "false")) {
-          errors->push_back({lineOfNode(line), keyOf(line), "wants true or false"});
+  void CheckScreenRules() {
+    onScreen_.assign(kSettingsLineCount + 1, false);
+    for (const ScreenOfGroup& screen : Screens()) {
+      Settings scratch;
+      const std::vector<FieldRow> rows = screen.rows(ctx_, scratch);
+      for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        const FieldRow& row = rows[static_cast<std::size_t>(i)];
+        const int line = LineOfRow(row, scratch);
+        if (line == 0) continue;
+        onScreen_[static_cast<std::size_t>(line)] = true;
+        if (SameSettingLine(wanted_, current_, line)) continue;
+        scratch = wanted_;
+        if (row.active && !row.active()) continue;  // the screen does not offer it now
+        if (row.kind == FieldKind::kYesNo) {
+          // The screen stores its yes or its no, nothing else.
+          const std::string shown = row.load ? row.load().text : "";
+          const std::string value = SettingValueText(wanted_, NameOfLine(line));
+          if ((shown != "Y" && shown != "N") || (value != "true" && value != "false")) {
+            Error(line, "wants true or false");
+          }
+          continue;
         }
-        continue;
-      }
-      if (const std::optional<std::string> broken = BrokenRule(ctx, rows, i)) {
-        errors->push_back({lineOfNode(line), keyOf(line), *broken});
+        const std::string* time = TimeOfDayAt(wanted_, line);
+        if (const std::optional<std::string> broken = BrokenRule(ctx_, rows, i)) {
+          Error(line, *broken);
+        } else if (time && !time->empty() && !IsTimeOfDay(*time)) {
+          Error(line, "'" + ToUtf8(*time) + "' is no time of day from 00:00 to 23:59");
+        }
       }
     }
   }
 
-  // Texts on item lines that no screen's row edits (the reserved text, the
-  // port's address and interrupt) keep the item-line rule all the same.
-  for (const SettingName& name : SettingNames()) {
-    const SettingsLine& line = LayoutLine(name.line);
-    const auto* member = std::get_if<std::string Settings::*>(&line.target);
-    if (!member || line.readAs != ReadAs::Item || onScreen[static_cast<std::size_t>(name.line)] ||
-        SameSetting(wanted, current, name.line) || FitsItemLine(wanted.**member)) {
-      continue;
+  // Texts that no screen's row edits (the reserved text, the port's
+  // address and interrupt) hold no control code, and on item lines keep
+  // the item-line rule all the same.
+  void CheckUnscreenedTexts() {
+    for (const SettingName& name : SettingNames()) {
+      const SettingsLine& line = LayoutLine(name.line);
+      const auto* member = std::get_if<std::string Settings::*>(&line.target);
+      if (!member || onScreen_[static_cast<std::size_t>(name.line)] ||
+          SameSettingLine(wanted_, current_, name.line)) {
+        continue;
+      }
+      const std::string& value = wanted_.**member;
+      if (const std::optional<int> code = ControlCodeIn(value)) {
+        Error(name.line, ControlCodeMessage(*code));
+      } else if (line.readAs == ReadAs::Item && !FitsItemLine(value)) {
+        Error(name.line, "cannot hold a comma or start with a blank or a double quote");
+      }
     }
-    errors->push_back({lineOfNode(name.line), keyOf(name.line),
-                       "cannot hold a comma or start with a blank or a double quote"});
   }
 
   // Every changed or added conference through the conference screen's rules.
-  const toml::array* list = root.get("conference") ? root.get("conference")->as_array() : nullptr;
-  for (std::size_t k = 0; k < wantedConferences.size(); ++k) {
-    const bool added = k >= firstAdded;
-    if (!added && wantedConferences[k] == conferences[k]) continue;
+  void CheckConferences() {
+    for (std::size_t k = 0; k < wantedConferences_.size(); ++k) {
+      const bool added = k >= conferences_.size();
+      if (!added && wantedConferences_[k] == conferences_[k]) continue;
+      CheckConference(k, added);
+    }
+  }
+
+  bool Finish(Settings& settings, std::vector<ConferenceRecord>& conferences) {
+    std::ranges::stable_sort(*errors_, {}, &ConfigurationError::line);
+    if (!errors_->empty()) return false;
+    settings = written_;
+    conferences = wantedConferences_;
+    return true;
+  }
+
+ private:
+  void CheckConference(std::size_t k, bool added) {
     ConferenceRecord scratch;
     const std::vector<FieldRow> rows = ConferenceRows(scratch);
-    const toml::table* table = list && k < list->size() ? list->get(k)->as_table() : nullptr;
+    const toml::table* table =
+        conferenceList_ && k < conferenceList_->size() ? conferenceList_->get(k)->as_table() : nullptr;
     const auto where = [&](std::string_view key) {
       const toml::node* node = table ? table->get(key) : nullptr;
-      return node ? static_cast<int>(node->source().begin.line) : (table ? static_cast<int>(table->source().begin.line) : 0);
+      return node ? static_cast<int>(node->source().begin.line)
+                  : (table ? static_cast<int>(table->source().begin.line) : 0);
     };
+    const ConferenceRecord& wanted = wantedConferences_[k];
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
       const FieldRow& row = rows[static_cast<std::size_t>(i)];
-      // Which field the row edits: the first byte its store() changes.
-      scratch = ConferenceRecord{};
-      const auto before = EncodeConference(scratch);
-      FieldValue probe;
-      probe.text = row.kind == FieldKind::kYesNo ? "Y" : "\x01";
-      probe.number = 7;
-      if (row.store) row.store(probe);
-      const auto after = EncodeConference(scratch);
-      const auto diff = std::ranges::mismatch(before, after).in1 - before.begin();
-      const auto* field = std::ranges::find_if(kConferenceLayout, [&](const RecordField& f) {
-        return static_cast<std::size_t>(diff) >= f.offset && static_cast<std::size_t>(diff) < f.end();
-      });
-      if (field == std::end(kConferenceLayout)) continue;
-      const auto* key = std::ranges::find_if(kConferenceKeys, [&](const ConferenceKey& c) { return c.field == field->name; });
-      if (key == std::end(kConferenceKeys)) continue;
-      const bool same = !added && (key->text ? wantedConferences[k].*key->text == conferences[k].*key->text
-                                             : wantedConferences[k].*key->byte == conferences[k].*key->byte);
+      const ConferenceKey* key = KeyOfRow(row, scratch);
+      if (!key) continue;
+      const bool same = !added && (key->text ? wanted.*key->text == conferences_[k].*key->text
+                                             : wanted.*key->byte == conferences_[k].*key->byte);
       if (same) continue;
-      scratch = wantedConferences[k];
+      scratch = wanted;
       const std::string full = "conference[" + std::to_string(k) + "]." + std::string(key->key);
       if (row.kind == FieldKind::kYesNo) {
-        if (scratch.*key->byte > 1) errors->push_back({where(key->key), full, "wants true or false"});
+        if (scratch.*key->byte > 1) errors_->push_back({where(key->key), full, "wants true or false"});
         continue;
       }
       // The message base's own rule makes its directory; it is checked here
       // without making anything, and made by the save.
       const bool messageBase = key->field == "MsgBase";
-      if (const std::optional<std::string> broken = BrokenRule(ctx, rows, i, !messageBase)) {
-        errors->push_back({where(key->key), full, *broken});
+      if (const std::optional<std::string> broken = BrokenRule(ctx_, rows, i, !messageBase)) {
+        errors_->push_back({where(key->key), full, *broken});
       } else if (messageBase) {
-        const std::string& path = scratch.MsgBase;
-        const std::string dir = DirectoryPart(path);
-        if (path.size() < 2 || path[1] != ':') {
-          errors->push_back({where(key->key), full, "needs a drive, such as C:\\BBS\\MSGS\\MAIN"});
-        } else if (FileNamePart(path).empty()) {
-          errors->push_back({where(key->key), full, "names a directory, not a message base file"});
-        } else if (dir.size() <= 3) {
-          errors->push_back({where(key->key), full, "lies in a root directory, which the screen refuses"});
+        if (const std::optional<std::string> refused = MessageBaseRefusal(scratch.MsgBase)) {
+          errors_->push_back({where(key->key), full, *refused});
         }
       }
     }
-    if (added && (wantedConferences[k].ConfName.empty() || static_cast<unsigned char>(wantedConferences[k].ConfName[0]) <= ' ')) {
-      errors->push_back({where("name"), "conference[" + std::to_string(k) + "].name",
-                         "a new conference needs a name"});
+    if (added && (wanted.ConfName.empty() || static_cast<unsigned char>(wanted.ConfName[0]) <= ' ')) {
+      errors_->push_back({where("name"), "conference[" + std::to_string(k) + "].name", "a new conference needs a name"});
     }
   }
-  std::ranges::stable_sort(*errors, {}, &ConfigurationError::line);
-  if (!errors->empty()) return false;
-  settings = wanted;
-  conferences = wantedConferences;
-  return true;
+
+  static std::optional<std::string> MessageBaseRefusal(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':') return "needs a drive, such as C:\\BBS\\MSGS\\MAIN";
+    if (FileNamePart(path).empty()) return "names a directory, not a message base file";
+    if (DirectoryPart(path).size() <= 3) return "lies in a root directory, which the screen refuses";
+    return std::nullopt;
+  }
+
+  static const SettingName& NameOfLine(int line) {
+    return *std::ranges::find_if(SettingNames(), [&](const SettingName& n) { return n.line == line; });
+  }
+  static std::string KeyOf(int line) {
+    const SettingName& name = NameOfLine(line);
+    return std::string(name.group) + "." + std::string(name.key);
+  }
+  int LineOfNode(int settingLine) const {
+    const SettingName& name = NameOfLine(settingLine);
+    const toml::node* table = root_.get(name.group);
+    const toml::node* node = table && table->as_table() ? table->as_table()->get(name.key) : nullptr;
+    return node ? static_cast<int>(node->source().begin.line) : 0;
+  }
+  void Error(int settingLine, std::string message) {
+    errors_->push_back({LineOfNode(settingLine), KeyOf(settingLine), std::move(message)});
+  }
+
+  EditContext& ctx_;
+  std::string_view startDir_;
+  const Settings& node_;                            // as SRCONFIG holds it
+  const std::vector<ConferenceRecord>& conferences_;  // as LMCONF.@@@ holds them
+  std::vector<ConfigurationError>* errors_;
+  std::vector<ConfigurationError>* notices_;
+  Reader reader_;
+  toml::table root_;
+  const toml::array* conferenceList_ = nullptr;
+  Settings current_;  // the node's, as LMCFG loads it
+  Settings written_;  // as the text gives it
+  Settings wanted_;   // the text's, as LMCFG would load it
+  std::vector<ConferenceRecord> wantedConferences_;
+  std::vector<bool> onScreen_;
+};
+
+}  // namespace
+
+bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_view startDir, Settings& settings,
+                           std::vector<ConferenceRecord>& conferences, std::vector<ConfigurationError>* errors,
+                           std::vector<ConfigurationError>* notices) {
+  errors->clear();
+  if (notices) notices->clear();
+  TextImport import(ctx, startDir, settings, conferences, errors, notices);
+  if (!import.Parse(text)) return false;
+  import.ReadSettingSections();
+  import.ReadConferenceTables();
+  // Values that could not be read are left as they are; the rules still
+  // run on the rest, so that every error is reported at once.
+  import.CheckLoaderReplacements();
+  import.CheckScreenRules();
+  import.CheckUnscreenedTexts();
+  import.CheckConferences();
+  return import.Finish(settings, conferences);
 }
 
 }  // namespace lumora

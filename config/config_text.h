@@ -31,13 +31,19 @@ struct ConfigurationError {
 };
 
 // The node's configuration a text describes. `settings` and `conferences`
-// come in as the node has them (settings as read from SRCONFIG) and go out
-// as the text makes them, defaults applied as LMCFG's loading applies them
-// (startDir: the current drive and directory). Conferences can be added,
-// not removed. The result is false, with every error in *errors, when
-// anything is wrong; ctx is what the screens' rules run with.
+// come in as the node has them (settings as read from SRCONFIG, no
+// defaults) and go out as the text makes them, still without the loading's
+// defaults, so that an unchanged value is written back as the node had it
+// (startDir: the current drive and directory, for the defaults the rules
+// see). Conferences can be added, not removed. A changed value must meet
+// the rules of the screen that edits it, hold no control code and survive
+// the loading unchanged; a value equal to the node's own passes (with a
+// notice in *notices where the loading would replace it). The result is
+// false, with every error in *errors, when anything is wrong; ctx is what
+// the screens' rules run with.
 bool ReadConfigurationText(std::string_view text, EditContext& ctx, std::string_view startDir,
                            Settings& settings, std::vector<ConferenceRecord>& conferences,
-                           std::vector<ConfigurationError>* errors);
+                           std::vector<ConfigurationError>* errors,
+                           std::vector<ConfigurationError>* notices = nullptr);
 
 }  // namespace lumora

@@ -34,18 +34,21 @@ void ShowRootRefusal(Dos& dos, const ScreenColours& colours, std::string_view pa
 }  // namespace
 
 int MakeDirectoryPath(Dos& dos, const ScreenColours& colours, std::string_view path) {
+  if (MakeDirectoryLevels(dos, path)) return 0;
+  ShowRootRefusal(dos, colours, path);
+  return 1;
+}
+
+bool MakeDirectoryLevels(Dos& dos, std::string_view path) {
   // "C:", "C:\" and anything shorter name a root directory.
-  if (path.size() < 4) {
-    ShowRootRefusal(dos, colours, path);
-    return 1;
-  }
+  if (path.size() < 4) return false;
   // Every level from the left; failures (the level exists, a bare drive
   // letter, no disk) are passed over.
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (path[i] == '\\') dos.MakeDir(path.substr(0, i));
   }
   dos.MakeDir(path);
-  return 0;
+  return true;
 }
 
 }  // namespace lumora

@@ -14,4 +14,9 @@ namespace lumora {
 // box); 0 otherwise, whether or not every level could be created.
 int MakeDirectoryPath(Dos& dos, const ScreenColours& colours, std::string_view path);
 
+// The levels of MakeDirectoryPath without its box: false, with nothing
+// made, for a root path ("C:", "C:\" and anything shorter); true otherwise,
+// whether or not every level could be created.
+bool MakeDirectoryLevels(Dos& dos, std::string_view path);
+
 }  // namespace lumora

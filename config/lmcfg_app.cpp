@@ -1,24 +1,19 @@
 #include "config/lmcfg_app.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 #include <utility>
 
-#include "common/dos_file.h"
-#include "common/file_transaction.h"
 #include "common/job_lock.h"
-#include "common/editor_commands.h"
 #include "common/dos_path.h"
 #include "common/text.h"
-#include "config/directory_path.h"
+#include "config/configuration_file.h"
 #include "config/external_editor.h"
 #include "ui/answer_line.h"
 #include "ui/menu_mouse.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
-#include "common/user_file_update.h"
 #include "config/screen_file_locations1.h"
 #include "config/screen_file_locations2.h"
 #include "config/screen_function_keys.h"
@@ -131,7 +126,12 @@ int LmcfgApp::Run() {
     if (state_.MenuChoice == 0) {
       if (const std::optional<int> code = QuitDialogue()) return *code;
     } else if (state_.MenuChoice == 1) {
+      // The chooser writes LMCONF.@@@ as conferences are left: what it
+      // leaves on disk is this run's own, unless another program had
+      // changed the file before.
+      const bool current = StampOf(dos_, state_.conferences.FileName()) == conferenceStamp_;
       if (conferenceChooser_) conferenceChooser_();
+      if (current) conferenceStamp_ = StampOf(dos_, state_.conferences.FileName());
     } else {
       RunScreens(state_.MenuChoice - 1);
     }
@@ -165,50 +165,35 @@ bool LmcfgApp::StartUp() {
     return false;
   }
   // A job that a crash interrupted (a save, a pack) is finished or undone
-  // before anything reads the user files.
-  ShowRecovery();
+  // before anything reads the user files. A save or an import replaces
+  // SRCONFIG and LMCONF.@@@ too: after one, both are loaded again.
+  if (ShowRecovery()) {
+    state_.conferences.Close();
+    state_.settings = Settings{};
+    if (!LoadConfiguration()) {
+      dos_.RestoreScreenArea(1, 1, 25, 80, state_.SavedScreen);
+      return false;
+    }
+  }
   state_.edit.TypingState = 0;
   return true;
 }
 
 bool LmcfgApp::LoadConfiguration() {
   Settings& settings = state_.settings;
-  const char drive = static_cast<char>(dos_.CurrentDrive());
-  const std::string startDir = std::string(1, drive) + ":" + dos_.CurrentDir("");
-
   state_.colours.SetValueColour(dos_, 15, 1);
-  const bool configurationFile = dos_.FileExists("srconfig") != 0;
-  if (!configurationFile && dos_.NameExists("srconfig")) {
-    // A directory (or a device, or a link to nowhere) of that name is no
-    // first run: starting from the defaults would lead the save to move it
-    // aside and write over the sysop's configuration.
-    fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir +
-                    " is not a regular file and cannot be read";
+  std::string why;
+  if (!LoadSettings(dos_, settings, &why)) {
+    // Going on with defaults would overwrite the sysop's configuration at
+    // the save; stop instead.
+    fatalMessage_ = "lmcfg: " + why;
     return false;
   }
-  if (configurationFile) {
-    DosFile file;
-    if (!file.Open(dos_, "srconfig", OpenMode::kRead)) {
-      // Going on with defaults would overwrite the sysop's configuration at
-      // the save; stop instead.
-      fatalMessage_ = "lmcfg: the configuration file srconfig in " + startDir +
-                      " exists but cannot be read";
-      return false;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())));
-    bytes.resize(file.ReadAt(0, bytes));
-    file.Close();
-    ReadSettingsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                     settings);
-  }
-  ApplyDefaults(settings, startDir);
-
-  EditorCommands commands = ReadEditorCommands(dos_, settings.MainDir);
-  settings.TextEditorCommand = std::move(commands.text);
-  settings.GraphicsEditorCommand = std::move(commands.graphics);
+  settingsStamp_ = StampOf(dos_, kConfigurationFileName);
   state_.editors = {settings.TextEditorCommand, settings.GraphicsEditorCommand};
 
   if (!OpenConferenceData()) return false;
+  conferenceStamp_ = StampOf(dos_, state_.conferences.FileName());
   dos_.ClearError();
   return true;
 }
@@ -489,56 +474,12 @@ std::optional<int> LmcfgApp::QuitDialogue() {
 
 // ---- Save ---------------------------------------------------------------------
 
-void LmcfgApp::MakeBackups() {
-  std::string buffer(4096, ' ');
-  dos_.CopyFile("SRCONFIG", "SRCONFIG.OLD", buffer);
-  dos_.ClearError();
-}
-
-bool LmcfgApp::WriteConfiguration() {
-  const std::string text = WriteSettingsText(state_.settings);
-  const std::string name = state_.settings.NodeHomeDir + "\\srconfig";
-  const std::string temp = state_.settings.NodeHomeDir + "\\srconfig.$$$";
-  // A node home the sysop has just set up on screen [E] is made first, so
-  // that the new configuration can go into it.
-  if (dos_.DirExists(state_.settings.NodeHomeDir) == 0) {
-    MakeDirectoryPath(dos_, state_.colours, state_.settings.NodeHomeDir);
-  }
-  // The old file becomes srconfig.bak. When the new one replaces it, the
-  // backup is a hard link made before the rename, so at no moment is there
-  // no srconfig; a half-written configuration never takes its place.
-  const std::optional<std::string> target = dos_.HostFileName(name);
-  const std::optional<std::string> current = dos_.HostFileName("srconfig");
-  const bool replacesCurrent = target && current && *target == *current;
-  const bool currentExists = dos_.FileExists("srconfig") != 0;
-  dos_.ClearError();
-  if (!WriteWholeFile(dos_, temp, text)) return false;
-  FileTransaction transaction(dos_, {}, "configuration save");
-  transaction.Add({temp, name, replacesCurrent && currentExists ? "srconfig.bak" : "", {}});
-  if (!transaction.Commit()) return false;
-  // The file is spelled as lmcfg spells it, as it always was after a save:
-  // an old "SRCONFIG" replaced in place is renamed to "srconfig" in one
-  // step.
-  const std::optional<std::string> dir = dos_.HostFileName(state_.settings.NodeHomeDir);
-  if (target && dir) {
-    const std::string spelled = *dir + (dir->back() == '/' ? "" : "/") + "srconfig";
-    if (spelled != *target) (void)std::rename(target->c_str(), spelled.c_str());
-  }
-  if (!replacesCurrent && currentExists) {
-    // Written into another node home: the old file of this directory is
-    // moved aside as srconfig.bak, as it always was.
-    dos_.KillFile("srconfig.bak");
-    dos_.RenameFile("srconfig", "srconfig.bak");
-  }
-  dos_.ClearError();
-  return true;
-}
-
 int LmcfgApp::SaveConfiguration(std::string_view answer) {
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
   state_.help.Close();
 
+  if (answer != "N" && !OverwriteAllowed()) answer = "N";
   if (answer == "N") {
     dos_.Color(14, 1);
     dos_.NewLine();
@@ -552,15 +493,8 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
   }
 
   dos_.PrintLine("Saving Configuration");
-  MakeBackups();
-  if (!WriteConfiguration()) {
-    dos_.Color(14, 1);
-    dos_.NewLine();
-    dos_.PrintLine("Unable to create " + state_.settings.NodeHomeDir +
-                   "\\srconfig: the configuration was NOT saved!");
-    return Farewell(1);
-  }
   SaveContext save = SaveSteps();
+  save.waitForUserFiles = [this](const std::string& holder) { return WaitForUserFiles(holder); };
   if (!RunSaveSteps(save, answer)) return SaveFailed(save);
   dos_.Color(14, 1);
   dos_.NewLine();
@@ -568,21 +502,74 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
   return Farewell(0);
 }
 
+bool LmcfgApp::OverwriteAllowed() {
+  std::vector<std::string> changed;
+  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
+  if (StampOf(dos_, state_.conferences.FileName()) != conferenceStamp_) {
+    changed.push_back(state_.conferences.FileName());
+  }
+  if (changed.empty()) return true;
+  dos_.Color(14, 1);
+  dos_.NewLine();
+  dos_.PrintLine("Changed on disk since LMCFG loaded it (another LMCFG or a script?):");
+  for (const std::string& name : changed) dos_.PrintLine("  " + name.substr(0, 77));
+  dos_.NewLine();
+  dos_.Print("Overwrite with this configuration? (Y/N) ");
+  state_.AnswerWidth = 1;
+  state_.AnswerUpperCase = true;
+  LineInput();
+  const bool overwrite = state_.Answer == "Y";
+  state_.colours.SetValueColour(dos_, 11, 1);
+  dos_.Cls();
+  return overwrite;
+}
+
+bool LmcfgApp::WaitForUserFiles(const std::string& holder) {
+  dos_.Color(14, 1);
+  dos_.NewLine();
+  dos_.PrintLine(holder.substr(0, 79));
+  dos_.PrintLine("Waiting for it to finish; Esc leaves without saving.");
+  dos_.GetConsole().Present();
+  // A second's worth of keys; the lock is tried again after it.
+  const std::int64_t start = dos_.Ticks();
+  while (dos_.Ticks() - start < 18) {
+    const int key = dos_.ReadKeyNoWait();
+    if (key == key::kEscape) return false;
+    if (key == 0) dos_.WaitTicks(2);
+  }
+  return true;
+}
+
 int LmcfgApp::SaveFailed(const SaveContext& save) {
   dos_.Color(14, 1);
   dos_.NewLine();
-  if (save.failed.empty()) {
-    dos_.PrintLine("Configuration information saved, but the user files were NOT updated!");
+  if (!save.failed.empty()) dos_.PrintLine("Unable to write " + save.failed.front().substr(0, 50) + "!");
+  if (!save.failure.empty()) {
+    std::string failure = save.failure;
+    failure[0] = static_cast<char>(UpperCaseAscii(failure.substr(0, 1))[0]);
+    dos_.PrintLine(failure.substr(0, 79));
+    if (failure.size() > 79) dos_.PrintLine(failure.substr(79, 79));
+  }
+  if (!save.saved) {
+    dos_.PrintLine("The configuration was NOT saved: every file is as it was.");
   } else {
-    dos_.PrintLine("Unable to write " + save.failed.front().substr(0, 50) + "!");
     dos_.PrintLine("The save is incomplete: make room on the disk and save again.");
   }
   return Farewell(1);
 }
 
-void LmcfgApp::ShowRecovery() {
-  const RecoveryReport report = RecoverUnlessBusy(dos_, state_.settings.MainDir, "lmcfg");
-  if (report.outcome == RecoveryOutcome::kNothing) return;
+bool LmcfgApp::ShowRecovery() {
+  const std::string& mainDir = state_.settings.MainDir;
+  const std::vector<std::string> temporaries = SaveTemporaries(state_.settings);
+  if (std::ranges::any_of(temporaries, [this](const std::string& name) { return dos_.FileExists(name) != 0; })) {
+    // The temporaries of a killed save or update of one file, which had no
+    // record: removed under the lock, when no job holds it.
+    UserFilesLock lock;
+    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) RemoveStaleSaveTemporaries(dos_, state_.settings);
+  }
+  dos_.ClearError();
+  const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");
+  if (report.outcome == RecoveryOutcome::kNothing) return false;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();
   dos_.Locate(11, 1);
@@ -592,6 +579,7 @@ void LmcfgApp::ShowRecovery() {
   dos_.WaitKey();
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
+  return report.outcome == RecoveryOutcome::kFinished || report.outcome == RecoveryOutcome::kUndone;
 }
 
 int LmcfgApp::Farewell(int exitCode) {

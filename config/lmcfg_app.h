@@ -17,6 +17,7 @@
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/conference_chooser.h"
+#include "config/configuration_file.h"
 #include "config/external_editor.h"
 #include "config/field_keys.h"
 #include "config/line_list_editor.h"
@@ -114,18 +115,13 @@ class LmcfgApp : public ChooserHost {
   // program ends with that exit code.
   std::optional<int> QuitDialogue();
   int SaveConfiguration(std::string_view answer);
-  // The backups of the old configuration file in the current directory.
-  void MakeBackups();
-  // Writes NodeHomeDir + "\srconfig"; false when it cannot be created or
-  // written, after putting the previous srconfig of the current directory
-  // back from its backup.
-  bool WriteConfiguration();
-  // A failed step of the save: the message naming the file that could not
-  // be written (or saying the user files were busy), the farewell, exit
-  // code 1.
+  // A failed save: the file that could not be written and why (or the job
+  // that held the user files), whether anything was saved, the farewell,
+  // exit code 1.
   int SaveFailed(const SaveContext& save);
-  // Finishes or undoes a job a crash interrupted, and says which.
-  void ShowRecovery();
+  // Finishes or undoes a job a crash interrupted, and says which; true when
+  // it changed files (which may be SRCONFIG and LMCONF.@@@).
+  bool ShowRecovery();
   // F1: the help window for FieldEditState::HelpTopic.
   void ShowHelpTopic();
 
@@ -143,9 +139,15 @@ class LmcfgApp : public ChooserHost {
   // conference count and conference 0; false (FatalMessage() says why) when
   // it cannot be opened or its header is damaged.
   bool OpenConferenceData();
-  // What the save's steps between writing SRCONFIG and the farewell work on
-  // (RunSaveSteps runs them).
+  // What the save's steps work on (RunSaveSteps runs them).
   SaveContext SaveSteps();
+  // When SRCONFIG or LMCONF.@@@ changed on disk since the loading (another
+  // LMCFG saved, or an import ran), the sysop is asked whether to write
+  // over them; true to save.
+  bool OverwriteAllowed();
+  // While another job holds the user files: says which and waits about a
+  // second; false when the sysop gives up with Esc.
+  bool WaitForUserFiles(const std::string& holder);
 
   Dos& dos_;
   LmcfgOptions options_;
@@ -156,6 +158,9 @@ class LmcfgApp : public ChooserHost {
   ConferenceChooser chooser_;
   std::function<void()> conferenceChooser_;
   std::string fatalMessage_;
+  // SRCONFIG and LMCONF.@@@ as this run last knew them on disk.
+  FileStamp settingsStamp_;
+  FileStamp conferenceStamp_;
   bool answerInterrupted_ = false;  // the last answer ended with Ctrl-C or Ctrl-Break
   int answerRow_ = 1;
   int answerCol_ = 1;

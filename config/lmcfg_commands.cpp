@@ -1,18 +1,15 @@
 #include "config/lmcfg_commands.h"
 
-#include <algorithm>
 #include <exception>
-#include <span>
 #include <iostream>
 
 #include "common/board.h"
 #include "common/board_backup.h"
-#include "common/dos_file.h"
-#include "common/job_lock.h"
 #include "common/lumora_config.h"
 #include "common/services.h"
 #include "common/settings.h"
 #include "config/config_commands.h"
+#include "config/configuration_file.h"
 #include "config/lmcfg_app.h"
 #include "platform/exit_codes.h"
 #include "platform/headless_console.h"
@@ -44,27 +41,14 @@ int ScriptCommand(CommandContext& context, Job job) {
 }
 
 // With backups_kept in lumora.toml: a backup set of the board's files
-// before an import, under the lock of the user files (let go again: the
-// import's user-file update takes it itself).
+// before an import writes anything, under the import's lock.
 bool BackUpBeforeImport(Dos& dos, CommandContext& context) {
-  DosFile file;
   Settings settings;
-  if (file.Open(dos, "srconfig", OpenMode::kRead)) {
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, file.Size())), '\0');
-    bytes.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
-    ReadSettingsText(bytes, settings);
-  }
-  dos.ClearError();
-  if (settings.MainDir.empty()) return true;  // no board here: the import says so
-  const std::string home = std::string(1, static_cast<char>(dos.CurrentDrive())) + ":" + dos.CurrentDir("");
-  const BoardPaths paths = BoardPaths::Of(home, settings);
-  UserFilesLock lock;
-  if (!lock.Acquire(dos, paths.mainDir, "lmcfg")) {
-    context.err << "lmcfg import: " << lock.Message() << " Nothing was imported.\n";
-    return false;
-  }
-  const BackupResult backup = MakeBackup(dos, paths, "import", *context.config.backupsKept);
-  lock.Release();
+  std::string why;
+  if (ReadConfigurationFile(dos, settings, &why) != ConfigurationRead::kRead) return true;
+  ApplyDefaults(settings, StartDirOf(dos));
+  const BackupResult backup = MakeBackup(dos, BoardPaths::Of(StartDirOf(dos), settings), "import",
+                                         *context.config.backupsKept);
   if (!backup.ok) {
     context.err << "lmcfg import: no backup: " << backup.error << "; nothing was imported\n";
     return false;
@@ -120,17 +104,23 @@ CommandTable LmcfgCommands() {
       {"import", "check and save a configuration in TOML",
        "Checks a TOML text with the rules of the screens and, when it has no\n"
        "error, saves it as the screens' save does (backups, companion files,\n"
-       "paths, the user files for added conferences); every error is listed\n"
+       "paths, the user files for added conferences), every file in one\n"
+       "transaction under the lock of the board's files; every error is listed\n"
        "with its line and key, and nothing is written while there is one.\n"
-       "Settings the text leaves out keep their values.\n",
+       "Settings the text leaves out keep their values. FILE must be a regular\n"
+       "file of at most 4 MB.\n",
        {Positional("FILE", "host path; -: standard input", true),
         Flag("-n,--dry-run", "check the text and say what would change; write nothing")},
        [](CommandContext& c) {
          const std::string file = c.args.Value("FILE");
          const bool dryRun = c.args.Has("--dry-run");
          return ScriptCommand(c, [&](Dos& dos) {
-           if (!dryRun && c.config.backupsKept.value_or(0) > 0 && !BackUpBeforeImport(dos, c)) return kExitFailure;
-           return RunImportCommand(dos, HelpFileOptions(), file == "-" ? "/dev/stdin" : file, c.out, c.err, dryRun);
+           ImportOptions options;
+           options.dryRun = dryRun;
+           if (c.config.backupsKept.value_or(0) > 0) {
+             options.beforeSave = [&c](Dos& d) { return BackUpBeforeImport(d, c); };
+           }
+           return RunImportCommand(dos, file, c.out, c.err, options);
          });
        }});
   return table;

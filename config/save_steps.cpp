@@ -12,6 +12,7 @@
 #include "config/directory_path.h"
 #include "common/job_lock.h"
 #include "common/user_file_update.h"
+#include "config/configuration_file.h"
 
 namespace lumora {
 namespace {
@@ -43,6 +44,16 @@ bool NamesSomething(std::string_view field) {
   return first > 32 && first < 255;
 }
 
+// MakeDirectoryPath, or for a save nobody watches its levels alone, with
+// a root path noted.
+void MakeDirectory(SaveContext& save, std::string_view directory) {
+  if (!save.quiet) {
+    MakeDirectoryPath(save.dos, save.colours, directory);
+  } else if (!MakeDirectoryLevels(save.dos, directory)) {
+    save.notes.push_back(std::string(directory) + " is a root directory, which is not used for the board's files");
+  }
+}
+
 class PathChecker {
  public:
   explicit PathChecker(SaveContext& save) : save_(save) {}
@@ -62,9 +73,7 @@ class PathChecker {
   // checked.
   void Check(std::string_view directory) {
     if (directory.empty()) return;
-    if (save_.dos.DirExists(directory) == 0) {
-      MakeDirectoryPath(save_.dos, save_.colours, directory);
-    }
+    if (save_.dos.DirExists(directory) == 0) MakeDirectory(save_, directory);
   }
 
   void CheckUploadDir(const std::string& field, std::size_t width) {
@@ -110,45 +119,27 @@ class PathChecker {
 }  // namespace
 
 bool ConvertUserdate(Dos& dos, const Settings& settings) {
+  std::optional<std::string> converted;
+  if (!ConvertedUserdate(dos, settings, converted)) return false;
+  if (!converted) return true;
   const std::string name = settings.MainDir + "\\Userdate";
-  if (!UserdateNeedsConversion(dos.FileSize(name))) return true;
-
-  DosFile text;
-  if (!text.Open(dos, name, OpenMode::kRead)) return false;
-  std::vector<std::uint8_t> converted;
-  std::string line;
-  while (text.ReadLine(line)) {
-    std::array<std::uint8_t, kUserDateRecordLength> record{};
-    EncodeUserDate(UserDateFromTextLine(line), record);
-    converted.insert(converted.end(), record.begin(), record.end());
-  }
-  text.Close();
-
   const std::string newName = name + ".xxx";
-  return WriteWholeFile(dos, newName, converted) && ReplaceFile(dos, newName, name);
+  return WriteWholeFile(dos, newName, *converted) && ReplaceFile(dos, newName, name);
 }
 
 bool RebuildConfSec(Dos& dos, const Settings& settings, ConferenceTable& conferences) {
   dos.KillFile("lmconf.sec");
   const std::string name = ConferenceSecurityFileName(settings.NodeHomeDir);
-  const std::int32_t count = conferences.ConfCount();
-  if (count <= 0) {
+  const std::vector<ConferenceRecord> records = ConferencesOf(conferences);
+  if (records.empty()) {
     dos.KillFile(name);
     dos.ClearError();
     return true;
   }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kConfSecRecordLength);
-  for (std::int32_t k = 0; k < count; ++k) {
-    ConferenceRecord conference;
-    conferences.Read(k, conference);
-    EncodeConfSec(ConfSecFor(conference),
-                  std::span<std::uint8_t, kConfSecRecordLength>(bytes.data() + k * kConfSecRecordLength,
-                                                               kConfSecRecordLength));
-  }
   // Built beside the old file and renamed over it: the board never reads
   // a half-written table.
   const std::string temp = settings.NodeHomeDir + "\\lmconf.$$$";
-  return WriteWholeFile(dos, temp, bytes) && ReplaceFile(dos, temp, name);
+  return WriteWholeFile(dos, temp, ConfSecFileBytes(records)) && ReplaceFile(dos, temp, name);
 }
 
 bool ReportConfigurationSaved(Dos& dos, std::string_view answer) {
@@ -167,9 +158,8 @@ void VerifyConferencePaths(SaveContext& save) {
   // The first conference is compared with an empty name.
   std::string previousDirList;
   std::string previousDlPath;
-  for (std::int32_t k = 0; k < save.conferences.ConfCount(); ++k) {
-    ConferenceRecord conference;
-    if (!save.conferences.Read(k, conference)) continue;
+  const std::vector<ConferenceRecord> conferences = save.plan ? save.plan->conferences : ConferencesOf(save.conferences);
+  for (const ConferenceRecord& conference : conferences) {
     checker.CheckUploadDir(conference.PubUploadDir, cf::kPubUploadDir.width);
     checker.PrepareUploadList(conference.PubUploadList);
     checker.PrepareUploadList(conference.PrivUploadList);
@@ -236,7 +226,7 @@ void EnterMainDir(SaveContext& save) {
   const std::string& mainDir = save.settings.MainDir;
   save.dos.ChangeDrive(mainDir);
   save.dos.ChangeDir(mainDir);
-  if (save.dos.DosError()) MakeDirectoryPath(save.dos, save.colours, mainDir);
+  if (save.dos.DosError()) MakeDirectory(save, mainDir);
 }
 
 void VerifyAndCreatePaths(SaveContext& save) {
@@ -245,15 +235,84 @@ void VerifyAndCreatePaths(SaveContext& save) {
   EnterMainDir(save);
 }
 
-bool RunSaveSteps(SaveContext& save, std::string_view answer) {
-  if (!ConvertUserdate(save.dos, save.settings)) save.failed.push_back(save.settings.MainDir + "\\Userdate");
-  if (!RebuildConfSec(save.dos, save.settings, save.conferences)) {
-    save.failed.push_back(ConferenceSecurityFileName(save.settings.NodeHomeDir));
-  }
-  if (ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
-  (void)BringUserFilesUpToDate(save);
+namespace {
+
+// The lock of the user files, waited for as long as save.waitForUserFiles
+// says.
+bool TakeUserFilesLock(SaveContext& save, UserFilesLock& lock) {
+  // The lock and the save's job record lie in the main directory: a new
+  // one the sysop has just set up is made first.
+  const std::string& mainDir = save.settings.MainDir;
+  if (save.dos.DirExists(mainDir) == 0) MakeDirectoryLevels(save.dos, mainDir);
   save.dos.ClearError();
-  return save.failed.empty() && !save.userFilesBusy;
+  // The usual wait first; while the sysop waits on, a try every moment
+  // between the keys.
+  for (int wait = kUserFilesLockWaitMillis;; wait = 0) {
+    if (lock.Acquire(save.dos, save.settings.MainDir, save.program, wait)) return true;
+    if (!lock.Busy() || !save.waitForUserFiles || !save.waitForUserFiles(lock.Message())) {
+      save.userFilesBusy = lock.Busy();
+      save.failure = lock.Message();
+      return false;
+    }
+  }
+}
+
+// Under the lock, a job a crash interrupted since the start is finished or
+// undone first: the save must not begin over its record.
+bool RecoverFirst(SaveContext& save) {
+  const RecoveryReport recovery = RecoverInterruptedJob(save.dos, save.settings.MainDir);
+  save.dos.ClearError();
+  if (!recovery.message.empty()) {
+    save.dos.NewLine();
+    save.dos.PrintLine(recovery.message.substr(0, 79));
+  }
+  if (recovery.outcome != RecoveryOutcome::kFailed) {
+    RemoveStaleSaveTemporaries(save.dos, save.settings);
+    return true;
+  }
+  save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
+  save.failure = recovery.message;
+  return false;
+}
+
+}  // namespace
+
+std::vector<ConferenceRecord> ConferencesOf(ConferenceTable& conferences) {
+  std::vector<ConferenceRecord> records;
+  for (std::int32_t k = 0; k < conferences.ConfCount(); ++k) {
+    ConferenceRecord record;
+    conferences.Read(k, record);
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+bool RunSaveSteps(SaveContext& save, std::string_view answer) {
+  save.saved = false;
+  UserFilesLock lock;
+  if (!save.userFilesLocked && !TakeUserFilesLock(save, lock)) return false;
+  if (!RecoverFirst(save)) return false;
+  SavePlan plan;
+  if (save.plan) {
+    plan = *save.plan;
+  } else {
+    plan.conferences = ConferencesOf(save.conferences);
+    plan.loadedConfCount = save.conferences.LoadedConfCount();
+  }
+  ConfigurationSave files(save.dos, save.settings, std::string(save.job));
+  const bool prepared = files.Prepare(plan);
+  if (prepared && ReportConfigurationSaved(save.dos, answer)) VerifyAndCreatePaths(save);
+  const bool built = prepared && files.BuildUserFiles();
+  if (prepared && !built) save.failed.push_back(save.settings.MainDir + "\\USERS");
+  if (!built || !files.Commit()) {
+    save.failure = files.Failure();
+    save.saved = files.Committed();
+    save.dos.ClearError();
+    return false;
+  }
+  save.saved = true;
+  save.dos.ClearError();
+  return save.failed.empty();
 }
 
 bool BringUserFilesUpToDate(SaveContext& save) {
@@ -270,18 +329,7 @@ bool BringUserFilesUpToDate(SaveContext& save) {
     save.userFilesBusy = true;
     return false;
   }
-  // Under the lock, a job a crash interrupted since the start is finished
-  // or undone first: the update must not begin over its record.
-  const RecoveryReport recovery = RecoverInterruptedJob(save.dos, save.settings.MainDir);
-  save.dos.ClearError();
-  if (!recovery.message.empty()) {
-    save.dos.NewLine();
-    save.dos.PrintLine(recovery.message.substr(0, 79));
-  }
-  if (recovery.outcome == RecoveryOutcome::kFailed) {
-    save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
-    return false;
-  }
+  if (!RecoverFirst(save)) return false;
   if (UpdateUserFiles(save.dos, save.settings.MainDir, loaded, now)) return true;
   save.failed.push_back(save.settings.MainDir + "\\USERS");
   return false;

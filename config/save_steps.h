@@ -1,9 +1,13 @@
 #pragma once
-// The steps of the save that follow the writing of SRCONFIG: the Userdate
-// conversion, the rebuilding of lmconf.sec, the verification (and creation)
-// of every directory the configuration names, the co-sysop file extension
-// and the user-file update. SaveConfiguration runs them in order through
-// RunSaveSteps; each step is also callable on its own.
+// The save as the screens and the import run it: SRCONFIG with its backups,
+// the Userdate conversion, lmconf.sec (and LMCONF.@@@ for the import) and
+// the user-file update replaced in one transaction (config/
+// configuration_file.h), with the verification (and creation) of every
+// directory the configuration names and the co-sysop file extension
+// between the writing of the new files and their commit. SaveConfiguration
+// and the import run it through RunSaveSteps; each step is also callable
+// on its own.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "common/dos_path.h"
 #include "common/services.h"
 #include "common/settings.h"
+#include "config/configuration_file.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -26,6 +31,28 @@ struct SaveContext {
   std::vector<std::string> failed = {};
   // The user-file update could not run: another job held the user files.
   bool userFilesBusy = false;
+  // Why the save failed, naming the file and the cause; empty while it has
+  // not.
+  std::string failure = {};
+  // The transaction committed: every file the save replaces is new.
+  bool saved = false;
+  // The program named in the lock of the user files, and the job a later
+  // start names when it finds the save interrupted.
+  std::string_view program = "lmcfg";
+  std::string_view job = "configuration save";
+  // Called while another job holds the user files, with the line that
+  // names it: true to try again, false to give up. Without it the save
+  // gives up after the usual wait.
+  std::function<bool(const std::string& holder)> waitForUserFiles = {};
+  // The caller holds the lock of the user files already.
+  bool userFilesLocked = false;
+  // Nobody reads the screen: a root path met by the verification is noted
+  // in `notes` instead of shown in the refusal box.
+  bool quiet = false;
+  std::vector<std::string> notes = {};
+  // The conferences the save writes (the import); null: those of
+  // `conferences`, which the screens have written already.
+  const SavePlan* plan = nullptr;
 };
 
 // MainDir + "\Userdate" in its older text form (above 13 bytes and not a
@@ -72,13 +99,19 @@ void EnterMainDir(SaveContext& save);
 // The whole verification: conferences, settings, then MainDir.
 void VerifyAndCreatePaths(SaveContext& save);
 
-// Everything the save does between writing SRCONFIG and its closing
-// message, in order, for the sysop's answer ("Q" skips the verification;
-// the user-file update runs for both kinds of save, holding the lock of the
-// user files). False when a step failed to write a file (save.failed names
-// them) or another job held the user files (save.userFilesBusy; the reason
-// is on screen).
+// Everything the save does before its closing message, in order, for the
+// sysop's answer ("Q" skips the verification; the user-file update runs
+// for both kinds of save), all under the lock of the user files: a job a
+// crash interrupted is finished or undone first, then the new files are
+// written, the paths verified and the user files built, then everything is
+// replaced in one step. False when the save failed (save.failure says why;
+// save.saved tells whether the files were replaced before a later step
+// failed, which save.failed names) or another job held the user files
+// (save.userFilesBusy).
 [[nodiscard]] bool RunSaveSteps(SaveContext& save, std::string_view answer);
+
+// The conferences of the table, in order.
+std::vector<ConferenceRecord> ConferencesOf(ConferenceTable& conferences);
 
 // The user-file update as the save runs it: only when it has something to
 // do (conferences added, or lmextusr narrower than the count), under the

@@ -7,6 +7,7 @@
 #include "common/services.h"
 #include "common/user_file_update.h"
 #include "common/user_records.h"
+#include "common/dos_path.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
 #include "maint/user_jobs.h"
@@ -14,11 +15,7 @@
 namespace lumora {
 namespace {
 
-std::string In(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
-  return path + std::string(name);
-}
+std::string In(std::string_view dir, std::string_view name) { return PathIn(dir, name); }
 
 std::string Linked(std::string_view name) { return std::string(name) + std::string(kUndoLinkSuffix); }
 

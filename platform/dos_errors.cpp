@@ -61,4 +61,35 @@ int DosErrorFromErrno(int err, const std::string& hostPath) {
   return dos_error::kPathNotFound;
 }
 
+std::string DosErrorText(int dosError) {
+  switch (dosError) {
+    case 0:
+      return "no error";
+    case dos_error::kFileNotFound:
+      return "file not found";
+    case dos_error::kPathNotFound:
+      return "path not found";
+    case dos_error::kTooManyOpenFiles:
+      return "too many open files";
+    case dos_error::kAccessDenied:
+      return "access denied";
+    case dos_error::kInvalidDrive:
+      return "no such drive";
+    case dos_error::kNotSameDevice:
+      return "not on the same drive";
+    case dos_error::kWriteProtected:
+      return "write-protected";
+    case dos_error::kDriveNotReady:
+      return "drive not ready";
+    case dos_error::kEndOfFile:
+      return "the file ended early";
+    case dos_error::kDiskFull:
+      return "disk full";
+    case dos_error::kInvalidParameter:
+      return "invalid name";
+    default:
+      return "input/output error";
+  }
+}
+
 }  // namespace lumora

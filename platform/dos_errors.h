@@ -33,4 +33,8 @@ int DosErrorFromErrno(int err);
 // directory that should hold hostPath is missing.
 int DosErrorFromErrno(int err, const std::string& hostPath);
 
+// What a DOS error number means, for messages that name a file and the
+// cause ("disk full", "access denied").
+std::string DosErrorText(int dosError);
+
 }  // namespace lumora

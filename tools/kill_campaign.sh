@@ -11,7 +11,10 @@
 #   tools/kill_campaign.sh [KILLS] [USERS] [JOB...]
 #
 # KILLS defaults to 100, USERS to 200000, the jobs to pack purge index
-# update (lmcfg's user-file update from 38 to 45 conferences). Needs
+# update (lmcfg's user-file update from 38 to 45 conferences); import
+# (lmcfg import adding 7 conferences to 38) and save (lmcfg's screen save
+# after 7 conferences were added) also count SRCONFIG, its backups,
+# LMCONF.@@@ and lmconf.sec among the files. Needs
 # build/bin/mkboard and build/bin/crash_job (./dev build; LUMORA_BIN names
 # another directory holding them). Exit code 1 when
 # any kill left a mix.
@@ -30,8 +33,12 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lmkill.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-files=(users COSYSOP.BIT lmextusr)
-for l in {A..Z}; do files+=("pcbndx.$l"); done
+user_files=(users COSYSOP.BIT lmextusr)
+for l in {A..Z}; do user_files+=("pcbndx.$l"); done
+# The screen save does not replace LMCONF.@@@: the chooser writes each
+# conference as it is left, before the save.
+save_files=(SRCONFIG SRCONFIG.OLD srconfig.bak lmconf.sec)
+files=("${user_files[@]}")
 
 # One line: a checksum per file ("-" for a missing one).
 state_of() {
@@ -57,7 +64,12 @@ now_s() { date +%s.%N; }
 status=0
 for job in "${jobs[@]}"; do
   confs=45
-  [ "$job" = update ] && confs=38
+  files=("${user_files[@]}")
+  case $job in
+    update) confs=38 ;;
+    import) confs=38; files+=("${save_files[@]}" LMCONF.@@@) ;;
+    save) confs=38; files+=("${save_files[@]}") ;;
+  esac
   # A fresh directory: files an earlier board left (lmextusr of a board with
   # more conferences) would change the job.
   rm -rf "$work/pristine"
@@ -66,7 +78,7 @@ for job in "${jobs[@]}"; do
     index)
       # Index files of an earlier user file, so that every one changes.
       for l in {A..Z}; do printf 'stale %s' "$l" > "$work/pristine/BBS/pcbndx.$l"; done ;;
-    update)
+    update|import|save)
       # Flags of conferences 38 and 39 set, so that the USERS pass changes
       # every record.
       python3 - "$work/pristine/BBS/users" <<'PY'

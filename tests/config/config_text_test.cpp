@@ -5,6 +5,10 @@
 // the screens' save does.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +45,7 @@ class ConfigTextTest : public BoardTest {
   int Import() {
     out.str("");
     err.str("");
-    return RunImportCommand(dos, LmcfgOptions{}, TextFile(), out, err);
+    return RunImportCommand(dos, TextFile(), out, err);
   }
   std::string Text() const { return root.ReadFile("node.toml"); }
   void SetText(const std::string& text) const { root.WriteFile("node.toml", text); }
@@ -59,6 +63,20 @@ class ConfigTextTest : public BoardTest {
     const std::size_t at = text.find("\n" + key + " = ");
     return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at) + 1, '\n')) + 1;
   }
+  // A board of that many users and conferences, its SRCONFIG as made.
+  std::string SmallBoard(int users = 3, int conferences = BoardShape{}.conferences) {
+    BoardShape shape;
+    shape.users = users;
+    shape.conferences = conferences;
+    EXPECT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+    return root.ReadFile("BBS/SRCONFIG");
+  }
+  // A refused import: it says so and SRCONFIG and its backups are as they were.
+  void ExpectNothingWritten(const std::string& srconfig) const {
+    EXPECT_NE(err.str().find("othing was written"), std::string::npos) << err.str();
+    EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+    EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+  }
   std::ostringstream out, err;
 };
 
@@ -75,7 +93,9 @@ TEST_F(ConfigTextTest, ExportThenImportGivesBackTheDemoBoardByteForByte) {
   EXPECT_NE(Text().find("\nmain_dir = 'C:\\BBS'\n"), std::string::npos);
 
   ASSERT_EQ(Import(), 0) << err.str();
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  // The file keeps the board's spelling of its name.
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/srconfig"));
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
   // Through the screens' save: the backups of the old file.
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG.OLD"), srconfig);
@@ -187,6 +207,13 @@ TEST_F(ConfigTextTest, ChangedValuesMeetTheScreensRulesAndOneErrorWritesNothing)
       {"message_blocks", "9", "conference[0].message_blocks: 9 is refused by the screen, which offers 4 instead"},
       {"message_base", "'C:\\MAIN'", "conference[0].message_base: lies in a root directory"},
       {"public", "3", "conference[0].public: wants true or false"},
+      // What no screen can type: control codes, times that never come.
+      {"bbs_name", "\"BELL\\u0007BBS\"", "general_1.bbs_name: holds the control code 7, which no screen can type"},
+      {"help_dir", "\"C:\\\\BBS\\tHELP\\\\\"", "file_locations_1.help_dir: holds the control code 9"},
+      {"comm_port_address", "\"&H\\u001B\"", "modem_node.comm_port_address: holds the control code 27"},
+      {"transfer_hook_file", "\"C:\\\\BBS\\u007FX\"", "file_locations_1.transfer_hook_file: holds the control code 127"},
+      {"name", "\"MAIN\\u0000\"", "conference[0].name: holds the control code 0"},
+      {"event_time", "'25:99'", "general_1.event_time: '25:99' is no time of day from 00:00 to 23:59"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -250,10 +277,129 @@ TEST_F(ConfigTextTest, ImportAddingConferencesWhileAJobHoldsTheUserFilesSaysSo) 
   const std::string extended = root.ReadFile("BBS/lmextusr");
   ASSERT_EQ(Export(), 0) << err.str();
   SetText(Text() + "\n[[conference]]\nname = 'NEW ONE'\nmessage_base = 'C:\\BBS\\MSGS\\NEWONE\\NEWONE'\n");
+  const std::string srconfig = root.ReadFile("BBS/SRCONFIG");
   UserFilesLock other;
   ASSERT_TRUE(other.Acquire(dos, "C:\\BBS", "lmrasm"));
+  // The import waits for the lock as lmrasm's jobs do, then names the
+  // holder; nothing is written, SRCONFIG included.
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Import(), 1);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kUserFilesLockWaitMillis / 2));
+  EXPECT_NE(err.str().find("The user files are in use by lmrasm (pid " + std::to_string(::getpid()) + ")"),
+            std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("Nothing was written."), std::string::npos) << err.str();
   EXPECT_EQ(root.ReadFile("BBS/lmextusr"), extended);
+  ExpectNothingWritten(srconfig);
+}
+
+// Only a regular file of a sensible size is read: a directory, a device, a
+// pipe, a file of the system that holds other than its size says, or one of
+// more than a few megabytes is refused by name before anything is touched.
+TEST_F(ConfigTextTest, ImportReadsOnlyARegularFileOfSensibleSize) {
+  const std::string srconfig = SmallBoard();
+  std::filesystem::create_directories(root.Path() / "adir");
+  const std::string fifo = (root.Path() / "apipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  root.WriteFile("huge.toml", std::string((5u << 20), '#'));
+  struct Case {
+    std::string file, message;
+  };
+  std::vector<Case> cases = {
+      {(root.Path() / "adir").string(), "is not a regular file (a directory)"},
+      {"/dev/zero", "is not a regular file (a device, pipe or socket)"},
+      {fifo, "is not a regular file (a device, pipe or socket)"},
+      {(root.Path() / "huge.toml").string(), "holds 5242880 bytes, more than a configuration text can"},
+      {(root.Path() / "missing.toml").string(), "cannot read"},
+  };
+  if (std::filesystem::exists("/proc/self/status")) {
+    cases.push_back({"/proc/self/status", "does not hold the 0 bytes its size gives"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    out.str("");
+    err.str("");
+    EXPECT_EQ(RunImportCommand(dos, c.file, out, err), 1);
+    EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+    ExpectNothingWritten(srconfig);
+  }
+}
+
+// An unedited export imports as a no-op on a board whose SRCONFIG lmcfg
+// never wrote: numbers padded with more blanks, values the loading would
+// replace (an answer ring of 0, no minimum upload space, an empty node
+// home): every byte stays, and the values the loading replaces are named.
+TEST_F(ConfigTextTest, AnUnchangedExportImportsAsANoOpByteForByte) {
+  std::string srconfig = SmallBoard();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < srconfig.size();) {
+    const std::size_t end = srconfig.find("\r\n", at);
+    lines.push_back(srconfig.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 143u);
+  lines[3] = "   1   ";   // line 4, the node number, padded
+  lines[20] = " 0 ";      // line 21, MinUploadSpaceKb: the loading makes 500
+  lines[139] = " 0 ";     // line 140, AnswerRing: the loading makes 1
+  lines[2] = "";          // line 3, NodeHomeDir: the loading takes MainDir
+  srconfig.clear();
+  for (const std::string& line : lines) srconfig += line + "\r\n";
+  root.WriteFile("BBS/SRCONFIG", srconfig);
+  const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
+
+  ASSERT_EQ(Export(), 0) << err.str();
+  ASSERT_EQ(Import(), 0) << err.str();
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
+  EXPECT_NE(out.str().find("modem_node.answer_ring: the node's own value is kept as it is; it would be replaced by 1"),
+            std::string::npos) << out.str();
+
+  // A changed value rewrites its own line only.
+  Change("bbs_name", "'A NEW NAME'");
+  ASSERT_EQ(Import(), 0) << err.str();
+  lines[0] = "A NEW NAME";
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), expected);
+}
+
+// A directory where a backup goes is a failure that names it, not a save
+// without its backup.
+TEST_F(ConfigTextTest, ADirectoryNamedSrconfigOldFailsTheImportNamingIt) {
+  const std::string srconfig = SmallBoard();
+  std::filesystem::create_directories(root.Path() / "BBS/SRCONFIG.OLD");
+  ASSERT_EQ(Export(), 0) << err.str();
+  Change("bbs_name", "'A NEW NAME'");
+  EXPECT_EQ(Import(), 1);
+  EXPECT_NE(err.str().find("unable to keep the old configuration as SRCONFIG.OLD in C:\\BBS: a directory has that name"),
+            std::string::npos) << err.str();
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/srconfig.bak"));
+  EXPECT_NE(err.str().find("nothing was written"), std::string::npos) << err.str();
+}
+
+// The user files are part of the import's one transaction: when the new
+// extended file cannot be made (its temporary's name taken by a
+// directory), SRCONFIG, LMCONF.@@@ and lmconf.sec stay old as well.
+TEST_F(ConfigTextTest, AnImportWhoseUserFilesCannotBeBuiltLeavesEveryFileOld) {
+  const std::string srconfig = SmallBoard(5, 41);
+  const std::string conferences = root.ReadFile("BBS/LMCONF.@@@");
+  const std::string security = root.ReadFile("BBS/lmconf.sec");
+  const std::string extended = root.ReadFile("BBS/lmextusr");
+  std::filesystem::create_directories(root.Path() / "BBS/lmextusr.$$$");
+  ASSERT_EQ(Export(), 0) << err.str();
+  Change("bbs_name", "'A NEW NAME'");
+  SetText(Text() + "\n[[conference]]\nname = 'NEW ONE'\nmessage_base = 'C:\\BBS\\MSGS\\NEWONE\\NEWONE'\n");
+  EXPECT_EQ(Import(), 1);
+  EXPECT_NE(err.str().find("unable to build the new user files in C:\\BBS: access denied; nothing was written"),
+            std::string::npos) << err.str();
+  ExpectNothingWritten(srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec"), security);
+  EXPECT_EQ(root.ReadFile("BBS/lmextusr"), extended);
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+  // The message base made for the conference that was not added is gone.
+  EXPECT_FALSE(root.Exists("BBS/MSGS/NEWONE/NEWONE"));
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ class LmcfgAppTest : public BoardTest {
     return 0;
   }
 
+  // SRCONFIG of a first run's defaults in C:\BBS; the settings written.
+  Settings DefaultSrconfig() const {
+    Settings settings;
+    ApplyDefaults(settings, "C:\\BBS");
+    root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+    return settings;
+  }
+
   std::set<std::string> FilesIn(const std::string& dir) const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(root.Path() / dir))
@@ -576,7 +584,8 @@ TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {
     EXPECT_EQ(RunApp(app), 0);
   }
   // The default directories were verified and created.
-  const std::set<std::string> made = {"LMCONF.@@@", "HELP", "HOLD", "SECMSG", "WORK"};
+  // The save runs under the lock of the board's files, as every job does.
+  const std::set<std::string> made = {"LMCONF.@@@", "HELP", "HOLD", "SECMSG", "WORK", "lumora.lck"};
   std::set<std::string> expectedFiles = made;
   expectedFiles.insert("srconfig");
   EXPECT_EQ(FilesIn("BBS"), expectedFiles);
@@ -648,8 +657,9 @@ TEST_F(LmcfgAppTest, SaveIntoAnUnreachableHomeDirectoryReportsAndFails) {
       })
       .Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
-  // The old configuration never left its name, so the next start reads it.
-  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "SRCONFIG.OLD", "LMCONF.@@@"}));
+  // The old configuration never left its name, so the next start reads it;
+  // a save that fails leaves every file as it was, backups included.
+  EXPECT_EQ(FilesIn("BBS"), (std::set<std::string>{"SRCONFIG", "LMCONF.@@@", "lumora.lck"}));
   EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), WriteSettingsText(settings));
 }
 
@@ -832,12 +842,148 @@ TEST_F(LmcfgAppTest, ASaveWhoseUserFileUpdateCannotBeWrittenSaysSoAndEndsWithExi
   app.SetConferenceChooser([&app] { app.State().conferences.Append(ConferenceRecord{}); });
   console.Key('a').Keys({key::kEscape, key::kEnter, 'Q'}).Pause(kPastTheBackups).Then([&] {
     EXPECT_GT(FindRow("Unable to write C:\\BBS\\USERS!"), 0) << console.Dump();
-    EXPECT_GT(FindRow("The save is incomplete"), 0);
+    EXPECT_GT(FindRow("The configuration was NOT saved: every file is as it was."), 0);
     EXPECT_EQ(FindRow("Configuration information saved and all file paths"), 0);
   }).Key(key::kEnter);
   EXPECT_EQ(RunApp(app), 1);
   EXPECT_EQ(root.ReadFile("BBS/USERS"), user);
   EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/srconfig"));
+}
+
+// Two LMCFG on one node: the second save finds SRCONFIG (or LMCONF.@@@)
+// written by another program since it loaded them, and asks before it
+// writes over them.
+TEST_F(LmcfgAppTest, ASaveAsksBeforeOverwritingFilesChangedOnDiskSinceTheLoading) {
+  Settings settings = DefaultSrconfig();
+  Settings other = settings;
+  other.BbsName = "Saved Meanwhile";
+  const std::string otherText = WriteSettingsText(other);
+  struct Case {
+    const char* file;  // what the other program writes
+    char answer;
+    bool overwritten;
+  };
+  for (const Case c : {Case{"BBS/SRCONFIG", 'N', false}, Case{"BBS/SRCONFIG", 'Y', true},
+                       Case{"BBS/LMCONF.@@@", 'N', false}}) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.answer);
+    root.WriteFile("BBS/SRCONFIG", WriteSettingsText(settings));
+    root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+    LmcfgApp app(dos);
+    app.SetScreenProcedure('B', [&] {
+      app.State().settings.BbsName = "This Run";
+      const std::string changed = std::string(c.file) == "BBS/SRCONFIG" ? otherText : std::string("\xF4\x01\0\0\0", 5);
+      root.WriteFile(c.file, changed);
+    });
+    console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+      EXPECT_GT(FindRow("Changed on disk since LMCFG loaded it"), 0) << console.Dump();
+      EXPECT_GT(FindRow(std::string(c.file) == "BBS/SRCONFIG" ? "C:\\BBS\\srconfig" : "C:\\BBS\\LMCONF.@@@"), 0);
+      EXPECT_GT(FindRow("Overwrite with this configuration? (Y/N)"), 0);
+    }).Key(c.answer).Pause(kPastTheBackups).Then([&] {
+      EXPECT_GT(FindRow(c.overwritten ? "Configuration information saved and all file paths"
+                                      : "Configuration information was not saved!"), 0) << console.Dump();
+    }).Key(key::kEnter);
+    EXPECT_EQ(RunApp(app), 0);
+    const std::string now = root.ReadFile("BBS/SRCONFIG");
+    if (c.overwritten) {
+      EXPECT_EQ(now.substr(0, 10), "This Run\r\n");
+    } else {
+      EXPECT_EQ(now, std::string(c.file) == "BBS/SRCONFIG" ? otherText : WriteSettingsText(settings));
+    }
+  }
+  // The run's own conference writes are no change by another program.
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+  LmcfgApp app(dos);
+  app.SetConferenceChooser([&app] { (void)app.State().conferences.Append(ConferenceRecord{}); });
+  console.Key('a');
+  QuitAndSave('Y');
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(root.ReadFile("BBS/lmconf.sec").size(), 4u);
+}
+
+// While a job holds the board's files the save waits, naming it; Esc gives
+// up and nothing is written.
+TEST_F(LmcfgAppTest, ASaveWhileAJobHoldsTheFilesWaitsNamingItAndEscWritesNothing) {
+  Settings settings = DefaultSrconfig();
+  const std::string srconfig = WriteSettingsText(settings);
+  UserFilesLock job;
+  ASSERT_TRUE(job.Acquire(dos, "C:\\BBS", "lmrasm"));
+  LmcfgApp app(dos);
+  app.SetScreenProcedure('B', [&app] { app.State().settings.BbsName = "Not Saved"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+    EXPECT_GT(FindRow("The user files are in use by lmrasm (pid " + std::to_string(::getpid()) + ")"), 0)
+        << console.Dump();
+    EXPECT_GT(FindRow("Waiting for it to finish; Esc leaves without saving."), 0);
+  }).Key(key::kEscape).Then([&] {
+    EXPECT_GT(FindRow("The configuration was NOT saved: every file is as it was."), 0) << console.Dump();
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(app), 1);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
+  EXPECT_FALSE(root.Exists("BBS/SRCONFIG.OLD"));
+
+  // The job ends while the save waits: the save goes ahead.
+  LmcfgApp again(dos);
+  again.SetScreenProcedure('B', [&again] { again.State().settings.BbsName = "Saved After"; });
+  console.Key('b').Keys({key::kEscape, key::kEnter, 'Y'}).Then([&] {
+    EXPECT_GT(FindRow("Waiting for it to finish"), 0) << console.Dump();
+    job.Release();
+  }).Pause(Millis{1500}).Then([&] {
+    EXPECT_GT(FindRow("Configuration information saved and all file paths"), 0) << console.Dump();
+  }).Key(key::kEnter);
+  EXPECT_EQ(RunApp(again), 0);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG").substr(0, 13), "Saved After\r\n");
+}
+
+// A killed update of lmextusr alone or a first save (one file: no job
+// record) left its temporary; the next start removes it, unless a record
+// names it.
+TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
+  root.WriteFile("BBS/lmextusr.$$$", std::string(5000, 'x'));
+  root.WriteFile("BBS/srconfig.$$$", "half a configuration");
+  {
+    LmcfgApp app(dos);
+    ASSERT_TRUE(app.StartUp());
+  }
+  EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/srconfig.$$$"));
+  // A temporary a job record names is the recovery's: a prepared job is
+  // undone by it, which removes the temporary too.
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/lmextusr.$$$", std::string(5000, 'x'));
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob configuration save\nstate prepare\n"
+                 "file\t1\t" + bbs + "/lmextusr.$$$\t" + bbs + "/lmextusr\t\t\nend 1\n");
+  LmcfgApp app(dos);
+  console.Key(key::kEnter);  // the recovery's message waits for a key
+  ASSERT_TRUE(app.StartUp());
+  EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));
+  EXPECT_FALSE(root.Exists("BBS/LMINTENT.$$$"));
+}
+
+// An import a crash interrupted after its commit record: the start
+// finishes it and then loads the new SRCONFIG and LMCONF.@@@, not the old.
+TEST_F(LmcfgAppTest, StartUpLoadsTheFilesOfAnInterruptedSaveOnceItIsFinished) {
+  Settings settings = DefaultSrconfig();
+  root.WriteFile("BBS/LMCONF.@@@", std::string("\xF4\x01\0\0", 4));
+  settings.BbsName = "Finished Import";
+  root.WriteFile("BBS/srconfig.$$$", WriteSettingsText(settings));
+  ConferenceRecord conference;
+  conference.ConfName = "ADDED";
+  const auto record = EncodeConference(conference);
+  root.WriteFile("BBS/LMCONF.@$$", std::string("\xF4\x01", 2) + std::string(record.begin(), record.end()));
+  const std::string bbs = (root.Path() / "BBS").string();
+  root.WriteFile("BBS/LMINTENT.$$$", "LUMORA INTENT 1\njob configuration import\nstate commit\n"
+                 "file\t1\t" + bbs + "/srconfig.$$$\t" + bbs + "/SRCONFIG\t\t\n"
+                 "file\t1\t" + bbs + "/LMCONF.@$$\t" + bbs + "/LMCONF.@@@\t\t\nend 2\n");
+  LmcfgApp app(dos);
+  console.Then([&] {
+    EXPECT_GT(FindRow("An interrupted configuration import was finished"), 0) << console.Dump();
+  }).Key(key::kEnter);
+  ASSERT_TRUE(app.StartUp());
+  EXPECT_EQ(app.State().settings.BbsName, "Finished Import");
+  EXPECT_EQ(app.State().conferences.ConfCount(), 1);
+  ConferenceRecord read;
+  ASSERT_TRUE(app.State().conferences.Read(0, read));
+  EXPECT_EQ(read.ConfName, "ADDED");
 }
 
 TEST_F(LmcfgAppTest, AnsweringNAfterAddingConferencesStillWidensTheExtendedFile) {

@@ -49,6 +49,39 @@ TEST_F(LmcfgEndToEndTest, HelpAtTheQuitQuestionThenTwoSavesKeepTheBackups) {
   EXPECT_EQ(Lines(ReadNodeFile("srconfig")).size(), 143u);
 }
 
+// Two lmcfg on one node: the one that saves second finds srconfig written
+// since it started and asks before writing over it.
+TEST_F(LmcfgEndToEndTest, TwoOnOneNodeTheLaterSaveAsksBeforeWritingOverTheEarlier) {
+  TmuxSession first(Command(), NodeDir(), Environment());
+  ASSERT_TRUE(first.WaitForText("[A] Conference Information")) << first.CaptureText();
+  {
+    TmuxSession second(Command(), NodeDir(), Environment());
+    ASSERT_TRUE(second.WaitForText("[A] Conference Information")) << second.CaptureText();
+    second.SendText("b");
+    ASSERT_TRUE(second.WaitForText("Name of Your BBS")) << second.CaptureText();
+    second.SendKeys({"M-c"});
+    second.SendText("Saved Second");
+    second.SendKeys({"Escape"});
+    ASSERT_TRUE(second.WaitForText("[H] SHIFTED Function Key Assignments")) << second.CaptureText();
+    QuitAndSave(second);
+  }
+  ASSERT_EQ(Lines(ReadNodeFile("srconfig")).at(0), "Saved Second");
+  first.SendKeys({"Escape"});
+  ASSERT_TRUE(first.WaitForText("Quit? (Y/N) :")) << first.CaptureText();
+  first.SendText("y");
+  ASSERT_TRUE(first.WaitForText("Save configuration?")) << first.CaptureText();
+  first.SendText("y");
+  ASSERT_TRUE(first.WaitForText("Overwrite with this configuration? (Y/N)")) << first.CaptureText();
+  EXPECT_NE(first.CaptureText().find("C:\\NODE1\\srconfig"), std::string::npos) << first.CaptureText();
+  first.SendText("n");
+  ASSERT_TRUE(first.WaitForText("Configuration information was not saved!")) << first.CaptureText();
+  ASSERT_TRUE(first.WaitForText("Press a Key to terminate LMCFG")) << first.CaptureText();
+  first.SendKeys({"Enter"});
+  ASSERT_TRUE(first.WaitForExit());
+  EXPECT_EQ(first.ExitStatus(), 0);
+  EXPECT_EQ(Lines(ReadNodeFile("srconfig")).at(0), "Saved Second");
+}
+
 TEST_F(LmcfgEndToEndTest, AFieldEditedOnScreenBReachesTheSettingsFile) {
   TmuxSession session(Command(), NodeDir(), Environment());
   ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();

@@ -103,6 +103,15 @@ TEST_F(ScriptCommandsEndToEndTest, AJobOfAnotherProcessHoldingTheLockStopsTheCom
   }
   EXPECT_EQ(std::filesystem::last_write_time(root.Path() / "BBS/pcbndx.A"), index);
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/USERS.BAK"));
+  // lmcfg's import waits for the same lock and writes nothing.
+  const Outcome exported = Lmcfg({"export", (root.Path() / "node.toml").string()});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  const Outcome import = Lmcfg({"import", (root.Path() / "node.toml").string()});
+  EXPECT_EQ(import.code, 1);
+  EXPECT_NE(import.err.find("lmcfg import: The user files are in use by nightly (pid " + std::to_string(getpid()) +
+                            "); try again when it has finished. Nothing was written."),
+            std::string::npos) << import.err;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/SRCONFIG.OLD"));
   // The record of the job that holds the lock is its own: the check says
   // so and leaves it, and so does a repair.
   const std::string bbs = (root.Path() / "BBS").string();
@@ -177,7 +186,8 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   root.WriteFile("node.toml", exported.out);
   const Outcome imported = Lmcfg({"import", (root.Path() / "node.toml").string()});
   EXPECT_EQ(imported.code, 0) << imported.err;
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  // The file keeps the board's spelling of its name.
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
   EXPECT_EQ(root.ReadFile("BBS/LMCONF.@@@"), conferences);
 
   root.WriteFile("bad.toml", "[modem_node]\nnode_count = 0\n[general_2]\nallow_aliases = 'perhaps'\n");
@@ -185,7 +195,7 @@ TEST_F(ScriptCommandsEndToEndTest, ExportToStandardOutputThenImportGivesBackTheF
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("bad.toml:2: modem_node.node_count: "), std::string::npos) << bad.err;
   EXPECT_NE(bad.err.find("bad.toml:4: general_2.allow_aliases: wants true or false"), std::string::npos) << bad.err;
-  EXPECT_EQ(root.ReadFile("BBS/srconfig"), srconfig);
+  EXPECT_EQ(root.ReadFile("BBS/SRCONFIG"), srconfig);
 }
 
 TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
