@@ -1,6 +1,8 @@
 // Both programs on terminals of other sizes than 80x25 (tmux): at 80x24
 // every row that holds something is shown, a larger terminal has the
-// screen in its middle, and a terminal too small says how to leave.
+// screen in its middle, and a terminal too small says how to leave. And
+// without a UTF-8 locale the box lines come through the terminal's line
+// drawing set.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,6 +86,22 @@ TEST_F(TerminalSizeEndToEndTest, TooSmallSaysHowToLeaveAndCtrlCLeavesWithoutWrit
   EXPECT_NE(session.ExitStatus(), 0);
   EXPECT_FALSE(session.InAlternateScreen());
   EXPECT_FALSE(std::filesystem::exists(board.Path() / "NODE1" / "srconfig"));
+}
+
+// LANG=C: the frame is drawn with the terminal's line-drawing characters
+// (tmux shows them by their VT100 letters: l, q, k, x), no UTF-8 is sent.
+TEST_F(TerminalSizeEndToEndTest, WithoutAUtf8LocaleTheLinesAreTheTerminalsOwn) {
+  auto environment = Environment();
+  environment.insert(environment.end(), {"LANG=C", "LC_ALL=C"});
+  TmuxSession session(Command(), NodeDir(), environment);
+  ASSERT_TRUE(session.WaitForText("[A] Conference Information")) << session.CaptureText();
+  const std::vector<std::string> rows = session.Capture();
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_NE(rows[1].find("lqqqqqqqq"), std::string::npos) << session.CaptureText();
+  EXPECT_NE(rows[2].find("x               Lumora Configuration"), std::string::npos) << session.CaptureText();
+  for (const std::string& row : rows) {
+    for (char c : row) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << row;
+  }
 }
 
 }  // namespace
