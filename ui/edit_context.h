@@ -113,9 +113,15 @@ struct FieldEditState {
 
 // A mouse event while a field at (row, column .. column + width - 1) is
 // edited: a click elsewhere is noted and ends the field as Enter does (the
-// key returned); anything else is nothing (0).
-inline int FieldKeyOfMouse(FieldEditState& state, int code, int row, int column, int width) {
-  if (!key::IsMouse(code) || key::MouseEventOf(code) != key::MouseEvent::kClick) return 0;
+// key returned); in a list (wheelMoves) the wheel is Up and Down; anything
+// else is nothing (0).
+inline int FieldKeyOfMouse(FieldEditState& state, int code, int row, int column, int width,
+                           bool wheelMoves = false) {
+  if (!key::IsMouse(code)) return 0;
+  if (key::MouseEventOf(code) != key::MouseEvent::kClick) {
+    if (!wheelMoves) return 0;
+    return key::MouseEventOf(code) == key::MouseEvent::kWheelUp ? key::kUp : key::kDown;
+  }
   const int clickRow = key::MouseRow(code);
   const int clickCol = key::MouseCol(code);
   if (clickRow == row && clickCol >= column && clickCol < column + width) return 0;

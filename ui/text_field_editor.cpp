@@ -302,7 +302,7 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
     ShowKeyStatus(ctx);
     ShowClock(ctx);
     int key = dos.ReadKeyNoWait();
-    if (key::IsMouse(key)) key = FieldKeyOfMouse(state, key, row, column, width);
+    if (key::IsMouse(key)) key = FieldKeyOfMouse(state, key, row, column, width, options.listCell);
     if (key == 0) continue;
     if (key::IsPasted(key)) {
       model.Paste(static_cast<char>(key::PastedCharacter(key)));

@@ -65,8 +65,9 @@ struct TextFieldOptions {
   int column = 1;
   std::uint8_t colour = 0x4f;
   TextFieldKeys* keys = nullptr;
-  // A click outside the field ends it (see FieldKeyOfMouse); the field
-  // chain sets this, list cells do not.
+  // A click outside the field ends it (see FieldKeyOfMouse), and in a list
+  // cell the wheel is Up and Down; the field chain and the list editor set
+  // this.
   bool mouse = false;
 };
 
