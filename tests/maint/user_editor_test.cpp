@@ -416,6 +416,24 @@ TEST_F(UserEditorTest, MapSetsRegistrationAndCoSysopBitsAndPages) {
   EXPECT_TRUE(GetFlag(std::span(bytes + layout.FlagSet3Offset, layout.B), 0));
 }
 
+// A click on a cell of the map goes there; a click elsewhere on the page
+// moves on as Enter would.
+TEST_F(UserEditorTest, AClickOnAMapCellGoesThere) {
+  MakeBoard({{"ALICE", 100}}, 45);
+  console.Type("ALICE\r").Key(key::kAltM);
+  console.Key(key::Mouse(key::MouseEvent::kClick, 9, 34)).Type("x");   // co-sysop in conference 2
+  console.Key(key::Mouse(key::MouseEvent::kClick, 7, 73)).Type("x");   // conference 12 registered
+  console.Key(key::kEscape);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  const UserRecord r = Stored(1);
+  EXPECT_TRUE(GetFlag(r.Area(user_field::kRegistrationFlags), 12));
+  EXPECT_FALSE(GetFlag(r.Area(user_field::kRegistrationFlags), 2));
+  const std::string cosysop = root.ReadFile("BBS/COSYSOP");
+  ASSERT_EQ(cosysop.size(), kCoSysopRecordLength);
+  EXPECT_EQ(static_cast<std::uint8_t>(cosysop[0]) & 0x07, 0x04) << "co-sysop in conference 2 only";
+}
+
 TEST_F(UserEditorTest, ALevelZeroUserPassedInTheMapKeepsTheTimeUsedTheEditorSaves) {
   MakeBoard({{"ALICE", 20}, {"BOB", 0}, {"CAROL", 20}});
   // BOB's map is passed through on the way to CAROL: the editor saves him
