@@ -176,6 +176,18 @@ const FieldRuleCase kFieldRules[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, FieldRuleTest, ::testing::ValuesIn(kFieldRules),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A click on another field of the user screen goes there.
+TEST_F(UserEditorTest, AClickOnAFieldGoesThere) {
+  MakeBoard({{"ALICE ADAMS"}, {"SAM SMILEY"}});
+  console.Type("sam\r");
+  console.Key(key::Mouse(key::MouseEvent::kClick, 6, 25));  // City/State
+  console.Key(key::kAltC).Type("shelbyville").Key(key::kEscape);
+  console.Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(Stored(2).Get(user_field::kCityState), "SHELBYVILLE");
+  EXPECT_EQ(Stored(2).Get(user_field::kName), "SAM SMILEY");
+}
+
 TEST_F(UserEditorTest, RepeatFindsTheNextUserInTheSameIndexFileThenFails) {
   MakeBoard({{"SAM SMILEY"}, {"JOHN SMITH"}, {"SMITH JOHN"}});
   console.Type("SMI\r");
