@@ -218,6 +218,7 @@ std::string ScreenWriter::Frame(const CellScreen& screen, const ScreenPlacement&
       const Cell cell = screen.At(row, col);
       Shown& shown = shown_[base + static_cast<std::size_t>(col - 1)];
       if (SameOnScreen(shown, cell)) continue;
+      if (controls_.scrollsAtLastCell && at == rows - 1 && x == cols - 1) continue;
       const CellLook look = LookOf(cell);
       // A run of blanks in one background: erased in that background.
       int run = 0;

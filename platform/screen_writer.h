@@ -40,6 +40,9 @@ struct TerminalControls {
   // acsc: the terminal's character for each VT100 name that it has.
   std::array<char, 128> acs{};
   bool eraseInColour = false;  // bce: erasing fills with the current background
+  // am without xenl: writing the last cell of the last row scrolls the
+  // terminal, so that cell is never written.
+  bool scrollsAtLastCell = false;
 };
 
 class ScreenWriter {

@@ -351,6 +351,7 @@ void TerminalConsole::Impl::SetUpWriter() {
     if (name < controls.acs.size()) controls.acs[name] = acsc[i + 1];
   }
   controls.eraseInColour = ErasesInColour(options.term, tigetflag("bce") > 0);
+  controls.scrollsAtLastCell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   std::optional<std::string_view> request;
   if (options.charset) request = *options.charset;
   const bool hasAcs = !controls.acsOn.empty() && !acsc.empty();

@@ -129,6 +129,23 @@ TEST_F(ScreenWriterTest, ANewPlaceOrSizeRedrawsEverything) {
   EXPECT_NE(moved.find("\x1b[6;20H"), std::string::npos) << "the field, moved: " << moved;
 }
 
+// A terminal that scrolls when its last cell is written never gets that
+// cell; the others do.
+TEST(ScreenWriterLastCellTest, NeverWrittenWhereItWouldScroll) {
+  CellScreen screen;
+  screen.Set(25, 80, Cell{'Z', 0x07});
+  screen.Set(25, 79, Cell{'Y', 0x07});
+  screen.SetCursor(CursorState{1, 1, false, 6, 7});
+  TerminalControls controls = XtermControls();
+  controls.scrollsAtLastCell = true;
+  ScreenWriter writer(controls, Charset::kAscii, kSixteen);
+  const std::string bytes = writer.Frame(screen, kTopLeft, 80, 25, false, true);
+  EXPECT_NE(bytes.find('Y'), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find('Z'), std::string::npos) << bytes;
+  ScreenWriter wider(controls, Charset::kAscii, kSixteen);
+  EXPECT_NE(wider.Frame(screen, kTopLeft, 81, 25, false, true).find('Z'), std::string::npos);
+}
+
 TEST(ScreenWriterCharsetTest, EachCharsetDrawsTheBoxAndTheText) {
   CellScreen screen;
   const std::uint8_t box[] = {0xC9, 0xCD, 0xBB, 0xB3, 0x82, 'A'};  // ╔ ═ ╗ │ é A
