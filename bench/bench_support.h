@@ -3,6 +3,7 @@
 // the file rewrites are measured against) and durations in seconds.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +26,13 @@ inline void RunCp(const std::filesystem::path& from, const std::filesystem::path
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("cp failed");
+}
+
+// A new empty directory under the system's temporary directory.
+inline std::filesystem::path MakeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lumora-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
 }
 
 inline double Seconds(std::chrono::steady_clock::duration d) {

@@ -25,9 +25,7 @@ const char* const kUserFiles[] = {"users", "COSYSOP.BIT", "lmextusr"};
 class TempRoot {
  public:
   TempRoot() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = bench::MakeTempDir();
   }
   ~TempRoot() {
     std::error_code ignored;

@@ -41,9 +41,7 @@ const char* const kFiles[] = {"users", "COSYSOP.BIT", "lmextusr"};
 class Board {
  public:
   Board() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = bench::MakeTempDir();
     fs::create_directories(Dir());
     BoardShape shape;
     shape.users = kUsers;

@@ -49,9 +49,7 @@ void WriteBytes(const fs::path& path, const std::vector<char>& bytes) {
 class Board {
  public:
   Board() {
-    std::string pattern = (fs::temp_directory_path() / "lumora-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = bench::MakeTempDir();
     BoardShape shape;
     shape.users = kUsers;
     shape.conferences = kLoadedConferences;

@@ -237,8 +237,8 @@ std::string CommandHelp(const CommandTable& table, const CommandSpec& command) {
   return text;
 }
 
-int UsageError(const CommandTable& table, std::string_view message, std::ostream& err, std::string_view command) {
-  const std::string program = table.program + (command.empty() ? "" : " " + std::string(command));
+int UsageError(std::string_view programName, std::string_view message, std::ostream& err, std::string_view command) {
+  const std::string program = std::string(programName) + (command.empty() ? "" : " " + std::string(command));
   err << program << ": " << message << "\nTry '" << program << " --help'.\n";
   return kExitUsage;
 }
@@ -254,7 +254,7 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, int argc, const ch
                              [](const CommandOption& o) { return o.kind == CommandOption::Kind::kPositional; });
   if (argc > 1 && !IsCommandWord(table, argv[1]) && argv[1][0] != '-' &&
       (!takesWord || LooksLikeCommandWord(argv[1]))) {
-    parsed.exitCode = UsageError(table,
+    parsed.exitCode = UsageError(table.program,
                                  "unknown command '" + std::string(argv[1]) + "'" +
                                      (takesWord ? " (a home directory is given as a path, such as .\\" +
                                                       std::string(argv[1]) + ")"
@@ -278,12 +278,12 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, int argc, const ch
   } catch (const CLI::ParseError& error) {
     const auto chosen = parser.commandOf.find(parser.Chosen());
     parsed.exitCode =
-        UsageError(table, error.what(), err, chosen == parser.commandOf.end() ? "" : chosen->second->name);
+        UsageError(table.program, error.what(), err, chosen == parser.commandOf.end() ? "" : chosen->second->name);
     return parsed;
   }
   const auto found = parser.commandOf.find(parser.Chosen());
   if (found == parser.commandOf.end()) {
-    parsed.exitCode = UsageError(table, "no command given", err);
+    parsed.exitCode = UsageError(table.program, "no command given", err);
     return parsed;
   }
   parsed.command = found->second;

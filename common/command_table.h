@@ -118,7 +118,7 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, int argc, const ch
 
 // Writes a usage error as the parser does ("PROG COMMAND: MESSAGE" and
 // where to look) and returns kExitUsage.
-int UsageError(const CommandTable& table, std::string_view message, std::ostream& err,
+int UsageError(std::string_view program, std::string_view message, std::ostream& err,
                std::string_view command = "");
 
 class Dos;

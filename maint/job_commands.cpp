@@ -118,7 +118,10 @@ int RunJobFile(Dos& dos, std::string_view homeTail, const JobFile& job, std::str
   std::size_t ran = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::ostringstream out;
-    ScriptStreams captured{out, streams.err, streams.progressBar, true, streams.dryRun, false, streams.backupsKept};
+    // The steps hold the run's lock; a dry run holds none, and its check
+    // looks at the lock as a check alone does.
+    ScriptStreams captured{out, streams.err, streams.progressBar, !streams.dryRun, streams.dryRun, false,
+                           streams.backupsKept};
     const int code = RunStep(dos, homeTail, board, job.steps[i], captured);
     ++ran;
     streams.out << out.str();

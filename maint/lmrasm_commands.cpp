@@ -298,7 +298,7 @@ CommandTable LmrasmCommands() {
                       ? std::stoi(n)
                       : 0;
            if (keep < 1 || keep > kMaxBackupsKept) {
-             return UsageError(LmrasmCommands(), "--keep wants a number 1-100 (got \"" + n + "\")", c.err, "backup");
+             return UsageError(c.program, "--keep wants a number 1-100 (got \"" + n + "\")", c.err, "backup");
            }
          }
          return ScriptCommand(c, "backup", [keep](Dos& dos, const std::string& home, ScriptStreams& streams, JobLog&) {
@@ -322,7 +322,7 @@ CommandTable LmrasmCommands() {
            id.clear();
          }
          if (list == !id.empty()) {
-           return UsageError(LmrasmCommands(), "give --list or the ID of a backup set", c.err, "restore");
+           return UsageError(c.program, "give --list or the ID of a backup set", c.err, "restore");
          }
          CommandContext context{args, c.drives, c.config, c.out, c.err, c.program};
          const int keep = c.config.backupsKept.value_or(0) > 0 ? *c.config.backupsKept : kDefaultBackupsKept;

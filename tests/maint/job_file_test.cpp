@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "common/lumora_config.h"
+
 namespace lumora {
 namespace {
 
@@ -60,6 +65,25 @@ TEST(JobFileTest, AnErrorNamesTheFileAndTheLineAndNothingIsTaken) {
     EXPECT_FALSE(ParseJobFile(c.text, "j.toml", job, &why)) << c.text;
     EXPECT_EQ(why.rfind(c.why, 0), 0u) << c.text << " -> " << why;
   }
+}
+
+TEST(JobFileTest, TheExamplesThePackageInstallsParse) {
+  for (const char* name : {"nightly.toml"}) {
+    std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/packaging/" + name);
+    std::ostringstream text;
+    text << in.rdbuf();
+    JobFile job;
+    std::string why;
+    EXPECT_TRUE(ParseJobFile(text.str(), std::string("/etc/lumora/") + name, job, &why)) << why;
+    EXPECT_FALSE(job.steps.empty());
+  }
+  std::ifstream in(std::string(LUMORA_SOURCE_DIR) + "/packaging/lumora.toml");
+  std::ostringstream text;
+  text << in.rdbuf();
+  LumoraConfig config;
+  std::string why;
+  EXPECT_TRUE(ParseLumoraConfig(text.str(), "lumora.toml", config, &why)) << why;
+  EXPECT_EQ(config.drives, "C=/srv/bbs");
 }
 
 }  // namespace
