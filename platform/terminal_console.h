@@ -1,16 +1,22 @@
 #pragma once
-// The console on a real terminal, through ncursesw (terminfo).
+// The console on a real terminal, described by its terminfo entry
+// (ncursesw's terminfo library; the drawing is the ScreenWriter's).
 //
-// The 80x25 cell screen is drawn at the top-left of the terminal on its
-// alternate screen; a smaller terminal shows a short notice until it is
-// resized. Keys are read as raw bytes (the terminal in raw mode, so Ctrl-C
-// is key 3) and decoded by the KeyDecoder, whose built-in table is merged
-// with the terminal's terminfo key strings. The terminal is given back on
+// The 80x25 cell screen is drawn on the terminal's alternate screen, in
+// the middle of a larger terminal, with one empty row left out on a
+// terminal of 24 rows (see PlaceScreen); a smaller terminal shows a notice
+// that says how to leave until it is resized. Keys are read as raw bytes
+// (the terminal in raw mode, so Ctrl-C is key 3) and decoded by the
+// KeyDecoder, whose built-in table is merged with the terminal's terminfo
+// key strings; pastes and the mouse come as key::Pasted characters and
+// key::Mouse events at screen positions. The terminal is given back on
 // every way out: the destructor, exit(), SIGINT, SIGTERM, SIGHUP, a fatal
 // signal and std::terminate; a stop (SIGTSTP) gives it back too and takes
-// it again when the process is continued. Where the terminal has xterm's
-// switch, Alt is made to send an ESC prefix while the console holds the
-// terminal, and the terminal's own setting is put back with the rest.
+// it again when the process is continued (platform/terminal_signals).
+// Where the terminal takes xterm's controls, Alt is made to send an ESC
+// prefix, bracketed paste and mouse reports are switched on while the
+// console holds the terminal, and the terminal's own settings are put back
+// with the rest.
 //
 // Only one TerminalConsole can be open at a time in a process: the signal
 // handlers that restore the terminal serve the one that is open.
