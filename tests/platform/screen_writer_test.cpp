@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 namespace lumora {
@@ -120,6 +121,35 @@ TEST_F(ScreenWriterTest, BlankRunsAreErasedAndAClearUsesTheCommonBackground) {
   for (int col = 1; col <= 60; ++col) screen.Set(10, col, Cell{' ', 0x1F});
   const std::string short_of_the_end = Frame();
   EXPECT_NE(short_of_the_end.find("\x1b[69X"), std::string::npos) << short_of_the_end;
+}
+
+// A window closed: only the cells it covered are sent again.
+TEST_F(ScreenWriterTest, AClosedWindowRedrawsOnlyWhatItCovered) {
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) screen.Set(row, col, Cell{static_cast<std::uint8_t>('a' + (row + col) % 26), 0x1F});
+  }
+  Frame(true);
+  Frame();
+  const CellScreen before = screen;
+  for (int row = 10; row <= 14; ++row) {
+    for (int col = 20; col <= 39; ++col) screen.Set(row, col, Cell{'#', 0x4E});
+  }
+  Frame();
+  screen = before;
+  const std::string closed = Frame();
+  int glyphs = 0;
+  for (std::size_t i = 0; i < closed.size(); ++i) {
+    if (closed[i] == '\x1b') {
+      while (i < closed.size() && !std::isalpha(static_cast<unsigned char>(closed[i])) &&
+             closed[i] != '7' && closed[i] != '8') {
+        ++i;
+      }
+      continue;
+    }
+    ++glyphs;
+  }
+  EXPECT_EQ(glyphs, 5 * 20) << closed;
+  EXPECT_LT(closed.size(), 5u * 20u + 5u * 12u) << closed;
 }
 
 TEST_F(ScreenWriterTest, ANewPlaceOrSizeRedrawsEverything) {
