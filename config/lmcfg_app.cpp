@@ -584,16 +584,10 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
 }
 
 bool LmcfgApp::ShowRecovery() {
-  const std::string& mainDir = state_.settings.MainDir;
-  const std::vector<std::string> temporaries = SaveTemporaries(state_.settings);
-  if (std::ranges::any_of(temporaries, [this](const std::string& name) { return dos_.FileExists(name) != 0; })) {
-    // The temporaries of a killed save or update of one file, which had no
-    // record: removed under the lock, when no job holds it.
-    UserFilesLock lock;
-    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) RemoveStaleSaveTemporaries(dos_, state_.settings);
-  }
-  dos_.ClearError();
-  const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");
+  // The temporaries of a killed save of one file, which had no record,
+  // are removed with those of the user files.
+  const RecoveryReport report =
+      RecoverUnlessBusy(dos_, state_.settings.MainDir, "lmcfg", SaveTemporaries(state_.settings));
   if (report.outcome == RecoveryOutcome::kNothing) return false;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();
