@@ -150,6 +150,9 @@ struct Parser {
       // too many.
       b.cli = option.repeated ? target.add_option(option.name, b.values, option.help)
                               : target.add_option(option.name, b.single, option.help);
+      // A repeated option takes one word each time it is given ("--where
+      // A --where B WORD"), so that the words after it stay words.
+      if (option.repeated && option.kind == CommandOption::Kind::kValue) b.cli->allow_extra_args(false);
     }
     if (option.required) b.cli->required();
   }

@@ -76,19 +76,36 @@ bool UserFiles::WriteRecord(std::int32_t n) {
                         buffer_.bytes());
 }
 
-void UserFiles::StartNewRecord(int confCount) {
-  buffer_ = UserRecord();
+void StartNewUser(int confCount, UserRecord& record, std::vector<std::uint8_t>& extended) {
+  record = UserRecord();
   for (const FixedTextField* f : {&uf::kName, &uf::kCityState, &uf::kPassword, &uf::kDataPhone,
                                   &uf::kVoicePhone, &uf::kLastCalled, &uf::kKept98, &uf::kProtocol,
                                   &uf::kKept101, &uf::kExpireDate, &uf::kDeleted}) {
-    buffer_.Set(*f, "");
+    record.Set(*f, "");
   }
   const ExtUserLayout layout = ExtUserLayoutFor(confCount);
-  extBuffer_.assign(layout.L, 0);
+  extended.assign(layout.L, 0);
   if (layout.Present()) {
-    std::fill(extBuffer_.begin() + static_cast<std::ptrdiff_t>(layout.FlagSet1Offset),
-              extBuffer_.end(), std::uint8_t{' '});
+    std::fill(extended.begin() + static_cast<std::ptrdiff_t>(layout.FlagSet1Offset), extended.end(),
+              std::uint8_t{' '});
   }
+}
+
+void UserFiles::StartNewRecord(int confCount) { StartNewUser(confCount, buffer_, extBuffer_); }
+
+UserEditFields NewUserFields(int confCount, std::string_view today) {
+  UserEditFields fields;
+  fields.Reset(confCount);
+  fields.Name = std::string(uf::kName.width, ' ');
+  fields.City = std::string(uf::kCityState.width, ' ');
+  fields.Password = std::string(uf::kPassword.width, ' ');
+  fields.DataPhone = std::string(uf::kDataPhone.width, ' ');
+  fields.VoicePhone = std::string(uf::kVoicePhone.width, ' ');
+  fields.SecurityLevel = 0;
+  fields.TimeUsed = 0;
+  fields.Deleted = "N";
+  fields.LastCalled = std::string(today);
+  return fields;
 }
 
 std::optional<std::size_t> ExtendedWidthOnDisk(Dos& dos, std::string_view mainDir) {
@@ -180,24 +197,14 @@ void UserFiles::LoadUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
   }
 }
 
-bool UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
-                         const UserEditFields& fields) {
-  if (n < 1) return true;
-  bool ok = true;
-  const int confCount = ConfCountOf(conferences);
+CoSysopRecord BuildSavedUser(const UserEditFields& fields, int confCount, UserRecord& r,
+                             std::vector<std::uint8_t>& extended) {
   auto flagOf = [](const std::vector<bool>& flags) {
     return [&flags](int k) {
       return static_cast<std::size_t>(k) < flags.size() && flags[static_cast<std::size_t>(k)];
     };
   };
-
   const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, flagOf(fields.CoSysop));
-  if (coSysop_.IsOpen()) {
-    ok = coSysop_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength),
-                          coSysop.bytes()) && ok;
-  }
-
-  UserRecord& r = buffer_;
   auto remainder = r.MutableArea(uf::kRemainder);
   std::copy(fields.Remainder.begin(), fields.Remainder.end(), remainder.begin());
   r.Overlay(uf::kName, fields.Name);
@@ -223,20 +230,35 @@ bool UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceI
 
   const ExtUserLayout layout = ExtUserLayoutFor(confCount);
   if (layout.Present()) {
-    extBuffer_.resize(layout.L, 0);
-    FillBlankFlagSet(layout.MutableFlagSet(extBuffer_, 3), static_cast<int>(layout.X),
+    extended.resize(layout.L, 0);
+    FillBlankFlagSet(layout.MutableFlagSet(extended, 3), static_cast<int>(layout.X),
                      [&](int j) { return flagOf(fields.Registered)(j + kUserRecordConferences); });
-    if (extUsers_.IsOpen() || OpenExtUsers(dos, confCount)) {
-      ok = extUsers_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_) && ok;
-    }
-    OpenExtUsers(dos, confCount);
   }
 
   r.Overlay(uf::kExpireDate, fields.ExpireDate);
   r.Set(uf::kTotalDownloaded, fields.TotalDownloaded);
   r.Set(uf::kTotalUploaded, fields.TotalUploaded);
   r.Overlay(uf::kDeleted, fields.Deleted);
+  return coSysop;
+}
 
+bool UserFiles::SaveUser(Dos& dos, std::int32_t n, const std::vector<ConferenceInfo>& conferences,
+                         const UserEditFields& fields) {
+  if (n < 1) return true;
+  bool ok = true;
+  const int confCount = ConfCountOf(conferences);
+  const CoSysopRecord coSysop = BuildSavedUser(fields, confCount, buffer_, extBuffer_);
+  if (coSysop_.IsOpen()) {
+    ok = coSysop_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(kCoSysopRecordLength),
+                          coSysop.bytes()) && ok;
+  }
+  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
+  if (layout.Present()) {
+    if (extUsers_.IsOpen() || OpenExtUsers(dos, confCount)) {
+      ok = extUsers_.WriteAt(std::int64_t{n - 1} * static_cast<std::int64_t>(layout.L), extBuffer_) && ok;
+    }
+    OpenExtUsers(dos, confCount);
+  }
   return WriteRecord(n) && ok;
 }
 

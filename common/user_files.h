@@ -77,6 +77,22 @@ struct UserEditFields {
   void Reset(int confCount);
 };
 
+// A user as the user editor adds one: names, city, password and phones
+// blank at full width, level 0, time used 0, not deleted, last called
+// `today` ("YYMMDD"), no registration and no co-sysop rights.
+UserEditFields NewUserFields(int confCount, std::string_view today);
+
+// What SaveUser writes, built without the files: the fields go into
+// `record` (the record as last read) and flag set 3 of `extended` (with
+// more than 40 conferences; made the layout's length), and the co-sysop
+// record is returned.
+CoSysopRecord BuildSavedUser(const UserEditFields& fields, int confCount, UserRecord& record,
+                             std::vector<std::uint8_t>& extended);
+
+// A record that has never been in the files: 400 zero bytes with blank
+// text fields, and an extended record of zero values and blank flag sets.
+void StartNewUser(int confCount, UserRecord& record, std::vector<std::uint8_t>& extended);
+
 class UserFiles {
  public:
   // mainDir is SRCONFIG line 3 (no trailing backslash), coSysopFile line 138.

@@ -15,6 +15,7 @@
 #include "common/job_log.h"
 #include "maint/lmrasm_app.h"
 #include "maint/script_commands.h"
+#include "maint/user_command_table.h"
 #include "platform/drives.h"
 #include "platform/exit_codes.h"
 #include "platform/headless_console.h"
@@ -339,6 +340,7 @@ CommandTable LmrasmCommands() {
                               !list);
        },
        true});
+  AddUserCommands(table, HomeDirArgument);
   return table;
 }
 

@@ -1,10 +1,11 @@
 #include "maint/user_editor.h"
 
+#include "ui/answer_line.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <tuple>
 
 #include "common/dos_file.h"
 #include "common/mapped_file.h"
@@ -17,9 +18,11 @@
 #include "maint/maint_host.h"
 #include "maint/registration_map.h"
 #include "maint/user_field_editors.h"
+#include "maint/user_fields.h"
 #include "maint/user_file_job.h"
 #include "maint/index_screen.h"
 #include "maint/user_index.h"
+#include "ui/answer_line.h"
 #include "ui/field_chain.h"
 #include "platform/keys.h"
 #include "maint/maint_commands.h"
@@ -71,22 +74,41 @@ std::int32_t ToInt32(double value) {
 
 std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
-constexpr int WidthOf(const FixedTextField& field) { return static_cast<int>(field.width); }
+// A row of the field table (maint/user_fields) placed where the screen
+// edits it.
+FieldRow PlacedRow(const UserFieldSpec& spec, FieldKind kind) {
+  FieldRow field;
+  field.row = spec.screen.row;
+  field.column = spec.screen.column;
+  field.helpTopic = spec.screen.helpTopic;
+  field.kind = kind;
+  field.width = spec.screen.width;
+  field.digits = spec.screen.width;
+  field.upperCase = spec.screen.upperCase;
+  return field;
+}
 
-// The rows of the two columns.
-constexpr int kLeftColumn = 19;
-constexpr int kRightColumn = 70;
+// The table's rule on a number as the screen applies it: a refused value
+// cannot leave the field, a corrected one is stored (and shown) corrected.
+Verdict ScreenVerdict(const UserFieldSpec& spec, FieldValue& v) {
+  if (!spec.numberRule) return Verdict::Store();
+  std::int64_t value = ToInt32(v.number);
+  const FieldRule rule = spec.numberRule(value);
+  if (rule.outcome == FieldRule::Outcome::kRefuse) return Verdict::RepeatFromSetting();
+  if (rule.outcome == FieldRule::Outcome::kCorrect) v.number = static_cast<double>(value);
+  return Verdict::Store();
+}
+
+// The table's rule on a text, the same way.
+std::string ScreenText(const UserFieldSpec& spec, std::string text) {
+  if (spec.textRule) spec.textRule(text);
+  return text;
+}
 
 // A text field of the record: edited without trailing blanks, stored padded
 // to the full width, so the save replaces the whole field.
-FieldRow RecordText(int row, int column, int helpTopic, const FixedTextField& width,
-                    std::string& member) {
-  FieldRow field;
-  field.row = row;
-  field.column = column;
-  field.helpTopic = helpTopic;
-  field.kind = FieldKind::kText;
-  field.width = WidthOf(width);
+FieldRow RecordText(std::string_view name, std::string& member) {
+  FieldRow field = PlacedRow(UserField(name), FieldKind::kText);
   field.setting = &member;
   field.load = [&member] { return FieldValue{TrimRight(member), 0}; };
   field.store = [&member, w = field.width](const FieldValue& v) { member = Padded(v.text, w); };
@@ -94,34 +116,30 @@ FieldRow RecordText(int row, int column, int helpTopic, const FixedTextField& wi
   return field;
 }
 
-// A number field of `digits` positions over an integer of the record.
+// A number field over an integer of the record, with the table's rule.
 template <typename Integer>
-FieldRow RecordNumber(int row, int column, int helpTopic, int digits, Integer& member) {
-  FieldRow field;
-  field.row = row;
-  field.column = column;
-  field.helpTopic = helpTopic;
-  field.kind = FieldKind::kNumber;
-  field.digits = digits;
+FieldRow RecordNumber(std::string_view name, Integer& member) {
+  const UserFieldSpec& spec = UserField(name);
+  FieldRow field = PlacedRow(spec, FieldKind::kNumber);
   field.setting = &member;
   field.load = [&member] { return FieldValue{{}, static_cast<double>(member)}; };
   field.store = [&member](const FieldValue& v) { member = ToInt32(v.number); };
+  if (spec.numberRule) {
+    field.After([&spec](FieldValue& v, FieldStep&) { return ScreenVerdict(spec, v); });
+    // A corrected value is shown as stored.
+    field.RedrawAfterStore();
+  }
   return field;
 }
 
-// A Y/N answer over a flag of the record: "Y" sets it, anything else clears
-// it, and the field then shows the flag.
-FieldRow RecordFlag(int row, int column, int helpTopic, bool& flag) {
-  FieldRow field;
-  field.row = row;
-  field.column = column;
-  field.helpTopic = helpTopic;
-  field.kind = FieldKind::kText;
-  field.width = 1;
-  field.upperCase = true;
+// A Y/N answer over a flag of the record: the table's rule makes anything
+// but "Y" an "N", and the field then shows the flag.
+FieldRow RecordFlag(std::string_view name, bool& flag) {
+  const UserFieldSpec& spec = UserField(name);
+  FieldRow field = PlacedRow(spec, FieldKind::kText);
   field.setting = &flag;
   field.load = [&flag] { return FieldValue{YesNo(flag), 0}; };
-  field.store = [&flag](const FieldValue& v) { flag = v.text == "Y"; };
+  field.store = [&flag, &spec](const FieldValue& v) { flag = ScreenText(spec, v.text) == "Y"; };
   field.RedrawAfterStore();
   return field;
 }
@@ -184,33 +202,18 @@ bool UserEditor::NamePrompt() {
 }
 
 // A whole line typed at the cursor: printable keys are echoed, Backspace
-// takes the last one back, Enter ends; F1 shows the prompt's help and Esc
-// gives an empty line.
+// takes the last one back, Enter ends; F1 shows the prompt's help, and Esc,
+// Ctrl-C or Ctrl-Break give an empty line.
 std::string UserEditor::ReadLine(int row, int column) {
-  std::string line;
-  const int room = 80 - column;
+  AnswerLineOptions options;
+  options.width = 80 - column;
+  options.fieldColour = app_.ColourAttr(15, 1);
+  options.escapeEnds = true;
+  options.help = [this] { app_.ShowHelpTopic(lmrasm_topic::kFindingAUser); };
   dos_.Locate(row, column);
-  dos_.ShowCursor(true);
-  for (;;) {
-    const int key = dos_.ReadKeyNoWait();
-    if (key == 0) continue;
-    if (key == key::kEnter) break;
-    if (key == key::kEscape) {
-      line.clear();
-      break;
-    }
-    if (key == key::kF1) {
-      app_.ShowHelpTopic(lmrasm_topic::kFindingAUser);
-    } else if (key == key::kBackspace) {
-      if (!line.empty()) line.pop_back();
-    } else if (key >= 32 && key <= 255 && static_cast<int>(line.size()) < room) {
-      line.push_back(static_cast<char>(key));
-    }
-    dos_.PrintAt(Padded(line, room), row, column, app_.ColourAttr(15, 1));
-    dos_.Locate(row, column + static_cast<int>(line.size()));
-  }
+  const Answer answer = ReadAnswerLine(dos_, options);
   dos_.ShowCursor(false);
-  return line;
+  return answer.text;
 }
 
 UserEditor::Next UserEditor::LookUp(bool repeat) {
@@ -273,46 +276,30 @@ void UserEditor::DrawHeading() {
 // widths are the record's own (user_field::); numbers have the digits the
 // screen shows.
 std::vector<FieldRow> UserEditor::FieldRows() {
-  namespace uf = user_field;
-  namespace topic = lmrasm_topic;
   UserEditFields& u = fields_;
-  constexpr int l = kLeftColumn;
-  constexpr int r = kRightColumn;
   std::vector<FieldRow> rows;
   rows.reserve(kFieldCount);
 
   // A changed name needs the index rebuilt before the next lookup.
-  rows.push_back(RecordText(5, l, topic::kUserName, uf::kName, u.Name)
-                     .Upper()
-                     .After([this](FieldValue& v, FieldStep&) {
-                       if (v.text != TrimRight(fields_.Name)) app_.State().IndexNeeded = true;
-                       return Verdict::Store();
-                     }));
-  rows.push_back(RecordText(6, l, topic::kCityState, uf::kCityState, u.City).Upper());
-  rows.push_back(RecordText(7, l, topic::kPassword, uf::kPassword, u.Password).Upper());
-  rows.push_back(RecordText(8, l, topic::kDataPhone, uf::kDataPhone, u.DataPhone));
-  rows.push_back(RecordText(9, l, topic::kVoicePhone, uf::kVoicePhone, u.VoicePhone));
+  rows.push_back(RecordText("name", u.Name).After([this](FieldValue& v, FieldStep&) {
+    if (v.text != TrimRight(fields_.Name)) app_.State().IndexNeeded = true;
+    return Verdict::Store();
+  }));
+  rows.push_back(RecordText("city", u.City));
+  rows.push_back(RecordText("password", u.Password));
+  rows.push_back(RecordText("data_phone", u.DataPhone));
+  rows.push_back(RecordText("voice_phone", u.VoicePhone));
   // The level is a byte: it cannot be left out of range.
-  rows.push_back(RecordNumber(10, l, topic::kSecurityLevel, 3, u.SecurityLevel)
-                     .After([](FieldValue& v, FieldStep&) {
-                       const std::int32_t level = ToInt32(v.number);
-                       return level < 0 || level > 255 ? Verdict::RepeatFromSetting()
-                                                        : Verdict::Store();
-                     }));
+  rows.push_back(RecordNumber("level", u.SecurityLevel));
+  rows.back().redrawAfterStore = false;
   // Minutes out of -200..1000 are stored (and shown) as 0.
-  rows.push_back(RecordNumber(11, l, topic::kTimeUsed, 3, u.TimeUsed)
-                     .RedrawAfterStore()
-                     .After([](FieldValue& v, FieldStep&) {
-                       const std::int32_t minutes = ToInt32(v.number);
-                       if (minutes < -200 || minutes > 1000) v.number = 0;
-                       return Verdict::Store();
-                     }));
+  rows.push_back(RecordNumber("time_used", u.TimeUsed));
   // "Y" deletes (and takes the level to 0); anything else is "N".
-  rows.push_back(RecordText(12, l, topic::kDeleted, uf::kDeleted, u.Deleted)
-                     .Upper()
+  const UserFieldSpec& deleted = UserField("deleted");
+  rows.push_back(RecordText("deleted", u.Deleted)
                      .RedrawAfterStore()
-                     .StoreWith([this](const FieldValue& v) {
-                       fields_.Deleted = v.text == "Y" ? "Y" : "N";
+                     .StoreWith([this, &deleted](const FieldValue& v) {
+                       fields_.Deleted = ScreenText(deleted, v.text);
                      })
                      .After([this](FieldValue& v, FieldStep& step) {
                        if (v.text == "Y") {
@@ -322,11 +309,7 @@ std::vector<FieldRow> UserEditor::FieldRows() {
                        return Verdict::Store();
                      }));
   // Edited as MM/DD/YY, stored as YYMMDD.
-  FieldRow lastCalled;
-  lastCalled.row = 13;
-  lastCalled.column = l;
-  lastCalled.helpTopic = topic::kLastCalled;
-  lastCalled.width = kScreenDateWidth;
+  FieldRow lastCalled = PlacedRow(UserField("last_called"), FieldKind::kText);
   lastCalled.load = [this] { return FieldValue{TrimRight(screenDate_), 0}; };
   lastCalled.store = [this](const FieldValue& v) {
     screenDate_ = Padded(v.text, kScreenDateWidth);
@@ -335,33 +318,23 @@ std::vector<FieldRow> UserEditor::FieldRows() {
   lastCalled.show = [this] { return screenDate_; };
   rows.push_back(std::move(lastCalled));
   // The counts the board keeps in two bytes, at most 32000.
-  for (auto [row, helpTopic, count] : {std::tuple{14, topic::kUploads, &u.Uploads},
-                                       std::tuple{15, topic::kDownloads, &u.Downloads}}) {
-    rows.push_back(RecordNumber(row, l, helpTopic, 5, *count)
-                       .RedrawAfterStore()
-                       .After([](FieldValue& v, FieldStep&) {
-                         v.number = std::min(ToInt32(v.number), 32000);
-                         return Verdict::Store();
-                       }));
-  }
-  rows.push_back(RecordNumber(16, l, topic::kBytesUploaded, 9, u.TotalUploaded));
-  rows.push_back(RecordNumber(17, l, topic::kBytesDownloaded, 9, u.TotalDownloaded));
+  rows.push_back(RecordNumber("uploads", u.Uploads));
+  rows.push_back(RecordNumber("downloads", u.Downloads));
+  rows.push_back(RecordNumber("ul_bytes", u.TotalUploaded));
+  rows.push_back(RecordNumber("dl_bytes", u.TotalDownloaded));
   // Offered as at most 30000; more than 32767 is refused.
-  rows.push_back(RecordNumber(5, r, topic::kTimesCalled, 5, u.TimesCalled)
-                     .Show([this] { return FormatNumberPicture(5, 0, fields_.TimesCalled); })
-                     .After([](FieldValue& v, FieldStep&) {
-                       return ToInt32(v.number) > 32767 ? Verdict::RepeatFromSetting()
-                                                        : Verdict::Store();
-                     }));
+  rows.push_back(RecordNumber("times_called", u.TimesCalled)
+                     .Show([this] { return FormatNumberPicture(5, 0, fields_.TimesCalled); }));
+  rows.back().redrawAfterStore = false;
   rows.back().load = [this] {
     return FieldValue{{}, static_cast<double>(std::min(fields_.TimesCalled, 30000))};
   };
-  rows.push_back(RecordNumber(6, r, topic::kScreenLines, 2, u.ScreenLines));
-  rows.push_back(RecordText(7, r, topic::kProtocol, uf::kProtocol, u.Protocol).Upper());
-  rows.push_back(RecordText(8, r, topic::kExpireDate, uf::kExpireDate, u.ExpireDate).Upper());
-  rows.push_back(RecordFlag(9, r, topic::kPrivateFilesOk, u.PrivateFilesOk));
-  rows.push_back(RecordFlag(10, r, topic::kPrivateFilesAvailable, u.PrivateFilesAvailable));
-  rows.push_back(RecordNumber(11, r, topic::kDownloadedToday, 9, u.DownloadedToday));
+  rows.push_back(RecordNumber("screen_lines", u.ScreenLines));
+  rows.push_back(RecordText("protocol", u.Protocol));
+  rows.push_back(RecordText("expire_date", u.ExpireDate));
+  rows.push_back(RecordFlag("private_files_ok", u.PrivateFilesOk));
+  rows.push_back(RecordFlag("private_files_available", u.PrivateFilesAvailable));
+  rows.push_back(RecordNumber("dl_today", u.DownloadedToday));
   return rows;
 }
 
@@ -504,24 +477,15 @@ UserEditor::Next UserEditor::Search(bool fromStart) {
 
 UserEditor::Next UserEditor::AddUser() {
   const int confCount = app_.ConfCount();
-  fields_.Reset(confCount);
   newUser_ = true;
   users().SetUserCount(users().UserCount() + 1);
   current_ = users().UserCount();
   users().StartNewRecord(confCount);
-  fields_.Name = std::string(user_field::kName.width, ' ');
-  fields_.City = std::string(user_field::kCityState.width, ' ');
-  fields_.Password = std::string(user_field::kPassword.width, ' ');
-  fields_.DataPhone = std::string(user_field::kDataPhone.width, ' ');
-  fields_.VoicePhone = std::string(user_field::kVoicePhone.width, ' ');
-  fields_.SecurityLevel = 0;
-  fields_.TimeUsed = 0;
-  fields_.Deleted = "N";
   const std::tm now = dos_.TimeOfDay();
   char today[16];
   std::snprintf(today, sizeof today, "%02d%02d%02d", now.tm_year % 100, (now.tm_mon + 1) % 100,
                 now.tm_mday % 100);
-  fields_.LastCalled = today;
+  fields_ = NewUserFields(confCount, today);
   screenDate_ = ScreenDateOf(fields_.LastCalled);
   title_ = std::string(kAddingTitle);
   if (screenDrawn_) app_.ShowFrame(title_, true);
@@ -567,9 +531,9 @@ void UserEditor::ListUsers() {
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");
-        int key = 0;
-        while ((key = dos_.ReadKeyNoWait()) == 0) {
-        }
+        // The wheel (or any click) goes on, as any key but N does.
+        const AcceptInput mouse(dos_, AcceptInput::kMouse);
+        const int key = dos_.WaitKey();
         dos_.PrintAt(std::string(10, ' '), row, 10, 255);
         dos_.Locate(row, 4);
         if (key == 'N' || key == 'n') stop = true;

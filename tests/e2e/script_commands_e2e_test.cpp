@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,6 +359,63 @@ TEST_F(ScriptCommandsEndToEndTest, ABoardSetUpOnlyThroughLumoraTomlRunsItsNightl
   EXPECT_EQ(broken.code, 2);
   EXPECT_NE(broken.err.find("broken.toml:3: step 2: the purge wants one of"), std::string::npos) << broken.err;
   EXPECT_EQ(root.ReadFile("BBS/users"), users);
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(ScriptCommandsEndToEndTest, UserCommandsFromTheCommandLineChangeWhatTheyNameAndMoveEveryByte) {
+  const std::filesystem::path usersFile = root.Path() / "BBS/users";
+  const std::string before = FileBytes(usersFile);
+  const std::string name = before.substr(400, 25).substr(0, before.substr(400, 25).find_last_not_of(' ') + 1);
+
+  const Outcome show = Lmrasm({"user", "show", name, "--json", "--home", "C:\\BBS"});
+  ASSERT_EQ(show.code, 0) << show.err;
+  EXPECT_NE(show.out.find("\"record\": 2,"), std::string::npos) << show.out;
+
+  // One byte, and a value with a minus sign is a value, not an option.
+  const Outcome set = Lmrasm({"user", "set", "#2", "level=50", "time_used=-5", "--home", "C:\\BBS"});
+  ASSERT_EQ(set.code, 0) << set.err;
+  std::string expected = before;
+  expected[400 + 107] = 50;
+  expected[400 + 183] = static_cast<char>(0xFB);
+  expected[400 + 184] = static_cast<char>(0xFF);
+  EXPECT_TRUE(FileBytes(usersFile) == expected);
+  const Outcome refused = Lmrasm({"user", "set", "#2", "level=999", "--home", "C:\\BBS"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_NE(refused.err.find("level: a security level is 0-255"), std::string::npos) << refused.err;
+  EXPECT_TRUE(FileBytes(usersFile) == expected);
+
+  // Two --where before the assignment, and a dry run that writes nothing.
+  const Outcome dry = Lmrasm({"users", "set", "--where", "level<20", "--where", "!deleted", "level=21", "--dry-run",
+                              "--home", "C:\\BBS"});
+  EXPECT_EQ(dry.code, 0) << dry.err;
+  EXPECT_NE(dry.out.find("would change; nothing was written"), std::string::npos) << dry.out;
+  EXPECT_TRUE(FileBytes(usersFile) == expected);
+  const Outcome list = Lmrasm({"users", "list", "--where", "level<20", "--fields", "record,level", "--csv",
+                               "--home", "C:\\BBS"});
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_EQ(list.out.rfind("record,level\n", 0), 0u) << list.out;
+
+  const std::string file = (root.Path() / "users.json").string();
+  ASSERT_EQ(Lmrasm({"users", "export", file, "--home", "C:\\BBS"}).code, 0);
+  ASSERT_EQ(Lmrasm({"user", "delete", "#2", "--home", "C:\\BBS"}).code, 0);
+  const Outcome import = Lmrasm({"users", "import", file, "--home", "C:\\BBS"});
+  EXPECT_EQ(import.code, 0) << import.err;
+  EXPECT_TRUE(FileBytes(usersFile) == expected);
+
+  EXPECT_EQ(Lmrasm({"user", "frobnicate", "#2"}).code, 2);
+  EXPECT_EQ(Lmrasm({"users", "list", "--where"}).code, 2);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The file of "lmrasm users import", CSV or JSON: any text is read row by
+// row without a crash; a row is taken or refused with a line naming what
+// is wrong; and a row written by the export is read back to the same user.
+#include <nlohmann/json.hpp>
+
+#include "common/user_records.h"
+#include "fuzz/fuzz_target.h"
+#include "maint/user_transfer.h"
+
+LUMORA_FUZZ_TARGET(users_import) {
+  using namespace lumora;
+  const std::string_view text = fuzz::AsText(data, size);
+  constexpr int kConfCount = 50;
+  const std::vector<const UserFieldSpec*> fields = ExportFields();
+  const auto fresh = [] {
+    UserData user;
+    user.extended.assign(ExtUserLayoutFor(kConfCount).L, 0);
+    user.coSysop.assign(kCoSysopRecordLength, ' ');
+    return user;
+  };
+  const auto checkRoundTrip = [&](const UserData& user) {
+    std::string csv = CsvHeader(fields);
+    AppendCsvRow(csv, fields, user, 1, kConfCount);
+    CsvReader reader(csv);
+    std::vector<std::string> names, values;
+    FUZZ_CHECK(reader.Next(names) && reader.Next(values), reader.Error());
+    std::vector<const UserFieldSpec*> columns;
+    FUZZ_CHECK(!CheckCsvHeader(names, columns), "the export's header");
+    UserData back = fresh();
+    const ImportRowResult row = ApplyCsvRow(columns, values, back, kConfCount);
+    FUZZ_CHECK(row.ok, row.error);
+    FUZZ_CHECK(back.record == user.record, "CSV round trip");
+    UserData fromJson = fresh();
+    const ImportRowResult json =
+        ApplyJsonRow(nlohmann::json::parse(JsonRow(fields, user, 1, kConfCount).dump()), fromJson, kConfCount);
+    FUZZ_CHECK(json.ok, json.error);
+    FUZZ_CHECK(fromJson.record == user.record && fromJson.coSysop == user.coSysop, "JSON round trip");
+  };
+
+  // The input as a CSV file.
+  CsvReader reader(text);
+  std::vector<std::string> names, values;
+  std::vector<const UserFieldSpec*> columns;
+  if (reader.Next(names) && !CheckCsvHeader(names, columns)) {
+    for (int rows = 0; rows < 16 && reader.Next(values); ++rows) {
+      UserData user = fresh();
+      const ImportRowResult row = ApplyCsvRow(columns, values, user, kConfCount);
+      FUZZ_CHECK(row.ok == row.error.empty(), row.error);
+      if (row.ok) checkRoundTrip(user);
+    }
+  }
+  // The input as one JSON user.
+  const nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (!parsed.is_discarded()) {
+    UserData user = fresh();
+    const ImportRowResult row = ApplyJsonRow(parsed, user, kConfCount);
+    FUZZ_CHECK(row.ok == row.error.empty(), row.error);
+    if (row.ok) checkRoundTrip(user);
+  }
+  // The input's bytes as a record: the export of any record reads back.
+  UserData user = fresh();
+  std::array<std::uint8_t, kUserRecordLength> bytes{};
+  for (std::size_t i = 0; i < bytes.size() && i < text.size(); ++i) bytes[i] = static_cast<std::uint8_t>(text[i]);
+  user.record = UserRecord(bytes);
+  checkRoundTrip(user);
+  return 0;
+}
