@@ -504,7 +504,9 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
 
 bool LmcfgApp::OverwriteAllowed() {
   std::vector<std::string> changed;
-  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
+  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) {
+    changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
+  }
   if (StampOf(dos_, state_.conferences.FileName()) != conferenceStamp_) {
     changed.push_back(state_.conferences.FileName());
   }
@@ -515,10 +517,7 @@ bool LmcfgApp::OverwriteAllowed() {
   for (const std::string& name : changed) dos_.PrintLine("  " + name.substr(0, 77));
   dos_.NewLine();
   dos_.Print("Overwrite with this configuration? (Y/N) ");
-  state_.AnswerWidth = 1;
-  state_.AnswerUpperCase = true;
-  LineInput();
-  const bool overwrite = state_.Answer == "Y";
+  const bool overwrite = ShortAnswer(1, true) == "Y";
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
   return overwrite;
