@@ -286,6 +286,8 @@ void Dos::RenameFile(std::string_view oldName, std::string_view newName) {
     SetError(DosErrorFromErrno(errno, *from));
     return;
   }
+  // The name renamed may be a directory a job has remembered.
+  drives_.ForgetDirectories();
   // DOS never replaces an existing file by renaming onto it.
   int rc = ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
