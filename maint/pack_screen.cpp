@@ -41,6 +41,7 @@ bool PackUserFile(MaintHost& app) {
   if (!lock.Held()) return false;
   app.State().users.Close();
   app.ShowFrame("Packing User File ... Please sit tight!");
+  if (!StartRewriteOnScreen(app, "pack", PackKeeps)) return false;
   dos.ShowCursor(false);
   app.SetColour(11, 1);
   dos.PrintAt("Writing Record #            ", 10, 25, dos.TextAttribute());

@@ -136,6 +136,9 @@ bool PurgeUsers(MaintHost& app) {
   const JobLockGuard lock(app);
   if (!lock.Held()) return false;
   app.State().users.Close();
+  if (!StartRewriteOnScreen(app, "purge", [&rule](const UserRecord& record) { return rule.Keeps(record); })) {
+    return false;
+  }
   const int nameAttr = app.ColourAttr(12, 0);
   RewriteJobHooks hooks;
   // The index files are rebuilt from the new USERS inside the job, in the
