@@ -33,12 +33,33 @@ HelpColours ColoursFor(bool monochrome) {
           Dos::MakeColour(14, 3), Dos::MakeColour(15, 4), Dos::MakeColour(14, 4)};
 }
 
+constexpr std::string_view kFooter = "\xb5 ESC to Quit Help \xc6";
+constexpr int kFooterRow = 22;
+constexpr int kFooterCol = 30;
+constexpr int kPromptLength = 42;  // "Press ENTER for Page 2 of Help (ESC Exits)"
+
+// The next key, with the mouse as keys: a click on the footer is Esc, a
+// click on a page prompt or a turn of the wheel is Enter (the other page).
+int WaitForHelpKey(Dos& dos) {
+  const AcceptInput mouse(dos, AcceptInput::kMouse);
+  for (;;) {
+    const int code = dos.WaitKey();
+    if (!key::IsMouse(code)) return code;
+    const int row = key::MouseRow(code);
+    const int col = key::MouseCol(code);
+    if (key::MouseEventOf(code) != key::MouseEvent::kClick) return key::kEnter;
+    if (row == kFooterRow && col >= kFooterCol && col < kFooterCol + static_cast<int>(kFooter.size())) {
+      return key::kEscape;
+    }
+    if (row == kPromptRow && col >= kPromptCol && col < kPromptCol + kPromptLength) return key::kEnter;
+  }
+}
+
 // Waits for a key that has a character code; extended keys are read and
 // dropped.
 int WaitForCharacterKey(Dos& dos) {
   for (;;) {
-    const int code = dos.ReadKeyNoWait();
-    if (code > 0) return code;
+    if (const int code = WaitForHelpKey(dos); code > 0) return code;
   }
 }
 
@@ -54,7 +75,7 @@ void DrawWindow(Dos& dos, const HelpWindowStyle& style, const HelpColours& colou
   // shorter " User File Editor ", so that the title stays framed by its two
   // brackets instead of being followed by two border characters.
   dos.QuickPrint("\xc6", 4, titleCol + static_cast<int>(style.title.size()), colours.brackets);
-  dos.QuickPrint("\xb5 ESC to Quit Help \xc6", 22, 30, colours.footer);
+  dos.QuickPrint(kFooter, kFooterRow, kFooterCol, colours.footer);
 }
 
 // Shows the topic's pages until the sysop leaves with Esc, which is put back
@@ -165,7 +186,7 @@ void ShowHelp(Dos& dos, HelpFiles& files, int topic, const HelpWindowStyle& styl
 
   // Other keys are ignored until Esc; an Esc put back by a page prompt ends
   // this at once.
-  while (dos.ReadKeyNoWait() != key::kEscape) {
+  while (WaitForHelpKey(dos) != key::kEscape) {
   }
   dos.RestoreScreenArea(1, 1, 25, 80, save);
   CursorState restored = cursor;

@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kTypeAheadKeys = 15;
 // How long an idle poll may wait for a key before it returns 0.
 constexpr Millis kIdleWait{100};
+// One wait of WaitKey; it waits again until a key comes.
+constexpr Millis kKeyWait{60000};
 
 struct Note {
   int hertz;
@@ -37,7 +39,7 @@ const std::vector<Note>& ToneNotes(int n) {
 
 }  // namespace
 
-int Dos::NextKey(bool mayWait) {
+int Dos::NextKey(KeyWait wait) {
   int code = 0;
   if (!typeAhead_.empty()) {
     code = typeAhead_.front();
@@ -49,20 +51,35 @@ int Dos::NextKey(bool mayWait) {
     // loops idle instead of spinning; the wait ends when the second of the
     // time of day turns, so a caller redrawing a clock each pass shows the
     // new second at once.
-    if (mayWait && lastReadEmpty_) deadline = std::min(deadline + kIdleWait, clock.NextSecond());
-    code = console_.ReadKey(deadline);
+    if (wait == KeyWait::kIdlePoll && lastReadEmpty_) {
+      deadline = std::min(deadline + kIdleWait, clock.NextSecond());
+    } else if (wait == KeyWait::kUntilKey) {
+      deadline += kKeyWait;
+    }
+    do {
+      code = console_.ReadKey(deadline);
+    } while ((key::IsPasted(code) && !TakesPaste()) || (key::IsMouse(code) && !TakesMouse()));
   }
   if (code == key::kIns) insertToggle_ = !insertToggle_;
   return code;
 }
 
 int Dos::ReadKeyNoWait() {
-  const int code = NextKey(/*mayWait=*/true);
+  const int code = NextKey(KeyWait::kIdlePoll);
   lastReadEmpty_ = (code == 0);
   return code;
 }
 
-int Dos::PollKey() { return NextKey(/*mayWait=*/false); }
+int Dos::WaitKey() {
+  for (;;) {
+    if (const int code = NextKey(KeyWait::kUntilKey); code != 0) {
+      lastReadEmpty_ = false;
+      return code;
+    }
+  }
+}
+
+int Dos::PollKey() { return NextKey(KeyWait::kNone); }
 
 void Dos::StuffKeys(std::string_view keys) {
   typeAhead_.clear();

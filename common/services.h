@@ -137,6 +137,15 @@ class Dos {
   // polling loops idle instead of spinning; the wait never outlasts the next
   // second of the time of day.
   int ReadKeyNoWait();
+  // Waits until a key comes (type-ahead first) and returns it.
+  int WaitKey();
+  // Pasted characters (key::Pasted) reach only a reader that takes them, a
+  // text field or an answer line, while an AcceptInput of it lives; to every
+  // other reader a paste is nothing.
+  bool TakesPaste() const { return pasteReaders_ > 0; }
+  // Mouse events (key::Mouse) likewise reach only a reader that takes them
+  // (a menu), while an AcceptInput of it lives.
+  bool TakesMouse() const { return mouseReaders_ > 0; }
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
   // an idle poll.
@@ -157,9 +166,10 @@ class Dos {
 
  private:
   bool CheckName(std::string_view name, std::size_t maxLength);
-  // The next key, type-ahead first; 0 when none is waiting. mayWait lets an
-  // idle poll wait a little (ReadKeyNoWait).
-  int NextKey(bool mayWait);
+  // How long NextKey may wait for a key.
+  enum class KeyWait { kNone, kIdlePoll, kUntilKey };
+  // The next key, type-ahead first; 0 when none came in the wait.
+  int NextKey(KeyWait wait);
   void PutText(std::string_view text, int row, int col, int colour);
   void ScrollTextRegion();
 
@@ -174,6 +184,25 @@ class Dos {
   std::deque<int> typeAhead_;
   bool insertToggle_ = false;
   bool lastReadEmpty_ = false;
+  int pasteReaders_ = 0;
+  int mouseReaders_ = 0;
+  friend class AcceptInput;
+};
+
+// While it lives, the keys read through `dos` include pasted characters
+// (kPaste) or mouse events (kMouse).
+class AcceptInput {
+ public:
+  enum Kind { kPaste, kMouse };
+  AcceptInput(Dos& dos, Kind kind) : count_(kind == kPaste ? dos.pasteReaders_ : dos.mouseReaders_) {
+    ++count_;
+  }
+  ~AcceptInput() { --count_; }
+  AcceptInput(const AcceptInput&) = delete;
+  AcceptInput& operator=(const AcceptInput&) = delete;
+
+ private:
+  int& count_;
 };
 
 // Whether a DetectDisplay code names a monochrome adapter.

@@ -70,14 +70,6 @@ void SizeMessageIndex(Dos& dos, const std::string& name, int blocks) {
 ConferenceChooser::ConferenceChooser(EditContext& ctx, ConferenceTable& table, ChooserHost& host)
     : ctx_(ctx), table_(table), host_(host) {}
 
-int ConferenceChooser::WaitForKey() {
-  Dos& dos = ctx_.dos;
-  for (;;) {
-    const int code = dos.ReadKeyNoWait();
-    if (code != 0) return code;
-  }
-}
-
 void ConferenceChooser::Run() {
   while (ChooseOnce() == Next::kChooser) {
   }
@@ -224,7 +216,7 @@ void ConferenceChooser::Listing() {
     if ((k + 1) % kConferencesPerPage == 0) {
       dos.Print("More? [Y,n] :");
       dos.ShowCursor(true);
-      const int answer = WaitForKey();
+      const int answer = dos.WaitKey();
       dos.ShowCursor(false);
       dos.NewLine();
       if (answer == 'N' || answer == 'n') return;
@@ -232,7 +224,7 @@ void ConferenceChooser::Listing() {
   }
   dos.Print("Press a key to return to Conference Editor");
   dos.ShowCursor(true);
-  WaitForKey();
+  dos.WaitKey();
   dos.ShowCursor(false);
 }
 

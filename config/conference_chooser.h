@@ -67,7 +67,6 @@ class ConferenceChooser {
   // Steps after the screen: false when the screen has to be shown again
   // (on the message path), true when editing of this conference is over.
   bool CreateMessageBaseFiles();
-  int WaitForKey();
 
   EditContext& ctx_;
   ConferenceTable& table_;

@@ -21,9 +21,7 @@ void ShowRootRefusal(Dos& dos, const ScreenColours& colours, std::string_view pa
   dos.ShowCursor(true);
   dos.PrintAt("Press a Key", 17, 33, 255);
   // Only an ordinary key closes the box; extended keys are passed over.
-  for (;;) {
-    const int key = dos.ReadKeyNoWait();
-    if (key > 0) break;
+  while (dos.WaitKey() < 0) {
   }
   dos.ShowCursor(false);
   dos.RestoreScreenArea(1, 1, 25, 80, saved);

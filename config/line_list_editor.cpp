@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <utility>
 
 #include "common/replace_file.h"
 #include "config/directory_path.h"
@@ -94,7 +95,9 @@ void LineListEditor::Run(std::string_view file) {
     const int key = ctx_.state.LastKey;
     if (key == key::kEscape) break;
     bool redraw = false;
-    if (!kind_.HandleKey(*this, key)) {
+    if (GoToClickedCell()) {
+      // A click on a line of the window: its cell there is edited next.
+    } else if (!kind_.HandleKey(*this, key)) {
       const ListLayout& layout = kind_.Layout();
       const ListNavigation nav{static_cast<int>(kind_.Cells().size()), layout.capacity,
                                layout.upDown};
@@ -113,6 +116,25 @@ void LineListEditor::Run(std::string_view file) {
     if (redraw) RedrawWindow();
   }
   Close(file);
+}
+
+bool LineListEditor::GoToClickedCell() {
+  FieldEditState& state = ctx_.state;
+  const int row = std::exchange(state.ClickedRow, 0);
+  const int col = std::exchange(state.ClickedColumn, 0);
+  if (row < kListFirstRow || row > kListLastRow) return false;
+  const int line = state_.TopLine + (row - kListFirstRow);
+  if (line > state_.LineCount) return false;
+  const std::span<const ListCell> cells = kind_.Cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (col >= cells[i].column && col < cells[i].column + cells[i].width) {
+      state_.CurrentLine = line;
+      state_.CurrentRow = row;
+      state_.CurrentCell = static_cast<int>(i) + 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 void LineListEditor::DrawFrame() {
@@ -183,7 +205,8 @@ void LineListEditor::EditCell() {
                    .listCell = true,
                    .column = cell.column,
                    .colour = colours_.prompt,
-                   .keys = keys.get()});
+                   .keys = keys.get(),
+                   .mouse = true});
     std::string text = TrimBoth(value);
     const bool backslashAdded = cell.directory && !text.empty() && text.back() != '\\';
     if (backslashAdded) {
@@ -218,8 +241,7 @@ void LineListEditor::Close(std::string_view file) {
     dos.PlayTone(9);
     dos.PrintAt(" Unable to write " + std::string(file.substr(0, 40)) + ": the list was NOT saved! ", 22, 5,
                 Dos::MakeColour(15, 4));
-    while (dos.ReadKeyNoWait() == 0) {
-    }
+    dos.WaitKey();
   }
 }
 
@@ -231,7 +253,7 @@ int LineListEditor::AskSaveEdits() {
   dos.ShowCursor(true);
   int key = 0;
   // Extended keys and the control codes 1-12 are passed over.
-  while (key <= 12) key = dos.ReadKeyNoWait();
+  while (key <= 12) key = dos.WaitKey();
   dos.ShowCursor(false);
   return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
 }

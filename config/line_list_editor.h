@@ -226,6 +226,9 @@ class LineListEditor {
   void RedrawWindow();
 
  private:
+  // After a cell edit ended by a click on the window: the cursor on the
+  // cell clicked. False when the click was on no cell of a line.
+  bool GoToClickedCell();
   void DrawFrame();
   void DrawScrollBar();
   void MoveScrollThumb();

@@ -9,6 +9,8 @@
 #include "common/text.h"
 #include "config/configuration_file.h"
 #include "config/external_editor.h"
+#include "ui/answer_line.h"
+#include "ui/menu_mouse.h"
 #include "ui/key_status.h"
 #include "config/list_editors.h"
 #include "config/save_steps.h"
@@ -66,6 +68,9 @@ constexpr std::array<std::string_view, 8> kMenuItems{
     "[G] Security Levels",
     "[H] SHIFTED Function Key Assignments",
 };
+
+// Where the items are drawn (DrawMenuItems), for the mouse.
+constexpr MenuLines kMenuLines{10, 25, 44, 8};
 
 constexpr std::string_view kMenuHint =
     "Use \x18 \x19  to select, THEN press <ENTER>.  ESC exits program!";
@@ -153,7 +158,6 @@ bool LmcfgApp::StartUp() {
 
   dos_.ViewPrint(1, 25);
   dos_.Cls();
-  state_.BackspaceEcho = "\x1d \x1d";
 
   state_.LastScreen = 0;
   if (!LoadConfiguration()) {
@@ -225,7 +229,7 @@ void LmcfgApp::DrawMenuItems() {
   for (int i = 0; i < static_cast<int>(kMenuItems.size()); ++i) {
     const int colour =
         (i + 1 == state_.MenuChoice) ? state_.colours.editColour : state_.colours.screenColour;
-    dos_.PrintAt(kMenuItems[static_cast<std::size_t>(i)], 10 + i, 25, colour);
+    dos_.PrintAt(kMenuItems[static_cast<std::size_t>(i)], kMenuLines.top + i, kMenuLines.left, colour);
   }
 }
 
@@ -246,13 +250,6 @@ bool LmcfgApp::WorkDirLacksDrive() const {
   return workDir.size() < 2 || workDir[1] != ':';
 }
 
-int LmcfgApp::WaitForKey() {
-  for (;;) {
-    const int code = dos_.ReadKeyNoWait();
-    if (code != 0) return code;
-  }
-}
-
 void LmcfgApp::MainMenu() {
   state_.colours.SetLabelColour(dos_, 11, 1);
   DrawTitleFrame();
@@ -260,6 +257,7 @@ void LmcfgApp::MainMenu() {
   if (state_.MenuChoice > 7) state_.MenuChoice = 1;
   state_.LastKey = 0;
   DrawMenuItems();
+  const AcceptInput mouse(dos_, AcceptInput::kMouse);
   for (;;) {
     DrawMenuHint();
     if (WorkDirLacksDrive()) {
@@ -269,7 +267,13 @@ void LmcfgApp::MainMenu() {
     bool redraw = false;
     while (!redraw) {
       if (state_.LastKey == key::kEnter) return;
-      int code = WaitForKey();
+      int code = dos_.WaitKey();
+      if (key::IsMouse(code)) {
+        // A click on an item opens it; the wheel moves the highlight.
+        const MenuMouse m = MenuMouseOf(code, kMenuLines);
+        code = m.item != 0 ? 'A' + m.item - 1 : m.key;
+        if (code == 0) continue;
+      }
       state_.LastKey = code;
       if (code == key::kEscape) {
         state_.MenuChoice = 0;
@@ -389,58 +393,23 @@ void LmcfgApp::PrepareAnswerField() {
   dos_.Locate(answerRow_, answerCol_);
 }
 
-void LmcfgApp::EchoBackspace() {
-  for (char c : state_.BackspaceEcho) {
-    if (c == '\x1d') {
-      dos_.Locate(dos_.CursorRow(), std::max(1, dos_.CursorCol() - 1));
-    } else {
-      dos_.Print(std::string_view(&c, 1));
-    }
-  }
-}
-
 void LmcfgApp::ReadAnswer() {
-  std::string& answer = state_.Answer;
-  answer.clear();
-  for (;;) {
-    int code = WaitForKey();
-    if (state_.AnswerUpperCase && code >= 'a' && code <= 'z') code -= 32;
-    if (key::IsExtended(code)) {
-      if (code == key::kF1) {
-        ShowHelpTopic();
-        continue;
-      }
-      if (code == key::kLeft) {
-        code = key::kBackspace;
-      } else if (code == key::kRight) {
-        code = ' ';
-      } else {
-        continue;
-      }
-    }
-    if (code == key::kBackspace) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        EchoBackspace();
-      }
-      continue;
-    }
-    if (static_cast<int>(answer.size()) >= state_.AnswerWidth && code != key::kEnter) {
-      // The bell: 800 Hz for a quarter of a second.
-      dos_.PlayTone(4);
-      continue;
-    }
-    if (code == key::kEnter) {
-      dos_.ShowCursor(false);
-      state_.colours.SetValueColour(dos_, 11, 1);
-      state_.AnswerUpperCase = false;
-      return;
-    }
-    const char typed = static_cast<char>(code);
-    answer.push_back(typed);
-    dos_.Print(std::string_view(&typed, 1));
-    if (state_.AnswerWidth == 1) return;
-  }
+  AnswerLineOptions options;
+  options.width = state_.AnswerWidth;
+  options.upperCase = state_.AnswerUpperCase;
+  options.endWhenFull = state_.AnswerWidth == 1;
+  options.bellWhenFull = true;
+  options.cursorKeysEdit = true;
+  options.printableOnly = false;
+  options.help = [this] { ShowHelpTopic(); };
+  const Answer answer = ReadAnswerLine(dos_, options);
+  state_.Answer = answer.text;
+  answerInterrupted_ = answer.Interrupted();
+  // A one-key answer returns at once, leaving the cursor and colours.
+  if (options.endWhenFull && !answer.text.empty()) return;
+  dos_.ShowCursor(false);
+  state_.colours.SetValueColour(dos_, 11, 1);
+  state_.AnswerUpperCase = false;
 }
 
 void LmcfgApp::LineInput() {
@@ -483,7 +452,9 @@ std::optional<int> LmcfgApp::QuitDialogue() {
   dos_.Print(Repeat(' ', 25));
   dos_.NewLine();
   dos_.ShowCursor(false);
-  if (state_.Answer == "N") return std::nullopt;
+  // Ctrl-C or Ctrl-Break at either question means "do nothing": back to
+  // the menu, nothing written.
+  if (state_.Answer == "N" || answerInterrupted_) return std::nullopt;
 
   c.SetLabelColour(dos_, 15, 1);
   dos_.NewLine();
@@ -494,6 +465,10 @@ std::optional<int> LmcfgApp::QuitDialogue() {
   dos_.Locate(answerRow_, answerCol_);
   state_.AnswerUpperCase = true;
   ReadAnswer();
+  if (answerInterrupted_) {
+    state_.AnswerUpperCase = false;
+    return std::nullopt;
+  }
   return SaveConfiguration(state_.Answer);
 }
 
@@ -601,7 +576,7 @@ bool LmcfgApp::ShowRecovery() {
   dos_.PrintLine(report.message.substr(0, 79));
   dos_.NewLine();
   dos_.Print("Press a key to continue");
-  WaitForKey();
+  dos_.WaitKey();
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
   return report.outcome == RecoveryOutcome::kFinished || report.outcome == RecoveryOutcome::kUndone;

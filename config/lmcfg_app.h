@@ -44,7 +44,6 @@ struct LmcfgState {
   std::string Answer;          // result of LineInput
   int AnswerWidth = 1;
   bool AnswerUpperCase = false;
-  std::string BackspaceEcho;   // cursor-left, blank, cursor-left
   FieldEditState edit;         // HelpTopic, ExitCommand, LastKey, ...
   FieldKeyRun fieldKeys;       // copy slots and the F2/F3 editors
   ListEditing lists;           // the directory list editor's view
@@ -131,8 +130,6 @@ class LmcfgApp : public ChooserHost {
   void DrawMenuItems();
   void DrawMenuHint();
   bool WorkDirLacksDrive() const;
-  int WaitForKey();
-  void EchoBackspace();
   void RefreshKeyStatus();
   void DrawBottomRow();
   int Farewell(int exitCode);
@@ -164,6 +161,7 @@ class LmcfgApp : public ChooserHost {
   // SRCONFIG and LMCONF.@@@ as this run last knew them on disk.
   FileStamp settingsStamp_;
   FileStamp conferenceStamp_;
+  bool answerInterrupted_ = false;  // the last answer ended with Ctrl-C or Ctrl-Break
   int answerRow_ = 1;
   int answerCol_ = 1;
 };

@@ -1,6 +1,7 @@
-// The key decoder: any bytes, arriving in any pieces at any moments, decode
-// into keys without holding back more than its limit, and once the escape
-// delay has passed nothing stays open.
+// The key decoder: any bytes, arriving in any pieces at any moments (the
+// rest of a sequence late after its ESC too), with or without the line's
+// break marks, decode into keys without holding back more than its limit,
+// and once the escape delay has passed nothing stays open.
 #include "fuzz/fuzz_target.h"
 #include "platform/key_decoder.h"
 
@@ -21,6 +22,8 @@ LUMORA_FUZZ_TARGET(key_decoder) {
                                             : KeyDecoder::MetaForm::kHighBitUtf8);
     });
     if (options & 2) decoder.SetEraseChar(static_cast<unsigned char>(options >> 2));
+    // The marks a line with PARMRK puts in front of a break and a 0xFF byte.
+    decoder.SetBreakMarks((options & 0x40) != 0);
     if ((options & 0x80) && rest.size() > 2) {
       // A terminfo key string from the input.
       const std::size_t length = static_cast<unsigned char>(rest.front()) % 8 + 1;

@@ -22,6 +22,7 @@
 #include "maint/user_editor.h"
 #include "maint/index_screen.h"
 #include "maint/user_index.h"
+#include "ui/menu_mouse.h"
 #include "platform/keys.h"
 #include "platform/process.h"
 
@@ -223,9 +224,15 @@ void LmrasmApp::DrawMenuItems() {
 }
 
 int LmrasmApp::ChooseItem() {
+  const AcceptInput mouse(dos_, AcceptInput::kMouse);
   for (;;) {
-    const int key = dos_.ReadKeyNoWait();
-    if (key == 0) continue;
+    int key = dos_.WaitKey();
+    if (key::IsMouse(key)) {
+      // A click on an item chooses it; the wheel moves the highlight.
+      const MenuMouse m = MenuMouseOf(key, {kMenuTopRow, kMenuCol, kMenuItemWidth, 8});
+      if (m.item != 0) return m.item;
+      key = m.key;
+    }
     if (key >= '1' && key <= '8') return key - '0';
     if (key == key::kF1) return 8;
     if (key == key::kEnter) return state_.Selection;
@@ -408,8 +415,7 @@ void LmrasmApp::WaitKey() {
   SetColour(15, 1);
   state_.console.Write(dos_, state_.Monochrome ? kAnsiMonoColour : kAnsiPromptColour);
   dos_.ShowCursor(true);
-  while (dos_.ReadKeyNoWait() == 0) {
-  }
+  dos_.WaitKey();
   dos_.PrintAt(std::string(kPrompt.size(), ' '), row, 5, 255);
   dos_.Locate(row, 5);
 }

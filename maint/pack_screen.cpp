@@ -14,17 +14,6 @@
 #include "maint/user_jobs.h"
 
 namespace lumora {
-namespace {
-
-int WaitForKey(Dos& dos) {
-  int key = 0;
-  while ((key = dos.ReadKeyNoWait()) == 0) {
-  }
-  return key;
-}
-
-}  // namespace
-
 bool PackUserFile(MaintHost& app) {
   Dos& dos = app.GetDos();
   const LmrasmState& state = app.State();
@@ -34,7 +23,7 @@ bool PackUserFile(MaintHost& app) {
   dos.PrintAt(question, 19, 22, app.ColourAttr(14, 1));
   dos.Locate(19, 22 + static_cast<int>(question.size()));
   dos.ShowCursor(true);
-  const int answer = WaitForKey(dos);
+  const int answer = dos.WaitKey();
   if (answer != 'y' && answer != 'Y') return false;
 
   const JobLockGuard lock(app);

@@ -15,21 +15,15 @@
 #include "maint/user_index.h"
 #include "maint/user_file_rewrite.h"
 #include "maint/user_jobs.h"
+#include "ui/answer_line.h"
 
 namespace lumora {
 namespace {
 
-constexpr std::size_t kAnswerLength = 20;
+constexpr int kAnswerLength = 20;
 constexpr int kHighestLevel = 255;
 constexpr std::string_view kLevelRefusal = "Security levels run from 0 to 255; enter the level again.";
 constexpr std::string_view kDateRefusal = "That is no date: enter it as mmddyy (122125) or yyyy-mm-dd (2025-12-21).";
-
-int WaitForKey(Dos& dos) {
-  int key = 0;
-  while ((key = dos.ReadKeyNoWait()) == 0) {
-  }
-  return key;
-}
 
 std::string PrintedNumber(int value) {
   return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value) + " ";
@@ -50,32 +44,24 @@ void Accept(Dos& dos, int row) {
   dos.Locate(row + 1, 1);
 }
 
+// A typed answer at the cursor in the current colour; Enter ends the line
+// and moves to the next one. Ctrl-C or Ctrl-Break gives an empty answer,
+// which leaves the purge.
+std::string ReadAnswer(Dos& dos) {
+  AnswerLineOptions options;
+  options.width = kAnswerLength;
+  const Answer answer = ReadAnswerLine(dos, options);
+  if (answer.Interrupted()) return {};
+  dos.NewLine();
+  return answer.text;
+}
+
 }  // namespace
 
 std::string_view MonthAbbreviation(int month) {
   static constexpr std::array<std::string_view, 12> kMonths = {
       "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return month >= 1 && month <= 12 ? kMonths[static_cast<std::size_t>(month - 1)] : std::string_view();
-}
-
-std::string ReadAnswer(Dos& dos, std::size_t maxLength) {
-  std::string text;
-  for (;;) {
-    const int key = WaitForKey(dos);
-    if (key == 13) break;
-    if (key == 8) {
-      if (text.empty()) continue;
-      text.pop_back();
-      dos.Locate(dos.CursorRow(), dos.CursorCol() - 1);
-      dos.Print(" ");
-      dos.Locate(dos.CursorRow(), dos.CursorCol() - 1);
-    } else if (key >= 32 && key <= 255 && text.size() < maxLength) {
-      text.push_back(static_cast<char>(key));
-      dos.Print(std::string(1, static_cast<char>(key)));
-    }
-  }
-  dos.NewLine();
-  return text;
 }
 
 bool PurgeUsers(MaintHost& app) {
@@ -97,7 +83,7 @@ bool PurgeUsers(MaintHost& app) {
   for (;;) {
     dos.Print("Enter it as (mmddyy)? ");
     dos.ShowCursor(true);
-    date = ReadAnswer(dos, kAnswerLength);
+    date = ReadAnswer(dos);
     if (date.size() < 6) return false;
     if (ParseTypedDate(date)) break;
     Refuse(dos, dateRow, kDateRefusal);
@@ -110,7 +96,7 @@ bool PurgeUsers(MaintHost& app) {
   PurgeRule rule;
   for (;;) {
     dos.Print("Enter lowest security level to keep? ");
-    const std::string level = ReadAnswer(dos, kAnswerLength);
+    const std::string level = ReadAnswer(dos);
     if (level.empty()) return false;
     rule = *PurgeRule::FromAnswers(date, level);
     if (rule.levelToKeep >= 0 && rule.levelToKeep <= kHighestLevel) break;
@@ -128,7 +114,7 @@ bool PurgeUsers(MaintHost& app) {
   app.SetColour(14, 0);
   dos.PrintLine(" and whose security");
   dos.Print("level is less than" + PrintedNumber(rule.levelToKeep) + "? ");
-  const int answer = WaitForKey(dos);
+  const int answer = dos.WaitKey();
   if (answer != 'y' && answer != 'Y') return false;
   app.SetColour(10, 0);
   dos.PrintLine("Yes!");

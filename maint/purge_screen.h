@@ -7,17 +7,11 @@
 
 namespace lumora {
 
-class Dos;
 class MaintHost;
 
 // Returns when the menu is to come back. True when users were purged (the
 // index has then been rebuilt).
 bool PurgeUsers(MaintHost& app);
-
-// A typed answer at the cursor in the current colour: printable keys are
-// echoed (up to maxLength), Backspace takes the last one back, Enter ends
-// the line and moves to the next one.
-std::string ReadAnswer(Dos& dos, std::size_t maxLength);
 
 // "Jan" .. "Dec" for 1..12, empty for any other value.
 std::string_view MonthAbbreviation(int month);

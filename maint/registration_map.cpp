@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "common/settings.h"
 #include "ui/edit_context.h"
@@ -34,6 +36,22 @@ CellPlace PlaceOf(const MapCursor& cursor, int first) {
   const int row = kFirstRow + slot % kColumnSize;
   const int column = (right ? 73 : 32) + (cursor.coSysopCell ? 2 : 0);
   return {row, column};
+}
+
+// The cell of the page shown (from conference `first`) that a click which
+// ended the cell edit landed on; the click is forgotten.
+std::optional<MapCursor> ClickedCell(FieldEditState& state, int first, int confCount) {
+  const int row = std::exchange(state.ClickedRow, 0);
+  const int col = std::exchange(state.ClickedColumn, 0);
+  if (row == 0) return std::nullopt;
+  for (int k = first; k < first + 2 * kColumnSize && k <= confCount; ++k) {
+    for (const bool coSysop : {false, true}) {
+      const MapCursor cell{k, coSysop};
+      const CellPlace place = PlaceOf(cell, first);
+      if (place.row == row && place.column == col) return cell;
+    }
+  }
+  return std::nullopt;
 }
 
 bool IsRegistered(const UserEditFields& fields, int conference) {
@@ -139,8 +157,7 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     if (confCount == 0) {
       // Nothing to map: any key goes back.
       DrawPage(app, 1, fields);
-      while (dos.ReadKeyNoWait() == 0) {
-      }
+      dos.WaitKey();
       if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
     }
@@ -166,6 +183,7 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     cellRow.helpTopic = cursor.coSysopCell ? lmrasm_topic::kCoSysop : lmrasm_topic::kRegistration;
     cellRow.upperCase = true;
     const FieldExit exit = chain.EditOnce(cellRow, value);
+    const std::optional<MapCursor> clicked = ClickedCell(state, first, confCount);
     const std::string& cell = value.text;
     const bool left = exit == FieldExit::kLeave;
     const Command command = state.ExitCommand;
@@ -181,6 +199,10 @@ MapExit EditRegistrationMap(MaintHost& app, FieldEditState& state, std::int32_t 
     if (!move) {
       if (!s.users.SaveUser(dos, record, s.Conferences, fields)) ShowUserWriteFailure(app, record);
       return MapExit::kBack;
+    }
+    if (clicked && !left) {
+      cursor = *clicked;  // a click on a cell of the page goes there
+      continue;
     }
     cursor = MoveMapCursor(cursor, confCount, exit, left ? command : Command::kNone);
   }

@@ -1,5 +1,7 @@
 #include "maint/user_editor.h"
 
+#include "ui/answer_line.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "maint/user_file_job.h"
 #include "maint/index_screen.h"
 #include "maint/user_index.h"
+#include "ui/answer_line.h"
 #include "ui/field_chain.h"
 #include "platform/keys.h"
 #include "maint/maint_commands.h"
@@ -199,33 +202,18 @@ bool UserEditor::NamePrompt() {
 }
 
 // A whole line typed at the cursor: printable keys are echoed, Backspace
-// takes the last one back, Enter ends; F1 shows the prompt's help and Esc
-// gives an empty line.
+// takes the last one back, Enter ends; F1 shows the prompt's help, and Esc,
+// Ctrl-C or Ctrl-Break give an empty line.
 std::string UserEditor::ReadLine(int row, int column) {
-  std::string line;
-  const int room = 80 - column;
+  AnswerLineOptions options;
+  options.width = 80 - column;
+  options.fieldColour = app_.ColourAttr(15, 1);
+  options.escapeEnds = true;
+  options.help = [this] { app_.ShowHelpTopic(lmrasm_topic::kFindingAUser); };
   dos_.Locate(row, column);
-  dos_.ShowCursor(true);
-  for (;;) {
-    const int key = dos_.ReadKeyNoWait();
-    if (key == 0) continue;
-    if (key == key::kEnter) break;
-    if (key == key::kEscape) {
-      line.clear();
-      break;
-    }
-    if (key == key::kF1) {
-      app_.ShowHelpTopic(lmrasm_topic::kFindingAUser);
-    } else if (key == key::kBackspace) {
-      if (!line.empty()) line.pop_back();
-    } else if (key >= 32 && key <= 255 && static_cast<int>(line.size()) < room) {
-      line.push_back(static_cast<char>(key));
-    }
-    dos_.PrintAt(Padded(line, room), row, column, app_.ColourAttr(15, 1));
-    dos_.Locate(row, column + static_cast<int>(line.size()));
-  }
+  const Answer answer = ReadAnswerLine(dos_, options);
   dos_.ShowCursor(false);
-  return line;
+  return answer.text;
 }
 
 UserEditor::Next UserEditor::LookUp(bool repeat) {
@@ -543,9 +531,9 @@ void UserEditor::ListUsers() {
         const int row = dos_.CursorRow();
         dos_.Locate(row, 10);
         dos_.Print("More Y,n? ");
-        int key = 0;
-        while ((key = dos_.ReadKeyNoWait()) == 0) {
-        }
+        // The wheel (or any click) goes on, as any key but N does.
+        const AcceptInput mouse(dos_, AcceptInput::kMouse);
+        const int key = dos_.WaitKey();
         dos_.PrintAt(std::string(10, ' '), row, 10, 255);
         dos_.Locate(row, 4);
         if (key == 'N' || key == 'n') stop = true;

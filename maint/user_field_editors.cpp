@@ -90,9 +90,13 @@ FieldExit EditUserTextField(EditContext& ctx, const UserFieldPlace& place, const
     dos.ShowCursor(true);
   };
   draw();
+  const AcceptInput mouse(dos, AcceptInput::kMouse);
   while (!model.WantsEnd()) {
-    const int key = dos.ReadKeyNoWait();
-    if (key == 0) continue;
+    int key = dos.WaitKey();
+    // A click on another field ends this one as Enter does.
+    if (key::IsMouse(key) && (key = FieldKeyOfMouse(ctx.state, key, place.row, place.column, width)) == 0) {
+      continue;
+    }
     ctx.state.LastKey = key;
     if (model.Apply(key) == UserFieldAction::kShowHelp && ctx.hooks.showHelp) ctx.hooks.showHelp();
     draw();
@@ -115,13 +119,17 @@ FieldExit EditUserNumberField(EditContext& ctx, const UserFieldPlace& place, int
   };
   SetOverwriteCursor(ctx);
   dos.ShowCursor(true);
+  const AcceptInput mouse(dos, AcceptInput::kMouse);
   for (;;) {
     model.BeginPass();
     if (model.WantsEnd()) break;
     // The cursor never rests on a decimal point: there is none here.
     draw();
-    const int key = dos.ReadKeyNoWait();
-    if (key == 0) continue;
+    int key = dos.WaitKey();
+    if (key::IsMouse(key)) {
+      key = FieldKeyOfMouse(ctx.state, key, place.row, place.column, static_cast<int>(model.Shown().size()));
+      if (key == 0) continue;
+    }
     if (model.Apply(key) == UserFieldAction::kShowHelp && ctx.hooks.showHelp) ctx.hooks.showHelp();
   }
   value = model.Finish();

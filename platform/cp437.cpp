@@ -98,3 +98,56 @@ std::string Utf8ToCp437(std::string_view text) {
 }
 
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// CP437 0x80-0xFF as ASCII.
+constexpr char kAsciiHigh[129] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"    // 80-9F
+    "aiounNao?--22!<>###|++++++|+++++"    // A0-BF
+    "++++-++++++++=+++++++++++++#####"    // C0-DF
+    "aBGpSsmtFTOd8fEn=+><||/=o..Vn2# ";   // E0-FF
+// 0x00-0x1F as ASCII (0x7F is the house, "^").
+constexpr char kAsciiLow[33] = " oovvvv*oOo??dd*><|!PS-|^v><L-^v";
+
+}  // namespace
+
+char Cp437ToAscii(unsigned char code) {
+  if (code < 0x20) return kAsciiLow[code];
+  if (code == 0x7F) return '^';
+  if (code < 0x80) return static_cast<char>(code);
+  return kAsciiHigh[code - 0x80];
+}
+
+char Cp437ToAcs(unsigned char code) {
+  switch (code) {
+    case 0xB3: case 0xBA: return 'x';                       // vertical lines
+    case 0xC4: case 0xCD: return 'q';                       // horizontal lines
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';  // upper left corners
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';  // upper right
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';  // lower left
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';  // lower right
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';  // tees pointing right
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';  // tees pointing left
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';  // tees pointing down
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';  // tees pointing up
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return 'n';  // crosses
+    case 0xB0: case 0xB1: case 0xB2: return 'a';            // shades
+    case 0xDB: return '0';                                   // full block
+    case 0xF8: return 'f';                                   // degree
+    case 0xF1: return 'g';                                   // plus-minus
+    case 0xF3: return 'y';                                   // less or equal
+    case 0xF2: return 'z';                                   // greater or equal
+    case 0xE3: return '{';                                   // pi
+    case 0x9C: return '}';                                   // pound
+    case 0xF9: case 0xFA: case 0x07: return '~';             // bullets
+    case 0x18: case 0x1E: return '-';                        // up arrows
+    case 0x19: case 0x1F: return '.';                        // down arrows
+    case 0x1B: case 0x11: return ',';                        // left arrows
+    case 0x1A: case 0x10: return '+';                        // right arrows
+    default: return 0;
+  }
+}
+
+}  // namespace lumora

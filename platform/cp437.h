@@ -17,6 +17,16 @@ char32_t Cp437ToUnicode(unsigned char code);
 // their codes as well as the glyphs standing for them.
 int UnicodeToCp437(char32_t c);
 
+// The nearest ASCII character (0x20-0x7E) to the glyph of `code`, for a
+// terminal without UTF-8: letters lose their accents, the box lines become
+// "-", "|" and "+", the shades "#".
+char Cp437ToAscii(unsigned char code);
+
+// The character of the VT100 alternate character set (terminfo's acsc
+// names) that draws the glyph of `code`: the box lines (double ones as
+// single), the shades and the block, a few symbols. 0 for every other code.
+char Cp437ToAcs(unsigned char code);
+
 // The glyphs of `text` in UTF-8.
 std::string Cp437ToUtf8(std::string_view text);
 

@@ -14,6 +14,8 @@ namespace {
 using namespace key;
 
 constexpr unsigned char kEsc = 0x1B;
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 struct BuiltInSequence {
   std::string_view bytes;
@@ -304,6 +306,28 @@ void KeyDecoder::SetModeReportHandler(ModeReportHandler handler) {
   mode_report_handler_ = std::move(handler);
 }
 
+std::size_t KeyDecoder::TakeMouseReport(std::string_view bytes) {
+  if (bytes.size() < 9 || bytes.substr(0, 3) != "\x1b[<") return 0;
+  std::size_t end = 3;
+  while (end < bytes.size() && end < 24 &&
+         ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+    ++end;
+  }
+  if (end >= bytes.size() || (bytes[end] != 'M' && bytes[end] != 'm')) return 0;
+  std::vector<int> values;
+  if (!ParseParameters(bytes.substr(3, end - 3), values) || values.size() != 3) return end + 1;
+  const int button = values[0];
+  const int col = values[1];
+  const int row = values[2];
+  if (bytes[end] == 'M' && row >= 1 && row <= 255 && col >= 1 && col <= 255 && button >= 0) {
+    const int plain = button & ~(4 | 8 | 16);  // Shift, Meta and Ctrl change nothing
+    if (plain == 0) Push(key::Mouse(key::MouseEvent::kClick, row, col));
+    if (plain == 64) Push(key::Mouse(key::MouseEvent::kWheelUp, row, col));
+    if (plain == 65) Push(key::Mouse(key::MouseEvent::kWheelDown, row, col));
+  }
+  return end + 1;
+}
+
 std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
   int mode = 0;
   int value = 0;
@@ -314,8 +338,10 @@ std::size_t KeyDecoder::TakeModeReport(std::string_view bytes) {
 }
 
 void KeyDecoder::Clear() {
+  in_paste_ = false;
   pending_.clear();
   skipping_sequence_ = false;
+  lone_escape_at_.reset();
   keys_.clear();
 }
 
@@ -346,6 +372,7 @@ int KeyDecoder::Next(TimePoint now) {
 }
 
 void KeyDecoder::ResolveExpired(TimePoint now) {
+  if (in_paste_ && now - last_input_ >= kPasteIdle) in_paste_ = false;
   const auto deadline = Deadline();
   if (!deadline || now < *deadline) return;
   skipping_sequence_ = false;
@@ -365,15 +392,52 @@ void KeyDecoder::Decode(bool delay_over) {
       rest.remove_prefix(1);
       continue;
     }
+    if (in_paste_) {
+      const Step pasted = DecodePasted(rest, delay_over);
+      if (!pasted.complete) break;
+      Push(pasted.code);
+      rest.remove_prefix(pasted.length);
+      continue;
+    }
     if (const std::size_t report = TakeModeReport(rest); report > 0) {
       rest.remove_prefix(report);
       continue;
     }
-    const Step step = DecodeFront(rest, delay_over);
+    if (const std::size_t report = TakeMouseReport(rest); report > 0) {
+      lone_escape_at_.reset();
+      rest.remove_prefix(report);
+      continue;
+    }
+    if (rest.substr(0, kPasteStart.size()) == kPasteStart) {
+      in_paste_ = true;
+      lone_escape_at_.reset();
+      rest.remove_prefix(kPasteStart.size());
+      continue;
+    }
+    const auto first = static_cast<unsigned char>(rest[0]);
+    if (lone_escape_at_ && (first == '[' || first == 'O') &&
+        last_input_ - *lone_escape_at_ <= kLateTailWindow) {
+      const Step tail = DecodeLateTail(rest, delay_over);
+      if (!tail.complete) break;
+      if (tail.length > 0) {
+        lone_escape_at_.reset();
+        rest.remove_prefix(tail.length);
+        skipping_sequence_ = tail.skip_rest;
+        continue;
+      }
+    }
+    lone_escape_at_.reset();
+    const Step step = break_marks_ && first == 0xFF ? DecodeMark(rest, delay_over) : DecodeFront(rest, delay_over);
     if (!step.complete) break;
     Push(step.code);
     rest.remove_prefix(step.length);
     skipping_sequence_ = step.skip_rest;
+    // A lone ESC taken at the delay: what the terminal sends next may be the
+    // rest of its sequence, held up on a slow link.
+    const bool tailMayFollow = rest.empty() || rest[0] == '[' || rest[0] == 'O';
+    if (step.code == kEscape && step.length == 1 && delay_over && tailMayFollow) {
+      lone_escape_at_ = last_input_;
+    }
   }
   pending_.erase(0, pending_.size() - rest.size());
   // The grammar ends every open sequence before this; the bound holds anyway.
@@ -381,6 +445,76 @@ void KeyDecoder::Decode(bool delay_over) {
     pending_.clear();
     skipping_sequence_ = true;
   }
+}
+
+// The bytes after an ESC that was already taken as the Esc key. When they
+// would have made a control sequence with it ("[B", "OA", "[1;5D"), they
+// are that sequence's rest, late: they are dropped, so that no part of a
+// key is read as typed characters. Length 0: they are typed after all.
+KeyDecoder::Step KeyDecoder::DecodeLateTail(std::string_view bytes, bool delay_over) const {
+  std::string sequence = "\x1b";
+  sequence.append(bytes.substr(0, kMaxPending - 1));
+  const Shape shape = ShapeOf(sequence);
+  const bool introducer = bytes[0] == '[';
+  switch (shape.kind) {
+    case Shape::kOpen:
+      if (!delay_over) return {false, 0, 0};
+      // "[" alone at the delay is still the start of a sequence; an "O"
+      // alone is the letter.
+      if (introducer || bytes.size() > 1) return {true, shape.length - 1, kNone};
+      return {true, 0, kNone};
+    case Shape::kComplete:
+      return {true, shape.length - 1, kNone};
+    case Shape::kOverlong:
+      return {true, shape.length - 1, kNone, true};
+    case Shape::kBroken:
+      if (introducer) return {true, shape.length - 1, kNone};
+      return {true, 0, kNone};
+    case Shape::kNotControlSequence:
+      break;
+  }
+  return {true, 0, kNone};
+}
+
+// One step inside a paste: its end, or one pasted character.
+KeyDecoder::Step KeyDecoder::DecodePasted(std::string_view bytes, bool delay_over) {
+  const auto first = static_cast<unsigned char>(bytes[0]);
+  if (first == kEsc) {
+    const std::size_t common = std::min(bytes.size(), kPasteEnd.size());
+    if (bytes.substr(0, common) == kPasteEnd.substr(0, common)) {
+      if (common == kPasteEnd.size()) {
+        in_paste_ = false;
+        return {true, common, kNone};
+      }
+      if (!delay_over) return {false, 0, 0};
+    }
+    return {true, 1, kNone};
+  }
+  if (first < 0x20 || first == 0x7F) return {true, 1, kNone};
+  if (first < 0x80) return {true, 1, Pasted(first)};
+  const Utf8Step utf8 = DecodeUtf8(bytes);
+  if (utf8.kind == Utf8Step::kIncomplete) {
+    if (!delay_over) return {false, 0, 0};
+    return {true, utf8.length, kNone};
+  }
+  if (utf8.kind == Utf8Step::kInvalid) return {true, utf8.length, kNone};
+  const int code = UnicodeToCp437(utf8.code_point);
+  return {true, utf8.length, code >= 0x80 ? Pasted(code) : kNone};
+}
+
+// A byte 0xFF that marks a line condition (see SetBreakMarks).
+KeyDecoder::Step KeyDecoder::DecodeMark(std::string_view bytes, bool delay_over) const {
+  // A mark cut short by the delay is no key.
+  if (bytes.size() < 2) return delay_over ? Step{true, 1, kNone} : Step{false, 0, 0};
+  if (bytes[1] == '\xff') {
+    // The byte itself, escaped: decoded on its own as any high byte is.
+    const Step alone = DecodeFront(std::string_view("\xff", 1), true);
+    return {true, 2, alone.code};
+  }
+  if (bytes[1] != '\0') return {true, 1, kNone};  // not a mark the line makes
+  if (bytes.size() < 3) return delay_over ? Step{true, 2, kNone} : Step{false, 0, 0};
+  if (bytes[2] == '\0') return {true, 3, kCtrlBreak};
+  return {true, 3, kNone};  // a byte received with an error
 }
 
 KeyDecoder::Step KeyDecoder::DecodeFront(std::string_view bytes, bool delay_over) const {

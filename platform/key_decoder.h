@@ -23,8 +23,13 @@ class KeyDecoder {
   using Clock = std::chrono::steady_clock;
   using TimePoint = Clock::time_point;
 
-  // How long an open sequence waits for its next byte.
+  // How long an open sequence waits for its next byte (the decoder's own
+  // default; the terminal console chooses its own, see ChooseEscapeDelay).
   static constexpr std::chrono::milliseconds kEscapeDelay{50};
+  // After a lone ESC was taken as the Esc key, how long the rest of a key's
+  // sequence ("[B", "OA") arriving late is still known for what it is and
+  // dropped, instead of being read as typed characters.
+  static constexpr std::chrono::milliseconds kLateTailWindow{1500};
   // The longest key string AddSequence accepts.
   static constexpr std::size_t kMaxSequence = 32;
   // Keys decoded but not yet taken; further keys are dropped, like a full
@@ -88,6 +93,24 @@ class KeyDecoder {
   using ModeReportHandler = std::function<void(const ModeReport&)>;
   void SetModeReportHandler(ModeReportHandler handler);
 
+  // Bracketed paste: what comes between ESC[200~ and ESC[201~ is pasted
+  // text, taken as key::Pasted characters (control codes and characters
+  // CP437 cannot hold are dropped). A paste whose end never comes ends
+  // when nothing arrived for kPasteIdle.
+  static constexpr std::chrono::milliseconds kPasteIdle{2000};
+  bool InPaste() const { return in_paste_; }
+
+  // Where the line marks a break condition (termios PARMRK without
+  // IGNBRK/BRKINT): "\xff\0\0" is a break (Ctrl-Break, key::kCtrlBreak),
+  // "\xff\xff" a 0xFF byte, "\xff\0" before another byte that byte with a
+  // parity or framing error (dropped).
+  void SetBreakMarks(bool on) { break_marks_ = on; }
+
+  // xterm's SGR mouse reports (ESC [ < b ; x ; y M) are taken as
+  // key::Mouse events at the terminal's row and column: a press of the left
+  // button and the wheel; every other report (a release, other buttons,
+  // motion) is no key.
+
   // Forgets every open sequence and every key not yet taken.
   void Clear();
 
@@ -112,6 +135,9 @@ class KeyDecoder {
   };
 
   void ResolveExpired(TimePoint now);
+  Step DecodeLateTail(std::string_view bytes, bool delay_over) const;
+  Step DecodeMark(std::string_view bytes, bool delay_over) const;
+  Step DecodePasted(std::string_view bytes, bool delay_over);
   void Decode(bool delay_over);
   Step DecodeFront(std::string_view bytes, bool delay_over) const;
   Step DecodeEscape(std::string_view bytes, bool delay_over, bool allow_esc_prefix) const;
@@ -120,6 +146,7 @@ class KeyDecoder {
   int Lookup(std::string_view bytes) const;
   void Push(int code);
   std::size_t TakeModeReport(std::string_view bytes);
+  std::size_t TakeMouseReport(std::string_view bytes);
 
   std::chrono::milliseconds escape_delay_;
   std::vector<Sequence> sequences_;
@@ -127,10 +154,15 @@ class KeyDecoder {
   unsigned char erase_ = 0x7F;
   MetaForm meta_form_ = MetaForm::kEscPrefix;
   ModeReportHandler mode_report_handler_;
+  bool break_marks_ = false;
+  bool in_paste_ = false;
 
   std::string pending_;
   bool skipping_sequence_ = false;  // inside an over-long control sequence
   TimePoint last_input_{};
+  // A lone ESC was just taken as Esc at the delay, at this time: the bytes
+  // that follow may be the rest of its sequence (see kLateTailWindow).
+  std::optional<TimePoint> lone_escape_at_;
   std::deque<int> keys_;
 };
 

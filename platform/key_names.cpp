@@ -23,7 +23,7 @@ std::vector<NamedKey> BuildNames() {
       {kBackspace, "Backspace"}, {kTab, "Tab"},         {kEnter, "Enter"},
       {kEscape, "Esc"},          {' ', "Space"},        {127, "Ctrl-Backspace"},
       {28, "Ctrl-\\"},           {29, "Ctrl-]"},        {30, "Ctrl-^"},
-      {31, "Ctrl-_"},            {kShiftTab, "Shift-Tab"},
+      {31, "Ctrl-_"},            {kShiftTab, "Shift-Tab"},  {kCtrlBreak, "Ctrl-Break"},
   };
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const int control = letter - 'A' + 1;
@@ -84,6 +84,14 @@ std::string KeyName(int code) {
     return name + "' (" + std::to_string(code) + ")";
   }
   if (code < 0 && code >= -255) return "Ext-" + std::to_string(-code);
+  if (IsPasted(code)) return "Pasted " + KeyName(PastedCharacter(code));
+  if (IsMouse(code)) {
+    const MouseEvent event = MouseEventOf(code);
+    const char* what = event == MouseEvent::kClick     ? "Click"
+                       : event == MouseEvent::kWheelUp ? "WheelUp"
+                                                       : "WheelDown";
+    return std::string(what) + " " + std::to_string(MouseRow(code)) + "," + std::to_string(MouseCol(code));
+  }
   return "Code " + std::to_string(code);
 }
 

@@ -12,6 +12,30 @@ constexpr int kTab = 9;
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 constexpr int kCtrlC = 3;
+// A character that came in a paste (the terminal's bracketed paste): kept
+// apart from typed keys, so that pasted text is only ever text. Only the
+// characters from the blank up, in CP437.
+constexpr int kPasted = 0x10000;
+constexpr int Pasted(int character) { return kPasted | character; }
+constexpr bool IsPasted(int code) { return code > kPasted && code <= (kPasted | 0xFF); }
+constexpr int PastedCharacter(int code) { return code & 0xFF; }
+
+// A mouse event where the terminal reports them: a click of the left
+// button, or a turn of the wheel, at a screen row and column (from 1; the
+// terminal console gives screen positions, not the terminal's).
+enum class MouseEvent { kClick = 1, kWheelUp = 2, kWheelDown = 3 };
+constexpr int kMouse = 0x200000;
+constexpr int Mouse(MouseEvent event, int row, int col) {
+  return kMouse | (static_cast<int>(event) << 16) | ((row & 0xFF) << 8) | (col & 0xFF);
+}
+constexpr bool IsMouse(int code) { return code >= kMouse && code < 2 * kMouse; }
+constexpr MouseEvent MouseEventOf(int code) { return static_cast<MouseEvent>((code >> 16) & 0x1F); }
+constexpr int MouseRow(int code) { return (code >> 8) & 0xFF; }
+constexpr int MouseCol(int code) { return code & 0xFF; }
+
+// Ctrl-Break has no key code of its own in the keyboard buffer; here it is
+// one beyond every scan code.
+constexpr int kCtrlBreak = -256;
 
 // Extended keys: minus the scan code.
 constexpr int Extended(int scan) { return -scan; }

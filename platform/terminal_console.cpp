@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <exception>
 #include <string>
 #include <utility>
@@ -28,145 +27,32 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/keys.h"
 #include "platform/raw_io.h"
+#include "platform/screen_writer.h"
+#include "platform/terminal_signals.h"
 
-// ncurses last: its macros (and term.h's) would clash with names above.
+// The terminfo part of ncurses last: its macros would clash with names
+// above. Only the terminal's description is used; the drawing is the
+// ScreenWriter's.
 #include <curses.h>
 #include <term.h>
 
 namespace lumora {
 namespace {
 
-// What a signal handler needs to give the terminal back. A handler can reach
-// nothing but process-wide data, so this is the one piece of it; it is armed
-// while a TerminalConsole holds the terminal and holds plain bytes only.
-struct TerminalRestore {
-  volatile sig_atomic_t armed = 0;
-  int ttyFd = -1;
-  termios shellModes{};
-  std::array<char, 512> sequence{};
-  std::size_t length = 0;
-  int resizeWakeFd = -1;  // write end of the resize self-pipe
-  volatile sig_atomic_t resizePending = 0;
-  volatile sig_atomic_t resumePending = 0;  // continued after a stop that gave the terminal back
-  std::terminate_handler previousTerminate = nullptr;
-  bool consoleOpen = false;
-  bool atExitRegistered = false;
-};
-TerminalRestore gRestore;
-
-// Only async-signal-safe calls from here on: write() and tcsetattr().
-void RestoreTerminalNow() {
-  if (!gRestore.armed) return;
-  gRestore.armed = 0;
-  std::size_t done = 0;
-  while (done < gRestore.length) {
-    const ssize_t n = write(gRestore.ttyFd, gRestore.sequence.data() + done, gRestore.length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  tcsetattr(gRestore.ttyFd, TCSANOW, &gRestore.shellModes);
-}
-
-extern "C" void OnEndingSignal(int sig) {
-  const int savedErrno = errno;
-  RestoreTerminalNow();
-  // The default action then ends the process as the signal meant to, once
-  // the handler returns and the signal is unblocked.
-  signal(sig, SIG_DFL);
-  raise(sig);
-  errno = savedErrno;
-}
-
-void WakeMainLoop() {
-  if (gRestore.resizeWakeFd >= 0) {
-    const char byte = 'r';
-    [[maybe_unused]] const ssize_t n = write(gRestore.resizeWakeFd, &byte, 1);
-  }
-}
-
-extern "C" void OnResizeSignal(int) {
-  const int savedErrno = errno;
-  gRestore.resizePending = 1;
-  WakeMainLoop();
-  errno = savedErrno;
-}
-
-// A stop (SIGTSTP from outside: the keyboard sends none in raw mode) gives
-// the terminal back as an ending signal does, stops the process, and once it
-// is continued leaves the taking back to the main loop, which the self-pipe
-// wakes: the screen, modes and Alt switch come back with a full repaint.
-extern "C" void OnStopSignal(int sig) {
-  const int savedErrno = errno;
-  const bool held = gRestore.armed != 0;
-  RestoreTerminalNow();
-  struct sigaction stop{};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours{};
-  sigaction(sig, &stop, &ours);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  raise(sig);  // pending while this handler runs; the unblock stops the process
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
-  sigaction(sig, &ours, nullptr);
-  if (held) {
-    gRestore.resumePending = 1;
-    gRestore.resizePending = 1;  // the size may have changed meanwhile
-    WakeMainLoop();
-  }
-  errno = savedErrno;
-}
-
-void OnTerminate() {
-  RestoreTerminalNow();
-  if (gRestore.previousTerminate) gRestore.previousTerminate();
-  std::abort();
-}
-
-extern "C" void RestoreAtExit() { RestoreTerminalNow(); }
-
-// Signals after which the terminal is restored and the signal does what it
-// would have done. Those that a shell may have set to be ignored (a program
-// started in the background, under nohup) stay ignored.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-// Ignored while a child program has the terminal, as system() does.
-constexpr int kChildKeyboardSignals[] = {SIGINT, SIGQUIT};
-
-// Blocks the signals whose handlers read gRestore while it changes.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &saved_);
-  }
-  ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t saved_;
-};
-
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// ncursesw writes the glyphs in the locale's encoding. A program that did
-// not choose a locale gets the environment's; the screen is drawn in UTF-8
-// even where that locale is not, since the glyphs need it.
-void EnsureUtf8Locale() {
+// The environment's locale, for whether the terminal takes UTF-8.
+bool EnvironmentLocaleIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)) {
     std::setlocale(LC_CTYPE, "");
   }
-  if (!IsUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return IsUtf8Locale();
 }
 
 // A terminfo string capability, or nullptr when the terminal lacks it.
@@ -206,22 +92,32 @@ TerminalOptions TerminalOptions::FromEnvironment() {
   options.insideMultiplexer =
       !EnvValue("TMUX").value_or("").empty() || !EnvValue("STY").value_or("").empty();
   options.altForm = EnvValue("LUMORA_ALT");
+  options.charset = EnvValue("LUMORA_CHARSET");
+  options.mouse = EnvValue("LUMORA_MOUSE").value_or("") != "0";
+  const auto escDelay = EnvValue("ESCDELAY");
+  options.escapeDelay = ChooseEscapeDelay(escDelay ? std::optional<std::string_view>(*escDelay)
+                                                   : std::nullopt);
   return options;
 }
 
 struct TerminalConsole::Impl {
   TerminalOptions options;
   int ttyFd = -1;
-  FILE* out = nullptr;
-  FILE* in = nullptr;
-  SCREEN* curses = nullptr;
+  TERMINAL* terminfo = nullptr;
   int resizeRead = -1;
   int resizeWrite = -1;
   termios shellModes{};
 
   Palette palette;
   bool monochrome = false;
-  std::array<wchar_t, 256> glyphs{};
+  std::optional<ScreenWriter> writer;
+  // Taking the terminal (alternate screen, keypad transmit mode) and
+  // showing and hiding the cursor.
+  std::string enterSequence;
+  std::string cursorOn;
+  std::string cursorOff;
+  std::string bellSequence;
+  termios programModes{};
 
   CursorStyleControl cursorControl = CursorStyleControl::kNone;
   std::string cursorBlockSequence;
@@ -232,6 +128,15 @@ struct TerminalConsole::Impl {
   AltSetup alt;
   std::string altOn;   // switches Alt to the ESC prefix; empty where the terminal has no switch
   std::string altOff;  // gives the terminal its own setting back
+  ModeControls paste;  // bracketed paste on and off; empty where the terminal has none
+  ModeControls mouse;  // mouse reports on and off; empty where the terminal has none
+  // The terminal modes set beside the screen's own while the console holds
+  // the terminal (the Alt switch, bracketed paste), and the way back.
+  std::string ModesOn() const { return altOn + paste.on + mouse.on; }
+  std::string ModesOff() const { return mouse.off + paste.off + altOff; }
+  // A mouse event at the terminal's row and column as one at the screen's;
+  // 0 when it is off the screen.
+  int OnScreen(int code) const;
   bool altAnswerPending = false;  // asked about the switch, no answer read yet
   InputObserver observer;
   bool inputLost = false;
@@ -241,35 +146,31 @@ struct TerminalConsole::Impl {
   int rows = CellScreen::kRows;
   bool fullRepaint = true;
   std::uint64_t presentedGeneration = 0;
-  std::array<Cell, CellScreen::kRows * CellScreen::kCols> shown{};
+  // Where the screen is on the terminal.
+  ScreenPlacement placement;
   std::optional<bool> shownVisible;
   std::optional<bool> shownBlock;
   bool released = false;
   bool handlersOut = false;  // after PrepareForExec
 
-  // The dispositions from before newterm (which sets handlers of its own),
-  // given back at the end.
-  std::vector<std::pair<int, struct sigaction>> savedActions;
-  std::vector<std::pair<int, struct sigaction>> savedChildActions;
+  // The dispositions from before the console, given back at the end, and
+  // the restore the handlers perform.
+  TerminalSignals signals;
 
   Impl(int fd, TerminalOptions opts);
   ~Impl();
 
   void SetUpModes();
   void SetUpColours();
-  void SetUpGlyphs();
+  void SetUpWriter();
   void SetUpCursorControl();
   void SetUpKeys();
   void SetUpAlt();
   void TakeModeReport(const KeyDecoder::ModeReport& report);
   void AwaitAltAnswer();
   bool TakeResume();
+  std::string LeaveSequence() const;
   void BuildRestoreSequence();
-  void SaveDispositions();
-  void InstallHandlers();
-  bool InstallStopHandler();
-  void RestoreDispositions();
-  void RemoveHandlers();
   void ArmRestore();
   void DisarmRestore();
 
@@ -277,54 +178,59 @@ struct TerminalConsole::Impl {
   bool TakeResize();
   // Empties the pipe the signal handlers wake the main loop through.
   void DrainWakePipe() const;
-  void QuerySize();
+  // True when the size changed.
+  bool QuerySize();
   void Present(const CellScreen& screen);
-  void DrawCell(int row, int col, Cell cell);
-  void DrawNotice();
-  void PlaceCursor(const CursorState& cursor);
+  std::string Notice() const;
+  std::string CursorVisibility(bool visible);
+  // Gives the terminal back as every way out does (the restore bytes, the
+  // shell's modes), and takes it again.
+  void GiveBack();
+  void TakeAgain();
+  // Ctrl-C or Ctrl-Break while the screen cannot be shown: the program
+  // ends as an interrupt ends it, writing nothing.
+  [[noreturn]] void EndInterrupted();
   bool ReadInput(SteadyTime now);
   void ResetCursorShape();
 };
 
-TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(opts)) {
-  if (gRestore.consoleOpen) throw TerminalError("a terminal console is already open");
+TerminalConsole::Impl::Impl(int fd, TerminalOptions opts)
+    : options(std::move(opts)), decoder(options.escapeDelay) {
   if (!isatty(fd)) throw TerminalError("not a terminal");
   if (options.term.empty()) throw TerminalError("TERM is not set");
+  if (!signals.Open()) throw TerminalError("a terminal console is already open");
   ttyFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  if (ttyFd < 0) throw TerminalError(std::string("cannot use the terminal: ") + std::strerror(errno));
+  if (ttyFd < 0) {
+    signals.Close();
+    throw TerminalError(std::string("cannot use the terminal: ") + std::strerror(errno));
+  }
   tcgetattr(ttyFd, &shellModes);
 
-  EnsureUtf8Locale();
-  SaveDispositions();
-  out = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "w");
-  in = fdopen(fcntl(ttyFd, F_DUPFD_CLOEXEC, 3), "r");
-  // ncurses takes over a stop signal it finds at its default action: it
-  // installs a handler of its own and sets the signal to be ignored for the
-  // length of every screen update, so a stop from outside that lands in an
-  // update would be lost. With our handler in place before its first look,
-  // ncurses leaves the signal alone for good.
-  const bool stopHandled = InstallStopHandler();
-  if (out && in) curses = newterm(options.term.c_str(), out, in);
-  if (curses == nullptr) {
-    if (stopHandled) {
-      for (const auto& [sig, action] : savedActions) {
-        if (sig == SIGTSTP) sigaction(sig, &action, nullptr);
-      }
-    }
-    if (out) std::fclose(out);
-    if (in) std::fclose(in);
+  signals.SaveDispositions();
+  int error = 0;
+  if (setupterm(options.term.c_str(), ttyFd, &error) != OK) {
     close(ttyFd);
+    signals.Close();
     throw TerminalError("unknown terminal type \"" + options.term + "\"");
   }
-  gRestore.consoleOpen = true;
-  set_term(curses);
+  terminfo = cur_term;
+  // A terminal that cannot place its cursor cannot show a full screen.
+  if (TerminfoString("cup") == nullptr || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
+    del_curterm(terminfo);
+    close(ttyFd);
+    signals.Close();
+    throw TerminalError("the terminal \"" + options.term +
+                        "\" cannot place its cursor; Lumora needs a screen terminal "
+                        "(set TERM to the one in use, such as xterm-256color, vt100 or linux)");
+  }
+  signals.InstallStopHandler();
 
-  SetUpModes();
   SetUpColours();
-  SetUpGlyphs();
   SetUpCursorControl();
   SetUpKeys();
   SetUpAlt();
+  SetUpWriter();
+  SetUpModes();
   QuerySize();
 
   int pipeFds[2];
@@ -332,8 +238,8 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
     resizeRead = pipeFds[0];
     resizeWrite = pipeFds[1];
   }
-  InstallHandlers();
-  WriteRaw(altOn);
+  signals.InstallHandlers(resizeWrite);
+  WriteRaw(enterSequence + ModesOn());
   if (alt.switchTerminal) {
     WriteRaw(AltQuerySequence());
     altAnswerPending = true;
@@ -344,77 +250,112 @@ TerminalConsole::Impl::Impl(int fd, TerminalOptions opts) : options(std::move(op
 TerminalConsole::Impl::~Impl() {
   if (!released) {
     AwaitAltAnswer();
-    ResetCursorShape();
-    endwin();
-    WriteRaw(altOff);
+    GiveBack();
   }
   DisarmRestore();
-  delscreen(curses);
-  RemoveHandlers();
-  std::fclose(out);
-  std::fclose(in);
+  del_curterm(terminfo);
+  signals.RemoveHandlers();
   close(ttyFd);
   if (resizeRead >= 0) close(resizeRead);
   if (resizeWrite >= 0) close(resizeWrite);
-  gRestore.consoleOpen = false;
+  signals.Close();
 }
 
 void TerminalConsole::Impl::SetUpModes() {
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  // Keypad transmit mode, so the terminal sends the key strings terminfo
-  // lists; ncurses never reads the keys itself.
-  keypad(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  // Never hold back an update because input is waiting: a screen must be
-  // up to date before its keys are read.
-  typeahead(-1);
-
   // Exactly the bytes typed: no CR/NL translation, no flow control, eight
-  // bits, no signals from the keyboard. (Not meta(): its smm string makes
-  // xterm send Alt as a high bit instead of an ESC prefix.)
-  termios modes{};
-  if (tcgetattr(ttyFd, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF | BRKINT |
-                                            PARMRK | INPCK);
-    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    modes.c_cflag |= CS8;
-    modes.c_cc[VMIN] = 1;
-    modes.c_cc[VTIME] = 0;
-    tcsetattr(ttyFd, TCSANOW, &modes);
-    def_prog_mode();
+  // bits, no signals from the keyboard; output as written.
+  programModes = shellModes;
+  programModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | ISTRIP | IXON | IXOFF |
+                                                 BRKINT | IGNBRK | INPCK);
+  // A break (Ctrl-Break on a serial line or the Linux console) is marked
+  // in the input, so that it is told apart from a NUL byte.
+  programModes.c_iflag |= PARMRK;
+  programModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  programModes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  programModes.c_cflag |= CS8;
+  programModes.c_cc[VMIN] = 1;
+  programModes.c_cc[VTIME] = 0;
+  tcsetattr(ttyFd, TCSANOW, &programModes);
+
+  // The alternate screen, then keypad transmit mode so that the terminal
+  // sends the key strings terminfo lists; the cursor hidden until the first
+  // screen places it.
+  enterSequence.clear();
+  for (const char* cap : {"smcup", "smkx"}) {
+    if (const char* s = TerminfoString(cap)) enterSequence += s;
   }
+  if (const char* s = TerminfoString("cnorm")) cursorOn = s;
+  if (const char* s = TerminfoString("civis")) cursorOff = s;
+  const char* b = TerminfoString("bel");
+  bellSequence = b ? b : "\a";
 }
 
 void TerminalConsole::Impl::SetUpColours() {
   const DisplayRequest request = options.display;
-  const bool terminalColours = has_colors() && tigetnum("colors") >= 8;
+  const int colours = tigetnum("colors");
+  const bool terminalColours = colours >= 8 && TerminfoString("setaf") != nullptr &&
+                               TerminfoString("setab") != nullptr;
   monochrome = ChooseMonochrome(request, terminalColours);
-  if (monochrome || !terminalColours || start_color() != OK) return;
-  palette = ChoosePalette(COLORS, COLOR_PAIRS);
-  const int foregrounds = ForegroundCount(palette);
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const int pair = ColourPair(palette, fg, bg);
-      if (pair == 0) {
-        assume_default_colors(fg, bg);
-      } else {
-        init_pair(static_cast<short>(pair), static_cast<short>(fg), static_cast<short>(bg));
-      }
-    }
-  }
+  if (monochrome || !terminalColours) return;
+  // Colours are set one by one (setaf, setab); pairs are not needed.
+  palette = ChoosePalette(colours, 256);
 }
 
-void TerminalConsole::Impl::SetUpGlyphs() {
-  for (int code = 0; code < 256; ++code) {
-    auto glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(code)));
-    // A glyph the locale cannot show in one column would shift the row.
-    if (wcwidth(glyph) != 1) glyph = code == 0 ? L' ' : L'?';
-    glyphs[code] = glyph;
+void TerminalConsole::Impl::SetUpWriter() {
+  TerminalControls controls;
+  const std::string cup = TerminfoString("cup");
+  controls.moveTo = [cup](int row, int col) {
+    const char* s = tiparm(cup.c_str(), row, col);
+    return std::string(s ? s : "");
+  };
+  auto withCount = [](const char* name) -> std::function<std::string(int)> {
+    const char* cap = TerminfoString(name);
+    if (cap == nullptr) return nullptr;
+    const std::string format = cap;
+    return [format](int n) {
+      const char* s = tiparm(format.c_str(), n);
+      return std::string(s ? s : "");
+    };
+  };
+  controls.right = withCount("cuf");
+  controls.erase = withCount("ech");
+  if (!controls.erase) {
+    if (const auto ech = EraseCharactersFallback(options.term)) {
+      controls.erase = [format = *ech](int n) {
+        const char* s = tiparm(format.c_str(), n);
+        return std::string(s ? s : "");
+      };
+    }
   }
+  controls.foreground = withCount("setaf");
+  controls.background = withCount("setab");
+  auto string = [](const char* name) {
+    const char* s = TerminfoString(name);
+    return std::string(s ? s : "");
+  };
+  controls.clear = string("clear");
+  controls.clearToEnd = string("el");
+  controls.normal = string("sgr0");
+  controls.bold = string("bold");
+  controls.blink = string("blink");
+  controls.reverse = string("rev");
+  controls.underline = string("smul");
+  controls.save = string("sc");
+  controls.restore = string("rc");
+  controls.acsOn = string("smacs");
+  controls.acsOff = string("rmacs");
+  const std::string acsc = string("acsc");
+  for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+    const auto name = static_cast<unsigned char>(acsc[i]);
+    if (name < controls.acs.size()) controls.acs[name] = acsc[i + 1];
+  }
+  controls.eraseInColour = ErasesInColour(options.term, tigetflag("bce") > 0);
+  controls.scrollsAtLastCell = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  std::optional<std::string_view> request;
+  if (options.charset) request = *options.charset;
+  const bool hasAcs = !controls.acsOn.empty() && !acsc.empty();
+  const Charset charset = ChooseCharset(request, EnvironmentLocaleIsUtf8(), hasAcs);
+  writer.emplace(std::move(controls), charset, monochrome ? Palette{} : palette);
 }
 
 void TerminalConsole::Impl::SetUpCursorControl() {
@@ -428,7 +369,14 @@ void TerminalConsole::Impl::SetUpCursorControl() {
     if (block) cursorBlockSequence = block;
     const char* underline = tiparm(ss, DecscusrParameter(false));
     if (underline) cursorUnderlineSequence = underline;
-    cursorResetSequence = se ? se : CursorStyleResetSequence(CursorStyleControl::kDecscusr);
+    // Where Ss is DECSCUSR, its parameter 0 gives the terminal's own shape
+    // back (xterm's Se sets a steady block, whatever the user's shape was).
+    const std::string_view form = ss;
+    const bool decscusr = form.substr(0, 2) == "\x1b[" && form.size() >= 2 &&
+                          form.substr(form.size() - 2) == " q";
+    cursorResetSequence = decscusr || se == nullptr
+                              ? CursorStyleResetSequence(CursorStyleControl::kDecscusr)
+                              : std::string(se);
   } else {
     cursorBlockSequence = CursorStyleSequence(cursorControl, true);
     cursorUnderlineSequence = CursorStyleSequence(cursorControl, false);
@@ -446,6 +394,7 @@ void TerminalConsole::Impl::SetUpKeys() {
   }
   const cc_t erase = shellModes.c_cc[VERASE];
   if (erase != _POSIX_VDISABLE) decoder.SetEraseChar(static_cast<unsigned char>(erase));
+  decoder.SetBreakMarks(true);  // see SetUpModes
 }
 
 void TerminalConsole::Impl::SetUpAlt() {
@@ -459,10 +408,29 @@ void TerminalConsole::Impl::SetUpAlt() {
   alt = ChooseAltSetup(options.term, options.insideMultiplexer, consoleEscPrefix, chosen);
   decoder.SetMetaForm(alt.form);
   decoder.SetModeReportHandler([this](const KeyDecoder::ModeReport& report) { TakeModeReport(report); });
+  const bool xterm = ClaimsXtermControls(options.term, tigetflag("XT") > 0);
+  if (!xterm) alt.switchTerminal = false;
   if (alt.switchTerminal) {
     altOn = AltSwitchOnSequence();
     altOff = AltSwitchOffSequence();
   }
+  const char* be = TerminfoString("BE");
+  const char* bd = TerminfoString("BD");
+  paste = BracketedPasteControls(options.term, xterm, be ? std::optional<std::string_view>(be) : std::nullopt,
+                                 bd ? std::optional<std::string_view>(bd) : std::nullopt);
+  std::optional<std::string_view> mouseOn;
+  std::optional<std::string_view> mouseOff;
+  std::string xmOn;
+  std::string xmOff;
+  if (const char* xm = TerminfoString("XM")) {
+    const char* a = tiparm(xm, 1);
+    if (a) xmOn = a;
+    const char* b = tiparm(xm, 0);
+    if (b) xmOff = b;
+    mouseOn = xmOn;
+    mouseOff = xmOff;
+  }
+  mouse = MouseControls(xterm, mouseOn, mouseOff, options.mouse);
 }
 
 // The terminal's answer to the question whether Alt now sends the ESC
@@ -499,123 +467,58 @@ void TerminalConsole::Impl::AwaitAltAnswer() {
   altAnswerPending = false;
 }
 
-void TerminalConsole::Impl::BuildRestoreSequence() {
-  // CAN first: it ends any control sequence the signal cut short.
-  std::string bytes = "\x18";
+// What gives the terminal back: the attributes, the cursor's shape and
+// visibility, keypad mode, the console's own modes, the shell's screen.
+std::string TerminalConsole::Impl::LeaveSequence() const {
+  std::string bytes;
   if (const char* s = TerminfoString("sgr0")) bytes += s;
-  bytes += cursorResetSequence;
+  if (shownBlock) bytes += cursorResetSequence;
   if (const char* s = TerminfoString("cnorm")) bytes += s;
   if (const char* s = TerminfoString("rmkx")) bytes += s;
-  bytes += altOff;
+  bytes += ModesOff();
   if (const char* s = TerminfoString("rmcup")) {
     bytes += s;
   } else if (const char* cup = TerminfoString("cup")) {
-    // No alternate screen: leave the cursor on the bottom line, as endwin does.
+    // No alternate screen: leave the cursor on the bottom line.
     if (const char* move = tiparm(cup, rows - 1, 0)) bytes += move;
     bytes += "\r\n";
   }
-  SignalBlock block;
-  gRestore.length = std::min(bytes.size(), gRestore.sequence.size());
-  std::memcpy(gRestore.sequence.data(), bytes.data(), gRestore.length);
+  return bytes;
+}
+
+void TerminalConsole::Impl::BuildRestoreSequence() {
+  // CAN first: it ends any control sequence the signal cut short. The
+  // cursor's shape is reset whatever it is now.
+  std::string bytes = "\x18" + cursorResetSequence + LeaveSequence();
+  signals.SetRestoreBytes(bytes);
 }
 
 void TerminalConsole::Impl::ArmRestore() {
   BuildRestoreSequence();
-  SignalBlock block;
-  gRestore.ttyFd = ttyFd;
-  gRestore.shellModes = shellModes;
-  gRestore.armed = 1;
+  signals.Arm(ttyFd, shellModes);
 }
 
-void TerminalConsole::Impl::DisarmRestore() {
-  SignalBlock block;
-  gRestore.armed = 0;
-}
-
-void TerminalConsole::Impl::SaveDispositions() {
-  auto save = [&](int sig) {
-    struct sigaction previous{};
-    sigaction(sig, nullptr, &previous);
-    savedActions.emplace_back(sig, previous);
-  };
-  for (int sig : kEndingSignals) save(sig);
-  for (int sig : kFatalSignals) save(sig);
-  save(SIGWINCH);
-  save(SIGTSTP);  // ncurses suspends and resumes the screen on it
-}
-
-void TerminalConsole::Impl::InstallHandlers() {
-  SignalBlock block;
-  auto original = [&](int sig) -> const struct sigaction& {
-    for (const auto& [saved, action] : savedActions) {
-      if (saved == sig) return action;
-    }
-    std::abort();
-  };
-  struct sigaction action{};
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = OnEndingSignal;
-  for (int sig : kEndingSignals) {
-    if (original(sig).sa_handler != SIG_IGN) sigaction(sig, &action, nullptr);
-  }
-  for (int sig : kFatalSignals) sigaction(sig, &action, nullptr);
-
-  gRestore.resizeWakeFd = resizeWrite;
-  InstallStopHandler();
-  action.sa_handler = OnResizeSignal;
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
-
-  gRestore.previousTerminate = std::set_terminate(OnTerminate);
-  if (!gRestore.atExitRegistered) {
-    gRestore.atExitRegistered = true;
-    std::atexit(RestoreAtExit);
-  }
-}
-
-// A stop gives the terminal back (OnStopSignal), unless the shell started
-// the program with stops ignored. True when the handler is in place.
-bool TerminalConsole::Impl::InstallStopHandler() {
-  for (const auto& [sig, action] : savedActions) {
-    if (sig == SIGTSTP && action.sa_handler == SIG_IGN) return false;
-  }
-  SignalBlock block;
-  struct sigaction stop{};
-  sigemptyset(&stop.sa_mask);
-  stop.sa_handler = OnStopSignal;
-  stop.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &stop, nullptr);
-  return true;
-}
-
-void TerminalConsole::Impl::RestoreDispositions() {
-  SignalBlock block;
-  for (const auto& [sig, action] : savedActions) sigaction(sig, &action, nullptr);
-  gRestore.resizeWakeFd = -1;
-  std::set_terminate(gRestore.previousTerminate);
-  gRestore.previousTerminate = nullptr;
-}
-
-void TerminalConsole::Impl::RemoveHandlers() {
-  RestoreDispositions();
-  savedActions.clear();
-}
+void TerminalConsole::Impl::DisarmRestore() { signals.Disarm(); }
 
 void TerminalConsole::Impl::WriteRaw(std::string_view bytes) const {
   (void)WriteFully(ttyFd, bytes.data(), bytes.size());
 }
 
-void TerminalConsole::Impl::QuerySize() {
+bool TerminalConsole::Impl::QuerySize() {
+  const int oldCols = cols;
+  const int oldRows = rows;
   winsize size{};
   if (ioctl(ttyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     cols = size.ws_col;
     rows = size.ws_row;
   } else {
-    cols = COLS;
-    rows = LINES;
+    cols = std::max(tigetnum("cols"), 1);
+    rows = std::max(tigetnum("lines"), 1);
   }
-  if (cols != COLS || rows != LINES) resize_term(rows, cols);
-  fullRepaint = true;
+  // A resize to the same size changes nothing on the terminal.
+  const bool changed = cols != oldCols || rows != oldRows;
+  if (changed) fullRepaint = true;
+  return changed;
 }
 
 void TerminalConsole::Impl::DrainWakePipe() const {
@@ -626,31 +529,50 @@ void TerminalConsole::Impl::DrainWakePipe() const {
 
 // True when the terminal was resized since the last look.
 bool TerminalConsole::Impl::TakeResize() {
-  if (!gRestore.resizePending) return false;
-  gRestore.resizePending = 0;
+  if (!TerminalSignals::TakeResize()) return false;
   QuerySize();
-  if (gRestore.armed) BuildRestoreSequence();
+  if (signals.Armed()) BuildRestoreSequence();
   return true;
 }
 
-void TerminalConsole::Impl::DrawCell(int row, int col, Cell cell) {
-  const CellLook look = LookOfAttribute(cell.attr, palette);
-  attr_t attrs = A_NORMAL;
-  if (look.bold) attrs |= A_BOLD;
-  if (look.blink) attrs |= A_BLINK;
-  if (look.reverse) attrs |= A_REVERSE;
-  if (look.underline) attrs |= A_UNDERLINE;
-  const wchar_t text[2] = {look.hidden ? L' ' : glyphs[cell.ch], L'\0'};
-  cchar_t styled{};
-  setcchar(&styled, text, attrs, static_cast<short>(look.pair), nullptr);
-  mvwadd_wch(stdscr, row, col, &styled);
+std::string TerminalConsole::Impl::Notice() const {
+  std::string bytes;
+  if (const char* s = TerminfoString("sgr0")) bytes += s;
+  if (const char* s = TerminfoString("clear")) bytes += s;
+  for (const SizeNotice& line : SizeNoticeFor(cols, rows)) {
+    if (const char* move = tiparm(TerminfoString("cup"), line.row, line.col)) bytes += move;
+    bytes += line.text;
+  }
+  return bytes;
 }
 
-void TerminalConsole::Impl::DrawNotice() {
-  const SizeNotice notice = SizeNoticeFor(cols, rows);
-  wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, notice.row, notice.col, notice.text.c_str(),
-             static_cast<int>(notice.text.size()));
+std::string TerminalConsole::Impl::CursorVisibility(bool visible) {
+  if (shownVisible == visible) return {};
+  shownVisible = visible;
+  return visible ? cursorOn : cursorOff;
+}
+
+void TerminalConsole::Impl::GiveBack() {
+  ResetCursorShape();
+  WriteRaw(LeaveSequence());
+  tcsetattr(ttyFd, TCSANOW, &shellModes);
+}
+
+void TerminalConsole::Impl::TakeAgain() {
+  tcsetattr(ttyFd, TCSANOW, &programModes);
+  WriteRaw(enterSequence + ModesOn());
+  shownVisible.reset();
+  shownBlock.reset();
+  fullRepaint = true;
+}
+
+void TerminalConsole::Impl::EndInterrupted() {
+  GiveBack();
+  DisarmRestore();
+  signals.RemoveHandlers();
+  signal(SIGINT, SIG_DFL);
+  raise(SIGINT);
+  std::_Exit(128 + SIGINT);
 }
 
 void TerminalConsole::Impl::ResetCursorShape() {
@@ -658,26 +580,13 @@ void TerminalConsole::Impl::ResetCursorShape() {
   shownBlock.reset();
 }
 
-void TerminalConsole::Impl::PlaceCursor(const CursorState& cursor) {
-  const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col);
-  if (visible) wmove(stdscr, cursor.row - 1, cursor.col - 1);
-  if (shownVisible != visible) {
-    curs_set(visible ? 1 : 0);
-    shownVisible = visible;
-  }
-}
-
 // After a stop and continue (see OnStopSignal): the terminal was given back,
 // so it is taken again as after a child program.
 bool TerminalConsole::Impl::TakeResume() {
-  if (!gRestore.resumePending) return false;
-  gRestore.resumePending = 0;
-  endwin();  // ncurses' side of what the stop did; the next update undoes it
+  if (!TerminalSignals::TakeResume()) return false;
   decoder.Clear();
-  WriteRaw(altOn);
+  TakeAgain();
   ArmRestore();
-  shownBlock.reset();
-  fullRepaint = true;
   return true;
 }
 
@@ -689,50 +598,47 @@ void TerminalConsole::Impl::Present(const CellScreen& screen) {
   // at the resume flag and the drain would leave the terminal given back,
   // in the shell's line mode, with nothing left to wake the loop.)
   DrainWakePipe();
-  const bool resumed = TakeResume();
+  TakeResume();
   TakeResize();
   if (!fullRepaint && screen.Generation() == presentedGeneration) return;
   const bool fits = TerminalFitsScreen(cols, rows);
-  if (fullRepaint) {
-    clearok(curscr, TRUE);
-    werase(stdscr);
-    shownVisible.reset();
-  }
+  placement = PlaceScreen(screen, cols, rows, placement.leftOut);
+  std::string bytes;
   if (!fits) {
     if (fullRepaint) {
-      DrawNotice();
-      if (shownVisible != false) curs_set(0);
-      shownVisible = false;
+      bytes = CursorVisibility(false) + Notice();
+      writer->Forget();
     }
   } else {
-    for (int row = 1; row <= CellScreen::kRows; ++row) {
-      for (int col = 1; col <= CellScreen::kCols; ++col) {
-        const Cell cell = screen.At(row, col);
-        Cell& before = shown[(row - 1) * CellScreen::kCols + (col - 1)];
-        if (!fullRepaint && before == cell) continue;
-        DrawCell(row - 1, col - 1, cell);
-        before = cell;
-      }
-    }
-    PlaceCursor(screen.Cursor());
+    const CursorState cursor = screen.Cursor();
+    const bool visible = cursor.visible && CellScreen::InRange(cursor.row, cursor.col) &&
+                         placement.TerminalRow(cursor.row) >= 0;
+    // Hidden while it is drawn, so it never shows on its way.
+    if (!visible) bytes += CursorVisibility(false);
+    bytes += writer->Frame(screen, placement, cols, rows, visible, fullRepaint);
+    if (visible) bytes += CursorVisibility(true);
   }
   presentedGeneration = screen.Generation();
   fullRepaint = false;
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (resumed) {
-    keypad(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-  }
-
   // The cursor shape follows the update, so it lands on the finished screen.
   if (fits && shownVisible == true) {
     const bool block = screen.Cursor().IsBlock();
     if (shownBlock != block) {
-      WriteRaw(block ? cursorBlockSequence : cursorUnderlineSequence);
+      bytes += block ? cursorBlockSequence : cursorUnderlineSequence;
       shownBlock = block;
     }
   }
+  WriteRaw(bytes);
+}
+
+int TerminalConsole::Impl::OnScreen(int code) const {
+  const int terminalRow = key::MouseRow(code) - 1;
+  const int col = key::MouseCol(code) - placement.left;
+  if (col < 1 || col > CellScreen::kCols) return 0;
+  for (int row = 1; row <= CellScreen::kRows; ++row) {
+    if (placement.TerminalRow(row) == terminalRow) return key::Mouse(key::MouseEventOf(code), row, col);
+  }
+  return 0;
 }
 
 // Reads what the terminal has sent; false when nothing came.
@@ -794,13 +700,23 @@ void TerminalConsole::Present() { impl_->Present(screen_); }
 int TerminalConsole::ReadKey(SteadyTime deadline) {
   Impl& impl = *impl_;
   Present();
+  // A decoded key as the program gets it: a mouse event at its screen
+  // position (none off the screen); while the terminal is too small to
+  // show the screen, nothing (the sysop cannot see what a key would do),
+  // but Ctrl-C and Ctrl-Break end the program.
+  const auto take = [&impl](int code) {
+    if (key::IsMouse(code)) code = impl.OnScreen(code);
+    if (code != 0 && !TerminalFitsScreen(impl.cols, impl.rows)) {
+      if (code == key::kCtrlC || code == key::kCtrlBreak) impl.EndInterrupted();
+      return 0;
+    }
+    return code;
+  };
   for (;;) {
     const SteadyTime now = clock_.Now();
-    if (const int code = impl.decoder.Next(now); code != 0) {
-      // While the terminal is too small to show the screen, keys are
-      // dropped: the sysop cannot see what they would do.
-      if (!TerminalFitsScreen(impl.cols, impl.rows)) continue;
-      return code;
+    if (const int decoded = impl.decoder.Next(now); decoded != 0) {
+      if (const int code = take(decoded); code != 0) return code;
+      continue;
     }
     const bool due = now >= deadline;
     if (impl.released || impl.inputLost) {
@@ -821,7 +737,7 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
       return 0;
     }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
-      gRestore.resizePending = 1;  // so the pipe is drained even if the flag was taken
+      TerminalSignals::NoteResize();  // so the pipe is drained even if the flag was taken
       Present();
     }
     bool gotInput = false;
@@ -829,7 +745,7 @@ int TerminalConsole::ReadKey(SteadyTime deadline) {
       gotInput = impl.ReadInput(clock_.Now());
     }
     if (!gotInput && (due || (ready == 0 && clock_.Now() >= deadline))) {
-      return impl.decoder.Next(clock_.Now());
+      return take(impl.decoder.Next(clock_.Now()));
     }
   }
 }
@@ -856,53 +772,40 @@ bool TerminalConsole::Monochrome() { return impl_->monochrome; }
 
 void TerminalConsole::Tone(int /*number*/) {
   if (impl_->options.quiet || impl_->released) return;
-  beep();
+  impl_->WriteRaw(impl_->bellSequence);
 }
 
 void TerminalConsole::ReleaseTerminal() {
   Impl& impl = *impl_;
   if (impl.released) return;
   impl.AwaitAltAnswer();
-  impl.ResetCursorShape();
-  endwin();
-  impl.WriteRaw(impl.altOff);
+  impl.GiveBack();
   impl.DisarmRestore();
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int sig : kChildKeyboardSignals) {
-    struct sigaction previous{};
-    sigaction(sig, &ignore, &previous);
-    impl.savedChildActions.emplace_back(sig, previous);
-  }
+  impl.signals.IgnoreKeyboardSignals();
   impl.released = true;
 }
 
 void TerminalConsole::ReclaimTerminal() {
   Impl& impl = *impl_;
   if (!impl.released) return;
-  for (const auto& [sig, action] : impl.savedChildActions) sigaction(sig, &action, nullptr);
-  impl.savedChildActions.clear();
+  impl.signals.RestoreKeyboardSignals();
   if (impl.handlersOut) {
-    impl.InstallHandlers();
+    impl.signals.InstallHandlers(impl.resizeWrite);
     impl.handlersOut = false;
   }
   impl.released = false;
   impl.decoder.Clear();
   impl.QuerySize();
-  impl.WriteRaw(impl.altOn);
+  impl.TakeAgain();
   impl.ArmRestore();
-  // doupdate() puts the program's modes and the alternate screen back.
   impl.Present(screen_);
-  keypad(stdscr, FALSE);
-  keypad(stdscr, TRUE);
 }
 
 void TerminalConsole::PrepareForExec() {
   Impl& impl = *impl_;
   ReleaseTerminal();
-  impl.RestoreDispositions();
-  impl.savedChildActions.clear();
+  impl.signals.RestoreDispositions();
+  impl.signals.ForgetKeyboardSignals();
   impl.handlersOut = true;
 }
 

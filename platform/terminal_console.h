@@ -1,19 +1,26 @@
 #pragma once
-// The console on a real terminal, through ncursesw (terminfo).
+// The console on a real terminal, described by its terminfo entry
+// (ncursesw's terminfo library; the drawing is the ScreenWriter's).
 //
-// The 80x25 cell screen is drawn at the top-left of the terminal on its
-// alternate screen; a smaller terminal shows a short notice until it is
-// resized. Keys are read as raw bytes (the terminal in raw mode, so Ctrl-C
-// is key 3) and decoded by the KeyDecoder, whose built-in table is merged
-// with the terminal's terminfo key strings. The terminal is given back on
+// The 80x25 cell screen is drawn on the terminal's alternate screen, in
+// the middle of a larger terminal, with one empty row left out on a
+// terminal of 24 rows (see PlaceScreen); a smaller terminal shows a notice
+// that says how to leave until it is resized. Keys are read as raw bytes
+// (the terminal in raw mode, so Ctrl-C is key 3) and decoded by the
+// KeyDecoder, whose built-in table is merged with the terminal's terminfo
+// key strings; pastes and the mouse come as key::Pasted characters and
+// key::Mouse events at screen positions. The terminal is given back on
 // every way out: the destructor, exit(), SIGINT, SIGTERM, SIGHUP, a fatal
 // signal and std::terminate; a stop (SIGTSTP) gives it back too and takes
-// it again when the process is continued. Where the terminal has xterm's
-// switch, Alt is made to send an ESC prefix while the console holds the
-// terminal, and the terminal's own setting is put back with the rest.
+// it again when the process is continued (platform/terminal_signals).
+// Where the terminal takes xterm's controls, Alt is made to send an ESC
+// prefix, bracketed paste and mouse reports are switched on while the
+// console holds the terminal, and the terminal's own settings are put back
+// with the rest.
 //
 // Only one TerminalConsole can be open at a time in a process: the signal
 // handlers that restore the terminal serve the one that is open.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,9 +47,13 @@ struct TerminalOptions {
   std::optional<std::string> vteVersion;
   bool insideMultiplexer = false;      // TMUX or STY is set
   std::optional<std::string> altForm;  // LUMORA_ALT: "esc" or "8bit"
+  std::optional<std::string> charset;  // LUMORA_CHARSET: "utf8", "acs" or "ascii"
+  bool mouse = true;                   // LUMORA_MOUSE=0: no mouse reports
+  // How long an ESC waits for the rest of a key's sequence.
+  std::chrono::milliseconds escapeDelay = kRemoteEscapeDelay;
 
-  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET, VTE_VERSION, TMUX, STY and
-  // LUMORA_ALT.
+  // TERM, LUMORA_DISPLAY, NO_COLOR, LUMORA_QUIET, VTE_VERSION, TMUX, STY,
+  // LUMORA_ALT and ESCDELAY.
   static TerminalOptions FromEnvironment();
 };
 

@@ -94,17 +94,77 @@ CellLook LookOfAttribute(std::uint8_t attr, const Palette& palette) {
 }
 
 bool TerminalFitsScreen(int cols, int rows) {
-  return cols >= CellScreen::kCols && rows >= CellScreen::kRows;
+  return cols >= CellScreen::kCols && rows >= kLeastRows;
 }
 
-SizeNotice SizeNoticeFor(int cols, int rows) {
-  SizeNotice notice;
-  notice.text = "Lumora needs an 80x25 terminal (now " + std::to_string(cols) + "x" +
-                std::to_string(rows) + ")";
+bool RowHoldsNothing(const CellScreen& screen, int row) {
+  for (int col = 1; col <= CellScreen::kCols; ++col) {
+    const std::uint8_t ch = screen.At(row, col).ch;
+    // Blank, NUL, the non-breaking blank, and the single and double upright
+    // lines.
+    if (ch != ' ' && ch != 0 && ch != 0xFF && ch != 0xB3 && ch != 0xBA) return false;
+  }
+  return true;
+}
+
+namespace {
+
+int FilledCells(const CellScreen& screen, int row) {
+  int filled = 0;
+  for (int col = 1; col <= CellScreen::kCols; ++col) {
+    const std::uint8_t ch = screen.At(row, col).ch;
+    if (ch != ' ' && ch != 0 && ch != 0xFF) ++filled;
+  }
+  return filled;
+}
+
+int RowToLeaveOut(const CellScreen& screen, int previous) {
+  const CursorState cursor = screen.Cursor();
+  const int cursorRow = cursor.visible ? cursor.row : 0;
+  auto free = [&](int row) { return row != cursorRow && RowHoldsNothing(screen, row); };
+  if (previous >= 1 && previous <= CellScreen::kRows && free(previous)) return previous;
+  for (int row = CellScreen::kRows; row >= 1; --row) {
+    if (free(row)) return row;
+  }
+  if (cursorRow == CellScreen::kRows) return 1;
+  if (cursorRow == 1) return CellScreen::kRows;
+  return FilledCells(screen, 1) < FilledCells(screen, CellScreen::kRows) ? 1 : CellScreen::kRows;
+}
+
+}  // namespace
+
+ScreenPlacement PlaceScreen(const CellScreen& screen, int cols, int rows, int previousLeftOut) {
+  ScreenPlacement place;
+  int shown = CellScreen::kRows;
+  if (rows < CellScreen::kRows) {
+    place.leftOut = RowToLeaveOut(screen, previousLeftOut);
+    shown = kLeastRows;
+  }
+  place.top = std::max(0, (rows - shown) / 2);
+  place.left = std::max(0, (cols - CellScreen::kCols) / 2);
+  return place;
+}
+
+std::vector<SizeNotice> SizeNoticeFor(int cols, int rows) {
+  const std::string lines[] = {
+      "Lumora needs a terminal of 80x" + std::to_string(kLeastRows) + " or more (now " +
+          std::to_string(cols) + "x" + std::to_string(rows) + ").",
+      "Make the window larger, or press Ctrl-C to leave without saving.",
+  };
   const int width = std::max(cols, 1);
-  if (static_cast<int>(notice.text.size()) > width) notice.text.resize(width);
-  notice.row = (std::max(rows, 1) - 1) / 2;
-  notice.col = (width - static_cast<int>(notice.text.size())) / 2;
+  const int height = std::max(rows, 1);
+  std::vector<SizeNotice> notice;
+  const int count = height >= 2 ? 2 : 1;
+  const std::string oneLine = "Lumora needs 80x" + std::to_string(kLeastRows) + " (now " +
+                              std::to_string(cols) + "x" + std::to_string(rows) + "); Ctrl-C leaves";
+  for (int i = 0; i < count; ++i) {
+    SizeNotice line;
+    line.text = count == 1 ? oneLine : lines[i];
+    if (static_cast<int>(line.text.size()) > width) line.text.resize(static_cast<std::size_t>(width));
+    line.row = (height - count) / 2 + i;
+    line.col = (width - static_cast<int>(line.text.size())) / 2;
+    notice.push_back(line);
+  }
   return notice;
 }
 
@@ -175,6 +235,28 @@ bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours) {
       break;
   }
   return !terminalHasColours;
+}
+
+std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escDelay) {
+  constexpr int kLongest = 10000;
+  if (!escDelay || escDelay->empty() || escDelay->size() > 5) return kRemoteEscapeDelay;
+  int value = 0;
+  for (char c : *escDelay) {
+    if (c < '0' || c > '9') return kRemoteEscapeDelay;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kLongest) return kRemoteEscapeDelay;
+  return std::chrono::milliseconds(value);
+}
+
+Charset ChooseCharset(std::optional<std::string_view> request, bool utf8Locale, bool terminalHasAcs) {
+  if (request) {
+    if (EqualsIgnoringCase(*request, "utf8") || EqualsIgnoringCase(*request, "utf-8")) return Charset::kUtf8;
+    if (EqualsIgnoringCase(*request, "acs")) return terminalHasAcs ? Charset::kAcs : Charset::kAscii;
+    if (EqualsIgnoringCase(*request, "ascii")) return Charset::kAscii;
+  }
+  if (utf8Locale) return Charset::kUtf8;
+  return terminalHasAcs ? Charset::kAcs : Charset::kAscii;
 }
 
 FunctionKeyNumbering FunctionKeyNumberingFor(std::string_view term) {
@@ -271,6 +353,37 @@ AltForm AltFormAfterReport(AltForm current, int value) {
   if (value == 1 || value == 3) return AltForm::kEscPrefix;
   if (value == 2 || value == 4) return AltForm::kHighBitUtf8;
   return current;
+}
+
+bool ClaimsXtermControls(std::string_view term, bool hasXtFlag) {
+  return hasXtFlag || StartsWith(term, "xterm");
+}
+
+ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
+                                    std::optional<std::string_view> be,
+                                    std::optional<std::string_view> bd) {
+  if (be && bd && !be->empty() && !bd->empty()) return {std::string(*be), std::string(*bd)};
+  if (claimsXterm || StartsWith(term, "rxvt-unicode") || StartsWith(term, "vte")) {
+    return {"\x1b[?2004h", "\x1b[?2004l"};
+  }
+  return {};
+}
+
+bool ErasesInColour(std::string_view term, bool hasBce) {
+  return hasBce || StartsWith(term, "tmux");
+}
+
+std::optional<std::string> EraseCharactersFallback(std::string_view term) {
+  if (StartsWith(term, "tmux")) return std::string("\x1b[%p1%dX");
+  return std::nullopt;
+}
+
+ModeControls MouseControls(bool claimsXterm, std::optional<std::string_view> on,
+                           std::optional<std::string_view> off, bool wanted) {
+  if (!wanted) return {};
+  if (on && off && !on->empty() && !off->empty()) return {std::string(*on), std::string(*off)};
+  if (claimsXterm) return {"\x1b[?1000;1006h", "\x1b[?1000;1006l"};
+  return {};
 }
 
 std::string AltSwitchOnSequence() { return "\x1b[?1036;1039s\x1b[?1036;1039h"; }

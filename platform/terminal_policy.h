@@ -3,6 +3,7 @@
 // attribute is drawn, which colour pair it takes, the notice for a terminal
 // too small for the screen, how the cursor shape is set, when the display
 // is monochrome, and which terminfo key strings name which DOS keys.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cell_screen.h"
 #include "platform/key_decoder.h"
 
 namespace lumora {
@@ -57,15 +59,40 @@ CellLook LookOfAttribute(std::uint8_t attr, const Palette& palette);
 int ColourPair(const Palette& palette, int foreground, int background);
 int ForegroundCount(const Palette& palette);
 
-// The notice shown instead of the screen while the terminal is smaller
-// than 80x25, centred and cut to the terminal's width (0-based position).
+// Where the 80x25 screen goes on the terminal. A terminal of 24 rows (xterm
+// opens at 80x24, tmux's status line takes one) shows 24 of the 25 rows:
+// the one left out is a row with nothing on it but blanks and the upright
+// lines of boxes (the same row as long as it stays so, else the lowest such
+// row), never the cursor's; on a screen without such a row, the first or the
+// last row, whichever holds less. A larger terminal shows the screen in its
+// middle.
+constexpr int kLeastRows = CellScreen::kRows - 1;
+bool TerminalFitsScreen(int cols, int rows);
+struct ScreenPlacement {
+  int top = 0;      // terminal row (0-based) of the first row shown
+  int left = 0;     // terminal column (0-based) of column 1
+  int leftOut = 0;  // the screen row not shown (1-25); 0 when every row is
+  bool operator==(const ScreenPlacement&) const = default;
+  // The terminal row of a screen row (0-based), -1 for the row left out.
+  int TerminalRow(int screenRow) const {
+    if (screenRow == leftOut) return -1;
+    return top + screenRow - 1 - (leftOut != 0 && screenRow > leftOut ? 1 : 0);
+  }
+};
+// previousLeftOut: the row left out the last time (0 for none).
+ScreenPlacement PlaceScreen(const CellScreen& screen, int cols, int rows, int previousLeftOut);
+// A row with nothing on it but blanks and upright box lines.
+bool RowHoldsNothing(const CellScreen& screen, int row);
+
+// The notice shown instead of the screen while the terminal is too small
+// for it: what it needs and how to leave, centred and cut to the terminal's
+// width (0-based positions).
 struct SizeNotice {
   int row = 0;
   int col = 0;
   std::string text;
 };
-bool TerminalFitsScreen(int cols, int rows);
-SizeNotice SizeNoticeFor(int cols, int rows);
+std::vector<SizeNotice> SizeNoticeFor(int cols, int rows);
 
 // How the terminal's cursor shape is set.
 enum class CursorStyleControl {
@@ -94,6 +121,25 @@ enum class DisplayRequest { kAuto, kMonochrome, kColour };
 DisplayRequest DisplayRequestFrom(std::optional<std::string_view> lumoraDisplay,
                                   std::optional<std::string_view> noColor);
 bool ChooseMonochrome(DisplayRequest request, bool terminalHasColours);
+
+// How long the console waits for the rest of a key's sequence after an ESC:
+// ESCDELAY (milliseconds, 0-10000, as curses reads it) when set and valid,
+// else a delay that covers the gaps of a remote link (SSH over a slow or
+// jittery line splits a cursor key's bytes by 100 ms and more).
+constexpr std::chrono::milliseconds kRemoteEscapeDelay{300};
+std::chrono::milliseconds ChooseEscapeDelay(std::optional<std::string_view> escDelay);
+
+// How the CP437 glyphs reach the terminal.
+enum class Charset {
+  kUtf8,   // every glyph in UTF-8
+  kAcs,    // line drawing through the terminal's alternate character set,
+           // the rest as the nearest ASCII
+  kAscii,  // everything as the nearest ASCII
+};
+// LUMORA_CHARSET ("utf8", "acs" or "ascii") when set and valid; otherwise
+// UTF-8 in a UTF-8 locale, else the alternate character set where the
+// terminal has one, else ASCII.
+Charset ChooseCharset(std::optional<std::string_view> request, bool utf8Locale, bool terminalHasAcs);
 
 // Terminfo key capabilities merged into the key decoder, with their keys.
 struct TerminfoKey {
@@ -140,6 +186,35 @@ AltSetup ChooseAltSetup(std::string_view term, bool insideMultiplexer,
 // `value` (DECRPM: 1 or 3 set, 2 or 4 reset, 0 unknown).
 AltForm AltFormAfterReport(AltForm current, int value);
 constexpr int kMetaSendsEscapeMode = 1036;
+// Whether the terminal takes xterm's own controls (the Alt switch and its
+// question, bracketed paste, the mouse): terminfo's XT flag, or a type
+// named xterm. Others (vt100, dumb, the Linux console) never get them.
+bool ClaimsXtermControls(std::string_view term, bool hasXtFlag);
+
+// The controls that switch bracketed paste on and off: terminfo's BE and
+// BD where it has them, xterm's mode 2004 where the terminal takes xterm's
+// controls or is known to have the mode (rxvt-unicode, VTE), else none.
+struct ModeControls {
+  std::string on;
+  std::string off;
+};
+ModeControls BracketedPasteControls(std::string_view term, bool claimsXterm,
+                                    std::optional<std::string_view> be,
+                                    std::optional<std::string_view> bd);
+
+// Whether erasing (clear, el, ech) fills with the current background:
+// terminfo's bce flag, or tmux, which erases so though its entry does not
+// say it. tmux also takes ech (ESC [ n X) without listing it.
+bool ErasesInColour(std::string_view term, bool hasBce);
+std::optional<std::string> EraseCharactersFallback(std::string_view term);
+
+// The controls that switch mouse reports on and off (xterm's button
+// events, 1000, in the SGR form, 1006): terminfo's XM where it has it, else
+// where the terminal takes xterm's controls; none when `wanted` is false
+// (LUMORA_MOUSE=0).
+ModeControls MouseControls(bool claimsXterm, std::optional<std::string_view> on,
+                           std::optional<std::string_view> off, bool wanted);
+
 std::string AltSwitchOnSequence();
 std::string AltQuerySequence();
 std::string AltSwitchOffSequence();

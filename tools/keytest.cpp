@@ -119,6 +119,9 @@ class KeyTester {
 
   void Run() {
     DrawFrame();
+    // Every input is shown: pasted text and the mouse too.
+    const AcceptInput paste(dos_, AcceptInput::kPaste);
+    const AcceptInput mouse(dos_, AcceptInput::kMouse);
     bool lastWasEscape = false;
     for (;;) {
       DrawStatus(lastWasEscape);

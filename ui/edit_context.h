@@ -105,7 +105,30 @@ struct FieldEditState {
   // The indicator states last written on row 25 (Caps, Insert, Num); 100
   // matches no state and forces a redraw.
   std::array<int, 3> KeyStatusShown{100, 100, 100};
+  // One-shot: a click on the screen outside the field being edited ended
+  // it (as Enter does); the field chain goes on at the field clicked.
+  int ClickedRow = 0;
+  int ClickedColumn = 0;
 };
+
+// A mouse event while a field at (row, column .. column + width - 1) is
+// edited: a click elsewhere is noted and ends the field as Enter does (the
+// key returned); in a list (wheelMoves) the wheel is Up and Down; anything
+// else is nothing (0).
+inline int FieldKeyOfMouse(FieldEditState& state, int code, int row, int column, int width,
+                           bool wheelMoves = false) {
+  if (!key::IsMouse(code)) return 0;
+  if (key::MouseEventOf(code) != key::MouseEvent::kClick) {
+    if (!wheelMoves) return 0;
+    return key::MouseEventOf(code) == key::MouseEvent::kWheelUp ? key::kUp : key::kDown;
+  }
+  const int clickRow = key::MouseRow(code);
+  const int clickCol = key::MouseCol(code);
+  if (clickRow == row && clickCol >= column && clickCol < column + width) return 0;
+  state.ClickedRow = clickRow;
+  state.ClickedColumn = clickCol;
+  return key::kEnter;
+}
 
 inline void FieldEnding::Leave(FieldEditState& state, Command command) {
   state.ExitCommand = command;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "common/number_picture.h"
 #include "common/settings.h"
@@ -252,6 +253,20 @@ int FieldChain::PreviousOf(int index) const {
   return Step(index, -1);
 }
 
+int FieldChain::ClickedField() {
+  FieldEditState& state = ctx_.state;
+  const int row = std::exchange(state.ClickedRow, 0);
+  const int col = std::exchange(state.ClickedColumn, 0);
+  if (row == 0) return -1;
+  for (int i = 0; i < Size(); ++i) {
+    const FieldRow& field = Field(i);
+    const int width = field.kind == FieldKind::kNumber ? NumberPictureWidth(field.digits, field.decimals)
+                                                        : TextWidth(field);
+    if (field.row == row && col >= field.column && col < field.column + width && IsActive(i)) return i;
+  }
+  return -1;
+}
+
 int FieldChain::NextOf(int index) const {
   const FieldRow& field = Field(index);
   if (field.next) {
@@ -311,7 +326,8 @@ FieldExit FieldChain::Edit(const FieldRow& field, FieldValue& value) {
                             .cursorBehindText = field.cursorBehindText,
                             .column = field.column,
                             .colour = ctx_.colours.editColour,
-                            .keys = layer});
+                            .keys = layer,
+                            .mouse = true});
       if (tooLong && !filePrompt) dos.RestoreScreenArea(kNoticeRow, 1, kNoticeRow, 80, noticeRow);
       break;
     }
@@ -320,7 +336,8 @@ FieldExit FieldChain::Edit(const FieldRow& field, FieldValue& value) {
                              {.digits = field.digits,
                               .decimals = field.decimals,
                               .column = field.column,
-                              .colour = ctx_.colours.editColour});
+                              .colour = ctx_.colours.editColour,
+                              .mouse = true});
       break;
   }
   return exit;
@@ -355,10 +372,15 @@ void FieldChain::Run(int first) {
       // edit goes: the numeric editor does not empty ExitCommand itself, so
       // a later Esc would follow it instead of going back to the menu.
       ctx_.state.ExitCommand = Command::kNone;
+      ctx_.state.ClickedRow = 0;
       step.repeating = true;
     }
     if (field.ignoreExitCode) exit = FieldExit::kNext;
     if (exit == FieldExit::kLeave) return;
+    if (const int clicked = ClickedField(); clicked >= 0) {
+      index = clicked;
+      continue;
+    }
     index = exit == FieldExit::kPrevious ? PreviousOf(index) : NextOf(index);
   }
 }

@@ -334,6 +334,9 @@ class FieldChain {
   // The usual neighbours (with the skips and jumps applied).
   int PreviousOf(int index) const;
   int NextOf(int index) const;
+  // The active field a click that ended the last edit landed on, or -1;
+  // the click is forgotten.
+  int ClickedField();
 
   EditContext& Context() { return ctx_; }
   const FieldRow& Field(int index) const { return fields_[static_cast<std::size_t>(index)]; }

@@ -199,14 +199,19 @@ FieldExit EditNumberField(EditContext& ctx, double& value, const NumberFieldOpti
   SetOverwriteCursor(ctx);
   dos.ShowCursor(true);
 
+  std::optional<AcceptInput> mouse;
+  if (options.mouse) mouse.emplace(dos, AcceptInput::kMouse);
   for (;;) {
     model.BeginPass();
     ShowKeyStatus(ctx);
     if (model.WantsEnd()) break;
     model.SkipDecimalPoint();
     draw();
-    const int key = dos.ReadKeyNoWait();
+    int key = dos.ReadKeyNoWait();
     ShowClock(ctx);
+    if (key::IsMouse(key)) {
+      key = FieldKeyOfMouse(ctx.state, key, row, column, static_cast<int>(model.Shown().size()));
+    }
     if (key == 0) continue;
     if (model.Apply(key) == NumberFieldAction::kShowHelp && ctx.hooks.showHelp) ctx.hooks.showHelp();
     draw();

@@ -70,6 +70,7 @@ struct NumberFieldOptions {
   int decimals = 0;  // decimal positions
   int column = 1;    // at the cursor row
   std::uint8_t colour = 0x4f;  // while the field is edited
+  bool mouse = false;          // a click outside the field ends it (FieldKeyOfMouse)
 };
 
 // Edits a number at (cursor row, options.column) in the options' picture.

@@ -55,6 +55,7 @@ void TextFieldModel::ReplaceText(std::string_view text) {
 }
 
 TextFieldAction TextFieldModel::Apply(int key) {
+  pastedToEnd_ = false;
   if (WantsEnd()) return TextFieldAction::kNone;
   TextFieldAction action = TextFieldAction::kNone;
   if (key::IsExtended(key)) {
@@ -104,6 +105,30 @@ TextFieldAction TextFieldModel::Printable(int code) {
     if (n_ == width) End(ending_.exit);
   }
   return TextFieldAction::kNone;
+}
+
+void TextFieldModel::Paste(char c) {
+  if (WantsEnd() || pastedToEnd_) return;
+  const int width = options_.width;
+  if (insert_ ? n_ >= width : p_ > width) return;
+  if (options_.upperCase && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (options_.digitsOnly && !(c >= '0' && c <= '9')) return;
+  if (options_.yesNoOnly && c != 'Y' && c != 'N') return;
+  if (insert_) {
+    text_.insert(static_cast<std::size_t>(p_ - 1), 1, c);
+    text_.resize(static_cast<std::size_t>(width));
+    ++n_;
+  } else {
+    SetAt(p_, c);
+    if (p_ > n_) n_ = p_;
+  }
+  // The cursor stays on the last column rather than leave the field.
+  if (p_ < width) {
+    ++p_;
+  } else {
+    pastedToEnd_ = true;
+  }
+  if (n_ < p_) insert_ = false;
 }
 
 void TextFieldModel::Delete() {
@@ -261,6 +286,9 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
   };
   draw();
 
+  const AcceptInput paste(dos, AcceptInput::kPaste);
+  std::optional<AcceptInput> mouse;
+  if (options.mouse) mouse.emplace(dos, AcceptInput::kMouse);
   for (;;) {
     if (model.WantsEnd()) {
       const int refusal = keys != nullptr ? keys->Refusal(ctx, model) : 0;
@@ -273,8 +301,14 @@ FieldExit EditTextField(EditContext& ctx, std::string& value, const TextFieldOpt
     }
     ShowKeyStatus(ctx);
     ShowClock(ctx);
-    const int key = dos.ReadKeyNoWait();
+    int key = dos.ReadKeyNoWait();
+    if (key::IsMouse(key)) key = FieldKeyOfMouse(state, key, row, column, width, options.listCell);
     if (key == 0) continue;
+    if (key::IsPasted(key)) {
+      model.Paste(static_cast<char>(key::PastedCharacter(key)));
+      draw();
+      continue;
+    }
     state.LastKey = key;
     if (keys == nullptr || !keys->Take(ctx, model, key)) {
       switch (model.Apply(key)) {

@@ -65,6 +65,10 @@ struct TextFieldOptions {
   int column = 1;
   std::uint8_t colour = 0x4f;
   TextFieldKeys* keys = nullptr;
+  // A click outside the field ends it (see FieldKeyOfMouse), and in a list
+  // cell the wheel is Up and Down; the field chain and the list editor set
+  // this.
+  bool mouse = false;
 };
 
 enum class TextFieldAction {
@@ -80,6 +84,10 @@ class TextFieldModel {
   TextFieldModel(std::string_view entry, TextFieldOptions options, FieldEditState& state);
 
   TextFieldAction Apply(int key);
+  // A pasted character: typed as a character is, but only while it fits,
+  // so that a paste never ends the field; one the field's rules refuse is
+  // dropped.
+  void Paste(char c);
 
   // True when the field asks to end (a key ended it, or the cursor moved
   // past the last column).
@@ -128,6 +136,7 @@ class TextFieldModel {
   int n_ = 0;
   int p_ = 1;
   bool insert_ = false;
+  bool pastedToEnd_ = false;  // a paste filled the last column: the rest is cut
   FieldEnding ending_;
 };
 

@@ -122,6 +122,25 @@ TEST_F(HelpViewerTest, FifteenRecordsAreTwoPagesWithTenLinesOnTheFirst) {
   Show(1);
 }
 
+// The mouse: the wheel or a click on the page prompt turns the page, a
+// click on the footer closes the help; clicks elsewhere do nothing.
+TEST_F(HelpViewerTest, TheMouseTurnsPagesAndCloses) {
+  using key::Mouse;
+  using key::MouseEvent;
+  HelpSource source;
+  source.topics = {TopicOf("Long topic", 14)};
+  OpenHelp(source);
+  console.Key(Mouse(MouseEvent::kClick, 10, 30))  // the body: nothing
+      .Then([&] { EXPECT_EQ(BodyAt(8), "line 1"); })
+      .Key(Mouse(MouseEvent::kWheelDown, 10, 30))
+      .Then([&] { EXPECT_EQ(BodyAt(8), "line 11"); })
+      .Key(Mouse(MouseEvent::kClick, 19, 25))  // the prompt
+      .Then([&] { EXPECT_EQ(BodyAt(8), "line 1"); })
+      .Key(Mouse(MouseEvent::kClick, 22, 35));  // "ESC to Quit Help"
+  Show(1);
+  EXPECT_TRUE(console.ScriptDone());
+}
+
 TEST_F(HelpViewerTest, EscOnTheSecondPagePromptClosesAtOnce) {
   HelpSource source;
   source.topics = {TopicOf("Long topic", 20)};

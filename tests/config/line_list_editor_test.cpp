@@ -281,6 +281,25 @@ TEST_F(LineListSessionTest, InsertAndRepeatOnLine3Of5) {
   }
 }
 
+// A click on a line of the window moves there; the wheel moves up and
+// down; a click below the last line does nothing.
+TEST_F(LineListSessionTest, TheMouseOnTheList) {
+  WriteList(Numbered(5));
+  console.Key(key::Mouse(key::MouseEvent::kClick, 10, 12));  // line 4
+  Check([this] { EXPECT_EQ(console.Screen().Cursor().row, 10); });
+  console.Key(key::Mouse(key::MouseEvent::kWheelUp, 15, 40));
+  Check([this] { EXPECT_EQ(console.Screen().Cursor().row, 9); });
+  console.Key(key::Mouse(key::MouseEvent::kClick, 15, 12));  // no line there
+  Check([this] { EXPECT_EQ(console.Screen().Cursor().row, 10) << "as Enter: the next line"; });
+  console.Key(key::Mouse(key::MouseEvent::kWheelUp, 15, 40));
+  console.Type("C:\\X");
+  console.Keys({key::kEscape, 'Y'});
+  Run();
+  std::vector<std::string> expected = Numbered(5);
+  expected[2] = "C:\\X\\BLT3";
+  EXPECT_EQ(root.ReadFile(kHostFile), PathRecords(expected));
+}
+
 TEST_F(LineListSessionTest, DeleteClosesTheGapOrMovesUpFromTheLastLine) {
   WriteList(Numbered(5));
   console.Keys({key::kDown, key::kAltD});

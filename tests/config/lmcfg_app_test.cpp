@@ -437,7 +437,6 @@ TEST_F(LmcfgAppTest, LineInputWidthsKeysAndBell) {
     dos.Locate(5, 10);
     state.AnswerWidth = c.width;
     state.AnswerUpperCase = c.upper;
-    state.BackspaceEcho = "\x1d \x1d";
     for (int code : c.keys) console.Key(code);
     app.LineInput();
     EXPECT_TRUE(console.ScriptDone());
@@ -521,6 +520,50 @@ TEST_F(LmcfgAppTest, NoAtQuitGoesBackToTheMenu) {
   QuitWithoutSaving();
   EXPECT_EQ(RunApp(app), 0);
   EXPECT_EQ(visits, "D");
+}
+
+// Ctrl-C or Ctrl-Break at either question writes nothing: back to the
+// menu, from where the run goes on as usual.
+TEST_F(LmcfgAppTest, InterruptAtTheQuitQuestionsGoesBackToTheMenu) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // from the menu
+  };
+  const Case cases[] = {
+      {"Ctrl-C at Quit?", {key::kEscape, key::kCtrlC}},
+      {"Ctrl-Break at Quit?", {key::kEscape, key::kCtrlBreak}},
+      {"Ctrl-C at Save?", {key::kEscape, key::kEnter, key::kCtrlC}},
+      {"Ctrl-Break at Save?", {key::kEscape, 'y', key::kCtrlBreak}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LmcfgApp app(dos);
+    std::string visits;
+    RecordVisits(app, visits);
+    for (int code : c.keys) console.Key(code);
+    console.Then([&] { EXPECT_EQ(Highlighted(app), 1) << console.Dump(); }).Key('d');
+    QuitWithoutSaving();
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(visits, "D");
+    EXPECT_EQ(FilesIn("BBS"), std::set<std::string>{"LMCONF.@@@"}) << "nothing saved";
+  }
+}
+
+// A click on a menu item opens it; the wheel moves the highlight; a click
+// beside the items does nothing.
+TEST_F(LmcfgAppTest, TheMouseOnTheMenu) {
+  LmcfgApp app(dos);
+  std::string visits;
+  RecordVisits(app, visits);
+  console.Key(key::Mouse(key::MouseEvent::kClick, 13, 30))  // [D]
+      .Then([&] { EXPECT_EQ(Highlighted(app), 4) << "back on [D]"; })
+      .Key(key::Mouse(key::MouseEvent::kClick, 5, 30))      // no item there
+      .Key(key::Mouse(key::MouseEvent::kWheelDown, 1, 1))
+      .Then([&] { EXPECT_EQ(Highlighted(app), 5) << console.Dump(); })
+      .Key(key::kEnter);
+  QuitWithoutSaving();
+  EXPECT_EQ(RunApp(app), 0);
+  EXPECT_EQ(visits, "DE");
 }
 
 TEST_F(LmcfgAppTest, SaveWritesSrconfigAndTheSecondRunKeepsBackups) {

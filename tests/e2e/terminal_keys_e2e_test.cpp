@@ -283,3 +283,56 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
 
 }  // namespace
 }  // namespace lumora
+
+namespace lumora {
+namespace {
+
+using testing::Child;
+using testing::XDisplay;
+
+// The mouse in xterm: a click and the wheel reach the program as events at
+// the cell under the pointer (keytest logs them); with LUMORA_MOUSE=0 the
+// terminal is not asked for them and a click is nothing.
+TEST(TerminalMouseTest, ClicksAndTheWheelArriveAtTheirCellInXterm) {
+  if (!XDisplay::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed (./dev installs them)";
+  if (!FindOnPath("xterm")) GTEST_SKIP() << "xterm is not installed";
+  const std::string keytest = std::string(LUMORA_BIN_DIR) + "/keytest";
+  ASSERT_TRUE(std::filesystem::exists(keytest)) << keytest;
+  for (const bool mouse : {true, false}) {
+    SCOPED_TRACE(mouse ? "mouse on" : "LUMORA_MOUSE=0");
+    XDisplay display;
+    ASSERT_TRUE(display.Ok()) << "Xvfb did not start";
+    const std::string log = display.Home() + "/keys.log";
+    const std::string title = std::string("lumora-mouse-") + (mouse ? "on" : "off");
+    const std::string inner = std::string(mouse ? "" : "LUMORA_MOUSE=0 ") + Quoted(keytest) +
+                              " --log " + Quoted(log);
+    Child terminal = testing::Spawn(Xterm(title, {}, inner), display.Environment());
+    ASSERT_GT(terminal.Pid(), 0);
+    ASSERT_TRUE(display.FocusWindow(title)) << "no window " << title;
+    ASSERT_TRUE(Poll([&] { return LogStarted(log); }, 20s)) << "keytest did not start";
+    std::this_thread::sleep_for(200ms);
+
+    ASSERT_TRUE(display.ClickCell(title, 5, 10, 1));
+    if (mouse) {
+      ASSERT_TRUE(Poll([&] { return LoggedNames(log).size() >= 1; }, 10s)) << "no click arrived";
+      EXPECT_EQ(LoggedNames(log)[0], "Click 5,10");
+      ASSERT_TRUE(display.ClickCell(title, 12, 40, 4));
+      ASSERT_TRUE(display.ClickCell(title, 20, 79, 5));
+      ASSERT_TRUE(Poll([&] { return LoggedNames(log).size() >= 3; }, 10s)) << "no wheel arrived";
+      EXPECT_EQ(LoggedNames(log)[1], "WheelUp 12,40");
+      EXPECT_EQ(LoggedNames(log)[2], "WheelDown 20,79");
+    } else {
+      // The key after the click is the first thing logged.
+      display.Key("a");
+      ASSERT_TRUE(Poll([&] { return LoggedNames(log).size() >= 1; }, 10s));
+      EXPECT_EQ(LoggedNames(log)[0], "'a'");
+    }
+    display.Key("Escape");
+    std::this_thread::sleep_for(100ms);
+    display.Key("Escape");
+    EXPECT_TRUE(terminal.WaitForExit(10s)) << "keytest did not end on Esc Esc";
+  }
+}
+
+}  // namespace
+}  // namespace lumora

@@ -86,10 +86,22 @@ TEST_F(LmrasmTest, MenuKeysChooseTheItems) {
        {key::kUp, key::kDown, key::kEnter, '8'}, {1}},
       {"F1 leaves like item 8", {key::kF1}, {}},
       {"the selection starts at 1 each time", {key::kDown, key::kDown, key::kDown, '1', key::kEnter, '8'}, {1, 1}},
+      {"a click on item 4", {key::Mouse(key::MouseEvent::kClick, 10, 30), '8'}, {4}},
+      {"a click beside the items does nothing",
+       {key::Mouse(key::MouseEvent::kClick, 10, 70), key::Mouse(key::MouseEvent::kClick, 16, 30), '3', '8'},
+       {3}},
+      {"the wheel moves the selection",
+       {key::Mouse(key::MouseEvent::kWheelDown, 1, 1), key::Mouse(key::MouseEvent::kWheelDown, 1, 1),
+        key::Mouse(key::MouseEvent::kWheelDown, 1, 1), key::Mouse(key::MouseEvent::kWheelUp, 1, 1),
+        key::kEnter, '8'},
+       {3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     calls.clear();
+    // The mouse acts on the menu once it is shown (a click typed ahead of
+    // it is nothing).
+    if (key::IsMouse(c.keys.front())) console.Pause(Millis(1));
     for (int k : c.keys) console.Key(k);
     EXPECT_EQ(RunApp(), 0);
     EXPECT_EQ(calls, c.calls);

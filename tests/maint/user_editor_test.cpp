@@ -209,6 +209,18 @@ const FieldRuleCase kFieldRules[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, FieldRuleTest, ::testing::ValuesIn(kFieldRules),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A click on another field of the user screen goes there.
+TEST_F(UserEditorTest, AClickOnAFieldGoesThere) {
+  MakeBoard({{"ALICE ADAMS"}, {"SAM SMILEY"}});
+  console.Type("sam\r");
+  console.Key(key::Mouse(key::MouseEvent::kClick, 6, 25));  // City/State
+  console.Key(key::kAltC).Type("shelbyville").Key(key::kEscape);
+  console.Type("Q\r");
+  RunEditor();
+  EXPECT_EQ(Stored(2).Get(user_field::kCityState), "SHELBYVILLE");
+  EXPECT_EQ(Stored(2).Get(user_field::kName), "SAM SMILEY");
+}
+
 TEST_F(UserEditorTest, RepeatFindsTheNextUserInTheSameIndexFileThenFails) {
   MakeBoard({{"SAM SMILEY"}, {"JOHN SMITH"}, {"SMITH JOHN"}});
   console.Type("SMI\r");
@@ -447,6 +459,24 @@ TEST_F(UserEditorTest, MapSetsRegistrationAndCoSysopBitsAndPages) {
   ASSERT_EQ(ext.size(), layout.L);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(ext.data());
   EXPECT_TRUE(GetFlag(std::span(bytes + layout.FlagSet3Offset, layout.B), 0));
+}
+
+// A click on a cell of the map goes there; a click elsewhere on the page
+// moves on as Enter would.
+TEST_F(UserEditorTest, AClickOnAMapCellGoesThere) {
+  MakeBoard({{"ALICE", 100}}, 45);
+  console.Type("ALICE\r").Key(key::kAltM);
+  console.Key(key::Mouse(key::MouseEvent::kClick, 9, 34)).Type("x");   // co-sysop in conference 2
+  console.Key(key::Mouse(key::MouseEvent::kClick, 7, 73)).Type("x");   // conference 12 registered
+  console.Key(key::kEscape);
+  console.Key(key::kEscape).Type("Q\r");
+  RunEditor();
+  const UserRecord r = Stored(1);
+  EXPECT_TRUE(GetFlag(r.Area(user_field::kRegistrationFlags), 12));
+  EXPECT_FALSE(GetFlag(r.Area(user_field::kRegistrationFlags), 2));
+  const std::string cosysop = root.ReadFile("BBS/COSYSOP");
+  ASSERT_EQ(cosysop.size(), kCoSysopRecordLength);
+  EXPECT_EQ(static_cast<std::uint8_t>(cosysop[0]) & 0x07, 0x04) << "co-sysop in conference 2 only";
 }
 
 TEST_F(UserEditorTest, ALevelZeroUserPassedInTheMapKeepsTheTimeUsedTheEditorSaves) {

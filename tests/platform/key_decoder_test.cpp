@@ -254,10 +254,10 @@ TEST(KeyDecoder, SeveralKeysInOneRead) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   const std::string unknown[] = {
-      "\x1b[200~",        // bracketed paste start
+      "\x1b[201~",        // the end of a paste that never started
       "\x1b[?1;2c",       // device attributes reply
       "\x1b[12;40R",      // cursor position report
-      "\x1b[<0;10;5M",    // SGR mouse
+      "\x1b[<0;10;5m",    // SGR mouse: a release
       "\x1b[I",           // focus in
       "\x1b[O",           // focus out
       "\x1b[99~",
@@ -321,7 +321,7 @@ TEST(KeyDecoder, OpenSequencesAtTheDelay) {
       {"\x1b", "Esc"},
       {"\x1b\x1b", "Esc Esc"},
       {"\x1bO", "Alt-O"},
-      {"\x1b[", "Esc '['"},
+      {"\x1b[", "Esc"},                // the "[" is part of a key: never typed
       {"\x1b[1;5", ""},                 // from the terminal, cut short: dropped
       {"\x1b[[", ""},
       {"\x1bO5", ""},
@@ -361,6 +361,143 @@ TEST(KeyDecoder, AltLetterOrEscThenLetterAcrossReads) {
     decoder.Feed("\x1b[A", kT0 + milliseconds(100));
     EXPECT_EQ(Names(Take(decoder, kT0 + milliseconds(100))), "Up");
   }
+}
+
+// A slow link delivers a key's ESC, then the rest of its sequence after the
+// delay: the ESC was the Esc key by then, but the rest is never read as
+// typed characters (at a prompt, "[" and "B" would have been answers).
+TEST(KeyDecoder, LateRestOfASequenceIsDropped) {
+  struct Case {
+    std::string late;
+    milliseconds after;
+    std::string keys;  // after the Esc
+  };
+  const Case cases[] = {
+      {"[B", milliseconds(120), ""},
+      {"OA", milliseconds(200), ""},
+      {"[1;5D", milliseconds(400), ""},
+      {"[B", milliseconds(1400), ""},
+      {"[Bx", milliseconds(120), "'x'"},                  // what follows the rest is typed
+      {"[B", milliseconds(1600), "'[' 'B'"},              // long after: typed by hand
+      {"O", milliseconds(120), "'O'"},                    // a letter alone is a letter
+      {"O\r", milliseconds(120), "'O' Enter"},
+      {"r", milliseconds(120), "'r'"},
+      {"\x1b[A", milliseconds(120), "Up"},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", kT0);
+    EXPECT_EQ(decoder.Next(kT0 + milliseconds(50)), kEscape);
+    decoder.Feed(c.late, kT0 + c.after);
+    EXPECT_EQ(Names(Take(decoder, kT0 + c.after + milliseconds(100))), c.keys)
+        << testing::PrintToString(c.late) << " after " << c.after.count() << " ms";
+  }
+  {
+    // The "[" and the rest in two more pieces.
+    KeyDecoder decoder;
+    decoder.Feed("\x1b", kT0);
+    EXPECT_EQ(decoder.Next(kT0 + milliseconds(60)), kEscape);
+    decoder.Feed("[", kT0 + milliseconds(70));
+    decoder.Feed("B", kT0 + milliseconds(90));
+    decoder.Feed("n", kT0 + milliseconds(200));
+    EXPECT_EQ(Names(Take(decoder, kT0 + milliseconds(300))), "'n'");
+  }
+}
+
+// Between the paste marks every character is pasted text, never a key:
+// no Enter, no Esc, no function key; a paste may arrive in any pieces.
+TEST(KeyDecoder, BracketedPasteIsTextOnly) {
+  auto pasted = [](std::string_view text) {
+    std::vector<int> codes;
+    for (char c : text) codes.push_back(Pasted(static_cast<unsigned char>(c)));
+    return codes;
+  };
+  {
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[200~[A] Conference\r\n\x1b[B\x1bOP\tx\x1b[201~b"),
+              [&] {
+                std::vector<int> codes = pasted("[A] Conference[BOPx");
+                codes.push_back('b');
+                return codes;
+              }());
+  }
+  {
+    // UTF-8 in the paste is CP437 where it can be; the rest is dropped.
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, "\x1b[200~\xc3\xa9\xe2\x82\xac\xe2\x95\x94\x1b[201~"),
+              (std::vector<int>{Pasted(0x82), Pasted(0xC9)}));
+  }
+  {
+    // In pieces, the end mark split too.
+    KeyDecoder decoder;
+    const std::string bytes = "\x1b[200~ab\xc3\xa9\x1b[201~\r";
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      decoder.Feed(bytes.substr(i, 1), kT0 + milliseconds(i));
+      for (int code : Take(decoder, kT0 + milliseconds(i))) codes.push_back(code);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{Pasted('a'), Pasted('b'), Pasted(0x82), kEnter}));
+  }
+  {
+    // A paste whose end is lost ends when nothing came for a while.
+    KeyDecoder decoder;
+    decoder.Feed("\x1b[200~ab", kT0);
+    EXPECT_EQ(Take(decoder, kT0), pasted("ab"));
+    EXPECT_TRUE(decoder.InPaste());
+    decoder.Feed("\r", kT0 + KeyDecoder::kPasteIdle);
+    EXPECT_EQ(Names(Take(decoder, kT0 + KeyDecoder::kPasteIdle)), "Enter");
+  }
+}
+
+// SGR mouse reports: a left press and the wheel are events at the cell
+// (with or without Shift, Ctrl, Meta); releases, other buttons and motion
+// are nothing; a report split across reads is still one.
+TEST(KeyDecoder, MouseReports) {
+  using key::Mouse;
+  using key::MouseEvent;
+  struct Case {
+    std::string bytes;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;5M", {Mouse(MouseEvent::kClick, 5, 10)}},
+      {"\x1b[<0;10;5m", {}},
+      {"\x1b[<16;3;2M", {Mouse(MouseEvent::kClick, 2, 3)}},  // with Ctrl
+      {"\x1b[<2;10;5M", {}},                                  // the right button
+      {"\x1b[<32;10;5M", {}},                                 // motion
+      {"\x1b[<64;80;25M\x1b[<65;1;1M",
+       {Mouse(MouseEvent::kWheelUp, 25, 80), Mouse(MouseEvent::kWheelDown, 1, 1)}},
+      {"\x1b[<0;300;5M", {}},  // beyond what a cell can be
+      {"\x1b[<0;10;5Mq", {Mouse(MouseEvent::kClick, 5, 10), 'q'}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.codes) << testing::PrintToString(c.bytes);
+  }
+  KeyDecoder split;
+  split.Feed("\x1b[<0;1", kT0);
+  split.Feed("2;7M", kT0 + milliseconds(20));
+  EXPECT_EQ(Take(split, kT0 + milliseconds(20)), (std::vector<int>{Mouse(MouseEvent::kClick, 7, 12)}));
+  EXPECT_EQ(KeyName(Mouse(MouseEvent::kWheelUp, 3, 4)), "WheelUp 3,4");
+}
+
+// With the line's marks on, a break is Ctrl-Break and a marked 0xFF byte
+// the byte; a NUL is still no key.
+TEST(KeyDecoder, BreakMarks) {
+  KeyDecoder decoder;
+  decoder.SetBreakMarks(true);
+  EXPECT_EQ(Names(DecodeAll(decoder, std::string("a\xff\0\0b", 5))), "'a' Ctrl-Break 'b'");
+  EXPECT_EQ(Names(DecodeAll(decoder, std::string("\xff\0xy\0", 5))), "'y'");
+  decoder.SetMetaForm(KeyDecoder::MetaForm::kHighBitByte);
+  EXPECT_EQ(Names(DecodeAll(decoder, "\xff\xff\xe1")), "Alt-A");
+  // Split anywhere.
+  KeyDecoder split;
+  split.SetBreakMarks(true);
+  split.Feed("\xff", kT0);
+  split.Feed(std::string("\0", 1), kT0 + milliseconds(10));
+  EXPECT_EQ(split.Next(kT0 + milliseconds(10)), 0);
+  split.Feed(std::string("\0", 1), kT0 + milliseconds(20));
+  EXPECT_EQ(split.Next(kT0 + milliseconds(20)), kCtrlBreak);
 }
 
 TEST(KeyDecoder, DelayRestartsWithEveryByteOfASequence) {

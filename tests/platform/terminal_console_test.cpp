@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -237,8 +239,11 @@ TEST_F(TerminalConsoleTest, CursorShapeFollowsTheScanLines) {
     console.Present();
     EXPECT_NE(output.Take().find("\x1b[?25l"), std::string::npos) << "hidden";
   }
-  // The terminal's own reset (Se) on the way out.
-  EXPECT_NE(output.Take().find("\x1b[2 q"), std::string::npos);
+  // The terminal's own shape on the way out (DECSCUSR 0), not terminfo's
+  // Se, which is a steady block on xterm.
+  const std::string after = output.Take();
+  EXPECT_NE(after.find("\x1b[0 q"), std::string::npos) << Readable(after);
+  EXPECT_EQ(after.find("\x1b[2 q"), std::string::npos) << Readable(after);
 }
 
 TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
@@ -250,7 +255,7 @@ TEST_F(TerminalConsoleTest, EightColourTerminalShowsBrightAsBold) {
   const std::string drawn = output.Take();
   EXPECT_NE(drawn.find("\x1b[33m"), std::string::npos) << Readable(drawn);
   EXPECT_NE(drawn.find("\x1b[44m"), std::string::npos) << Readable(drawn);
-  EXPECT_NE(drawn.find(";1m"), std::string::npos) << Readable(drawn);
+  EXPECT_NE(drawn.find("\x1b[1m"), std::string::npos) << "bold: " << Readable(drawn);
 }
 
 // True when `drawn` holds a select-graphic-rendition sequence (ESC [ n;n... m)
@@ -499,8 +504,9 @@ TEST_F(TerminalConsoleTest, SmallTerminalShowsANoticeUntilResized) {
   EXPECT_EQ(console.TerminalColumns(), 60);
   EXPECT_EQ(console.TerminalRows(), 20);
   const std::string notice = output.Take();
-  EXPECT_NE(notice.find("Lumora needs an 80x25 terminal (now 60x20)"), std::string::npos)
+  EXPECT_NE(notice.find("Lumora needs a terminal of 80x24 or more (now 60x20)."), std::string::npos)
       << Readable(notice);
+  EXPECT_NE(notice.find("press Ctrl-C to leave"), std::string::npos) << Readable(notice);
 
   // Keys typed while the screen cannot be seen do nothing.
   pty.Type("xy");
@@ -619,6 +625,7 @@ pid_t ForkHoldingTheTerminal(const Pty& pty, char mark,
   if (child < 0) return -1;
   if (child == 0) {
     close(ready[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
     TerminalConsole console(pty.Slave(), XtermOptions());
     console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
     console.Present();
@@ -658,13 +665,112 @@ bool WaitForExit(const Pty& pty, pid_t child, int& status) {
   return false;
 }
 
+// A job as a shell with job control makes one: a session leader whose
+// controlling terminal is the pty, and below it the program in the
+// terminal's foreground process group, so that a stop sent to the program
+// stops it. (In the test's own process group it might not: started by cron,
+// setsid or a tmux command, that group is orphaned and the kernel drops a
+// stop sent to it.) Both die with the test process.
+struct Job {
+  pid_t leader = -1;   // the test's child; ends with the program's exit status
+  pid_t program = -1;  // -1 when there is no job (the leader could not be made)
+};
+
+Job StartJobHoldingTheTerminal(const Pty& pty, char mark,
+                               const std::function<void(TerminalConsole&)>& then,
+                               std::string& out) {
+  Job job;
+  int ready[2];
+  if (pipe(ready) != 0) return job;
+  job.leader = fork();
+  if (job.leader < 0) return job;
+  if (job.leader == 0) {
+    close(ready[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (setsid() < 0 || ioctl(pty.Slave(), TIOCSCTTY, 0) != 0) std::_Exit(125);
+    // Handing the terminal to the program's group is done on both sides
+    // (as shells do), by whichever comes first; from the background that
+    // would raise SIGTTOU.
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, nullptr);
+    const pid_t program = fork();
+    if (program == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      setpgid(0, 0);
+      tcsetpgrp(pty.Slave(), getpid());
+      sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+      TerminalConsole console(pty.Slave(), XtermOptions());
+      console.Screen().Set(1, 1, Cell{static_cast<std::uint8_t>(mark), 0x07});
+      console.Present();
+      const pid_t self = getpid();
+      [[maybe_unused]] const ssize_t n = write(ready[1], &self, sizeof self);
+      then(console);
+      std::_Exit(0);
+    }
+    if (program < 0) std::_Exit(125);
+    close(ready[1]);
+    setpgid(program, program);
+    tcsetpgrp(pty.Slave(), program);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  close(ready[1]);
+  // Read the program's output while waiting, so it never blocks on it.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  std::string pid;
+  while (pid.size() < sizeof(pid_t) && std::chrono::steady_clock::now() < deadline) {
+    pollfd fds[2] = {{pty.Master(), POLLIN, 0}, {ready[0], POLLIN, 0}};
+    poll(fds, 2, 100);
+    pty.DrainInto(out);
+    if (fds[1].revents & POLLIN) {
+      char buffer[sizeof(pid_t)];
+      const ssize_t n = read(ready[0], buffer, sizeof buffer - pid.size());
+      if (n <= 0) break;
+      pid.append(buffer, static_cast<std::size_t>(n));
+    } else if (fds[1].revents & POLLHUP) {
+      break;
+    }
+  }
+  close(ready[0]);
+  if (pid.size() == sizeof(pid_t)) std::memcpy(&job.program, pid.data(), sizeof(pid_t));
+  return job;
+}
+
+// The process state letter of /proc/PID/stat ('T' when stopped).
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '?';
+}
+
+// Waits up to 20 s for `program` to stop, reading its output meanwhile (it
+// gives the terminal back before it stops, and must not block on writing).
+bool WaitUntilStopped(const Pty& pty, pid_t program, std::string& out) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pty.DrainInto(out);
+    if (ProcessState(program) == 'T') {
+      pty.DrainInto(out);
+      return true;
+    }
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 1);
+  }
+  return false;
+}
+
 // A stop from outside (SIGTSTP) gives the terminal back while the program
 // is stopped, and the program takes it again, repainted, when continued.
 TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   Pty pty;
   const termios shell = pty.SlaveModes();
   std::string out;
-  const pid_t child = ForkHoldingTheTerminal(
+  const Job job = StartJobHoldingTheTerminal(
       pty, 'S',
       [](TerminalConsole& console) {
         int code = 0;
@@ -672,7 +778,12 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         std::_Exit(code == 'q' ? 0 : 1);
       },
       out);
-  ASSERT_GT(child, 0);
+  if (job.leader > 0 && job.program < 0) {
+    int status = 0;
+    waitpid(job.leader, &status, 0);
+    GTEST_SKIP() << "no session of its own with the pty as its terminal";
+  }
+  ASSERT_GT(job.program, 0);
   // Reads the child's output until `done` holds or 20 s pass.
   auto collect = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -684,24 +795,22 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     return done();
   };
 
-  kill(child, SIGTSTP);
+  kill(job.program, SIGTSTP);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  pty.DrainInto(out);
+  ASSERT_TRUE(WaitUntilStopped(pty, job.program, out)) << "the stop did not stop it";
   EXPECT_GT(out.rfind(kLeaveAlternate), out.rfind(kEnterAlternate)) << Readable(out);
   EXPECT_GT(out.rfind(kAltSwitchOff), out.rfind(kAltSwitchOn)) << Readable(out);
   EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag) << "the shell's modes while stopped";
 
   out.clear();
-  kill(child, SIGCONT);
+  kill(job.program, SIGCONT);
   EXPECT_TRUE(collect([&] {
     return out.find(kEnterAlternate) != std::string::npos &&
            out.find(kAltSwitchOn) != std::string::npos && out.find('S') != std::string::npos;
   })) << Readable(out);
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u);
   pty.Type("q");
-  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q: " << Readable(out);
+  ASSERT_TRUE(WaitForExit(pty, job.leader, status)) << "the child never read the q: " << Readable(out);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "keys still read after the stop";
 }
 
@@ -711,7 +820,7 @@ TEST(TerminalStopTest, StopGivesTheTerminalBackAndContinueTakesItAgain) {
 TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
   Pty pty;
   std::string out;
-  const pid_t child = ForkHoldingTheTerminal(
+  const Job job = StartJobHoldingTheTerminal(
       pty, 'S',
       [](TerminalConsole& console) {
         for (std::uint8_t n = 0;; ++n) {
@@ -722,23 +831,18 @@ TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
         }
       },
       out);
-  ASSERT_GT(child, 0);
+  if (job.leader > 0 && job.program < 0) {
+    int status = 0;
+    waitpid(job.leader, &status, 0);
+    GTEST_SKIP() << "no session of its own with the pty as its terminal";
+  }
+  ASSERT_GT(job.program, 0);
   int status = 0;
   for (int stop = 0; stop < 200; ++stop) {
-    kill(child, SIGTSTP);
-    // The child gives the terminal back before it stops: read meanwhile, so
-    // it never waits on a full terminal buffer.
-    bool stopped = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-         !stopped && std::chrono::steady_clock::now() < deadline;) {
-      stopped = waitpid(child, &status, WNOHANG | WUNTRACED) == child && WIFSTOPPED(status);
-      pollfd fd{pty.Master(), POLLIN, 0};
-      if (!stopped) poll(&fd, 1, 1);
-      pty.DrainInto(out);
-      out.clear();
-    }
-    ASSERT_TRUE(stopped) << "stop " << stop;
-    kill(child, SIGCONT);
+    kill(job.program, SIGTSTP);
+    ASSERT_TRUE(WaitUntilStopped(pty, job.program, out)) << "stop " << stop;
+    out.clear();
+    kill(job.program, SIGCONT);
     // Let it run a little (up to 2 ms), so the next stop lands elsewhere.
     pollfd fd{pty.Master(), POLLIN, 0};
     poll(&fd, 1, stop % 3);
@@ -752,7 +856,7 @@ TEST(TerminalStopTest, StopsAtAnyMomentOfTheMainLoopAreEachTakenBack) {
   }
   EXPECT_EQ(pty.SlaveModes().c_lflag & (ICANON | ECHO | ISIG), 0u) << "the terminal was not taken back";
   pty.Type("q");
-  ASSERT_TRUE(WaitForExit(pty, child, status)) << "the child never read the q";
+  ASSERT_TRUE(WaitForExit(pty, job.leader, status)) << "the child never read the q";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
@@ -835,6 +939,147 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return "Other";
     });
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+TEST_F(TerminalConsoleTest, AResizeToTheSameSizeSendsNothing) {
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  console.Screen().Set(3, 3, Cell{'a', 0x1F});
+  console.Present();
+  output.Take();
+  raise(SIGWINCH);
+  console.Present();
+  EXPECT_EQ(Readable(output.Take()), "");
+}
+
+// At 80x24 every row with something on it is shown; a larger terminal has
+// the screen in its middle.
+TEST_F(TerminalConsoleTest, TwentyFourRowsAndLargerTerminals) {
+  pty.Resize(80, 24);
+  TerminalConsole console(pty.Slave(), XtermOptions());
+  CellScreen& screen = console.Screen();
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 13) continue;
+    screen.Set(row, 40, Cell{static_cast<std::uint8_t>('A' + row - 1), 0x07});
+  }
+  screen.SetCursor(CursorState{25, 41, true, 6, 7});
+  console.Present();
+  const std::string drawn = output.Take();
+  for (int row = 1; row <= 25; ++row) {
+    if (row == 13) continue;
+    EXPECT_NE(drawn.find(static_cast<char>('A' + row - 1)), std::string::npos) << "row " << row;
+  }
+  // Row 25 is the terminal's last row (row 13 is left out).
+  EXPECT_NE(drawn.find("\x1b[24;40HY"), std::string::npos) << Readable(drawn);
+
+  pty.Resize(120, 35);
+  raise(SIGWINCH);
+  console.Present();
+  const std::string centred = output.Take();
+  // Row 1, column 40 of the screen is terminal row 6, column 60.
+  const std::size_t first = centred.find("\x1b[6;60H");
+  ASSERT_NE(first, std::string::npos) << Readable(centred);
+  EXPECT_LT(centred.find('A', first), centred.find("\x1b[7d", first)) << Readable(centred);
+}
+
+// While the terminal is too small, Ctrl-C ends the program as an interrupt
+// does (writing nothing), with the terminal given back.
+TEST(TerminalTooSmallTest, CtrlCEndsTheProgram) {
+  Pty pty;
+  const termios shell = pty.SlaveModes();
+  std::string out;
+  const pid_t child = ForkHoldingTheTerminal(
+      pty, 'S',
+      [](TerminalConsole& console) {
+        for (;;) console.ReadKey(std::chrono::steady_clock::now() + 20s);
+      },
+      out);
+  ASSERT_GT(child, 0);
+  pty.Resize(60, 20);
+  kill(child, SIGWINCH);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (out.find("Ctrl-C to leave") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{pty.Master(), POLLIN, 0};
+    poll(&fd, 1, 20);
+    pty.DrainInto(out);
+  }
+  ASSERT_NE(out.find("Ctrl-C to leave"), std::string::npos) << Readable(out);
+  pty.Type("x\x03");
+  int status = 0;
+  ASSERT_TRUE(WaitForExit(pty, child, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_EQ(pty.SlaveModes().c_lflag, shell.c_lflag);
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// Bracketed paste and the Alt switch are xterm's controls: set (and put
+// back) where the terminal takes them, never sent to one that does not.
+TEST_F(TerminalConsoleTest, XtermControlsOnlyWhereTheTerminalTakesThem) {
+  {
+    TerminalConsole console(pty.Slave(), XtermOptions());
+    console.Present();
+    const std::string opened = output.Take();
+    EXPECT_NE(opened.find("\x1b[?2004h"), std::string::npos) << Readable(opened);
+    EXPECT_NE(opened.find(kAltSwitchOn), std::string::npos) << Readable(opened);
+  }
+  EXPECT_NE(output.Take().find("\x1b[?2004l"), std::string::npos);
+  try {
+    {
+      TerminalConsole console(pty.Slave(), XtermOptions("vt100"));
+      console.Present();
+    }
+    const std::string all = output.Take();
+    EXPECT_EQ(all.find("\x1b[?2004"), std::string::npos) << Readable(all);
+    EXPECT_EQ(all.find("\x1b[?1036"), std::string::npos) << Readable(all);
+  } catch (const TerminalError&) {
+    GTEST_SKIP() << "no terminfo entry for vt100";
+  }
+}
+
+}  // namespace
+}  // namespace lumora
+
+namespace lumora {
+namespace {
+
+// A terminal that cannot place its cursor is refused with a message that
+// says so; nothing is sent to it.
+TEST_F(TerminalConsoleTest, ATerminalWithoutCursorAddressingIsRefused) {
+  for (const char* term : {"dumb", "lpr"}) {
+    try {
+      TerminalConsole console(pty.Slave(), XtermOptions(term));
+      ADD_FAILURE() << term << " was taken";
+    } catch (const TerminalError& error) {
+      const std::string message = error.what();
+      if (message.find("unknown terminal type") != std::string::npos) continue;
+      EXPECT_NE(message.find("cannot place its cursor"), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(Readable(output.Take()), "");
+}
+
+// LUMORA_CHARSET=acs: the box lines through the terminal's line drawing,
+// everything else as ASCII; no byte above 0x7F reaches the terminal.
+TEST_F(TerminalConsoleTest, LineDrawingCharsetSendsOnlyAscii) {
+  TerminalOptions options = XtermOptions();
+  options.charset = "acs";
+  TerminalConsole console(pty.Slave(), options);
+  const std::uint8_t row[] = {0xC9, 0xCD, 0xBB, 0x82, 0x01};
+  for (int i = 0; i < 5; ++i) console.Screen().Set(1, 1 + i, Cell{row[i], 0x07});
+  console.Present();
+  const std::string drawn = output.Take();
+  EXPECT_NE(drawn.find("\x1b(0lqk\x1b(Be"), std::string::npos) << Readable(drawn);
+  for (char c : drawn) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << Readable(drawn);
+}
 
 }  // namespace
 }  // namespace lumora

@@ -100,21 +100,91 @@ TEST(LookOfAttributeTest, MapsDosColoursToCursesColours) {
   }
 }
 
-TEST(SizeNoticeTest, CentresTheNoticeAndCutsItToTheWidth) {
+TEST(SizeNoticeTest, SaysWhatIsNeededAndHowToLeaveCentredAndCut) {
   EXPECT_TRUE(TerminalFitsScreen(80, 25));
+  EXPECT_TRUE(TerminalFitsScreen(80, 24));
   EXPECT_TRUE(TerminalFitsScreen(200, 60));
   EXPECT_FALSE(TerminalFitsScreen(79, 25));
-  EXPECT_FALSE(TerminalFitsScreen(80, 24));
+  EXPECT_FALSE(TerminalFitsScreen(80, 23));
 
-  const SizeNotice notice = SizeNoticeFor(60, 20);
-  EXPECT_EQ(notice.text, "Lumora needs an 80x25 terminal (now 60x20)");
-  EXPECT_EQ(notice.row, 9);
-  EXPECT_EQ(notice.col, (60 - static_cast<int>(notice.text.size())) / 2);
+  const std::vector<SizeNotice> notice = SizeNoticeFor(70, 20);
+  ASSERT_EQ(notice.size(), 2u);
+  EXPECT_EQ(notice[0].text, "Lumora needs a terminal of 80x24 or more (now 70x20).");
+  EXPECT_EQ(notice[1].text, "Make the window larger, or press Ctrl-C to leave without saving.");
+  EXPECT_EQ(notice[0].row, 9);
+  EXPECT_EQ(notice[1].row, 10);
+  EXPECT_EQ(notice[0].col, (70 - static_cast<int>(notice[0].text.size())) / 2);
 
-  const SizeNotice narrow = SizeNoticeFor(20, 1);
-  EXPECT_EQ(narrow.text, "Lumora needs an 80x2");
-  EXPECT_EQ(narrow.row, 0);
-  EXPECT_EQ(narrow.col, 0);
+  const std::vector<SizeNotice> narrow = SizeNoticeFor(20, 1);
+  ASSERT_EQ(narrow.size(), 1u);
+  EXPECT_EQ(narrow[0].text, "Lumora needs 80x24 (");
+  EXPECT_EQ(narrow[0].row, 0);
+  EXPECT_EQ(narrow[0].col, 0);
+}
+
+// A screen of a frame (double lines round the edge), a title on row 2 and
+// text on rows 5 and 24; the rest holds nothing but the frame's sides.
+CellScreen FramedScreen() {
+  CellScreen screen;
+  for (int col = 1; col <= 80; ++col) {
+    screen.Set(1, col, Cell{0xCD, 0x1F});
+    screen.Set(25, col, Cell{0xCD, 0x1F});
+  }
+  for (int row = 2; row <= 24; ++row) {
+    screen.Set(row, 1, Cell{0xBA, 0x1F});
+    screen.Set(row, 80, Cell{0xBA, 0x1F});
+  }
+  for (int row : {2, 5, 24}) screen.Set(row, 30, Cell{'x', 0x1F});
+  screen.SetCursor(CursorState{5, 31, true, 6, 7});
+  return screen;
+}
+
+TEST(ScreenPlacementTest, LargerTerminalsShowTheScreenInTheirMiddle) {
+  const CellScreen screen = FramedScreen();
+  EXPECT_EQ(PlaceScreen(screen, 80, 25, 0), (ScreenPlacement{0, 0, 0}));
+  EXPECT_EQ(PlaceScreen(screen, 120, 40, 0), (ScreenPlacement{7, 20, 0}));
+  EXPECT_EQ(PlaceScreen(screen, 81, 26, 0), (ScreenPlacement{0, 0, 0}));
+  const ScreenPlacement wide = PlaceScreen(screen, 100, 24, 0);
+  EXPECT_EQ(wide.left, 10);
+  EXPECT_EQ(wide.top, 0);
+  EXPECT_NE(wide.leftOut, 0);
+}
+
+TEST(ScreenPlacementTest, TwentyFourRowsLeaveOutARowThatHoldsNothing) {
+  CellScreen screen = FramedScreen();
+  // The lowest row with nothing but the frame's sides.
+  ScreenPlacement place = PlaceScreen(screen, 80, 24, 0);
+  EXPECT_EQ(place.leftOut, 23);
+  EXPECT_EQ(place.TerminalRow(22), 21);
+  EXPECT_EQ(place.TerminalRow(23), -1);
+  EXPECT_EQ(place.TerminalRow(24), 22);
+  EXPECT_EQ(place.TerminalRow(25), 23);
+  // Kept while it stays empty, even where a lower one would do.
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 12).leftOut, 12);
+  // Never the cursor's row, nor a row that gets text.
+  screen.SetCursor(CursorState{12, 3, true, 6, 7});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 12).leftOut, 23);
+  screen.Set(23, 40, Cell{'m', 0x1F});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 23).leftOut, 22);
+  // A hidden cursor does not hold its row.
+  screen.SetCursor(CursorState{22, 3, false, 6, 7});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 22).leftOut, 22);
+}
+
+TEST(ScreenPlacementTest, AFullScreenLeavesOutTheEdgeRowThatHoldsLess) {
+  CellScreen screen;
+  for (int row = 1; row <= 25; ++row) screen.Set(row, 1, Cell{'a', 0x07});
+  screen.Set(25, 2, Cell{'b', 0x07});  // row 25 holds more
+  screen.SetCursor(CursorState{10, 1, true, 6, 7});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 0).leftOut, 1);
+  screen.Set(1, 2, Cell{'b', 0x07});
+  screen.Set(1, 3, Cell{'b', 0x07});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 0).leftOut, 25);
+  // The cursor's row stays.
+  screen.SetCursor(CursorState{25, 1, true, 6, 7});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 0).leftOut, 1);
+  screen.SetCursor(CursorState{1, 1, true, 6, 7});
+  EXPECT_EQ(PlaceScreen(screen, 80, 24, 0).leftOut, 25);
 }
 
 TEST(CursorStyleTest, UsesTheTerminalsControlWhereItHasOne) {

@@ -29,10 +29,11 @@ class LmcfgEndToEndFixture : public ::testing::Test {
   // A file below the board's root, by host path.
   std::string Read(const std::string& relative) const { return board.ReadFile(relative); }
 
-  // Leaves the menu through the quit question and saves with Y; with
+  // Leaves the menu through the quit question and answers the save
+  // question with `save` (Y saves, N leaves without writing); with
   // helpAtQuit the help is opened and closed at the quit question first.
   // The program must end with 0 and give the terminal back.
-  static void QuitAndSave(TmuxSession& session, bool helpAtQuit = false) {
+  static void QuitAndSave(TmuxSession& session, bool helpAtQuit = false, const char* save = "y") {
     session.SendKeys({"Escape"});
     ASSERT_TRUE(session.WaitForText("Quit? (Y/N) :")) << session.CaptureText();
     if (helpAtQuit) {
@@ -46,7 +47,7 @@ class LmcfgEndToEndFixture : public ::testing::Test {
     }
     session.SendText("y");
     ASSERT_TRUE(session.WaitForText("Save configuration?")) << session.CaptureText();
-    session.SendText("y");
+    session.SendText(save);
     ASSERT_TRUE(session.WaitForText("Press a Key to terminate LMCFG")) << session.CaptureText();
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForExit());

@@ -63,10 +63,15 @@ TmuxSession::TmuxSession(const std::string& command, const std::string& workingD
   // status), so the shell writes it down.
   statusFile_ = "/tmp/" + socket_ + ".status";
   std::remove(statusFile_.c_str());
+  // The server is a daemon: should the test process be killed (a test
+  // past its timeout), a watcher ends the server and the program with it.
+  const std::string watcher = "(while kill -0 " + std::to_string(getpid()) +
+                              " 2>/dev/null; do sleep 1; done; tmux -L " + socket_ +
+                              " kill-server) </dev/null >/dev/null 2>&1 & ";
   // One invocation, so the pane is kept even when the program ends at once.
   Tmux({"start-server", ";", "set-option", "-g", "remain-on-exit", "on", ";",
         "new-session", "-d", "-s", target_, "-x", "80", "-y", "25", "-c", workingDir,
-        env + "; " + command + "; echo $? >'" + statusFile_ + "'"});
+        watcher + env + "; " + command + "; echo $? >'" + statusFile_ + "'"});
 }
 
 TmuxSession::~TmuxSession() {
@@ -87,6 +92,24 @@ void TmuxSession::SendKeys(const std::vector<std::string>& keys) {
 }
 
 void TmuxSession::SendText(const std::string& text) { Tmux({"send-keys", "-t", target_, "-l", text}); }
+
+void TmuxSession::Paste(const std::string& text) {
+  Tmux({"set-buffer", "-b", "e2e", text, ";", "paste-buffer", "-p", "-b", "e2e", "-t", target_});
+}
+
+void TmuxSession::Resize(int cols, int rows) {
+  Tmux({"resize-window", "-t", target_, "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
+void TmuxSession::SendBytes(std::string_view bytes) {
+  std::vector<std::string> args = {"send-keys", "-t", target_, "-H"};
+  for (char c : bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(c);
+    args.push_back({kHex[byte >> 4], kHex[byte & 15]});
+  }
+  Tmux(args);
+}
 
 std::vector<std::string> TmuxSession::Capture() {
   std::vector<std::string> rows;

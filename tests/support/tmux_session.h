@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumora::testing {
@@ -29,6 +30,13 @@ class TmuxSession {
   void SendKeys(const std::vector<std::string>& keys);
   // Literal text (UTF-8), typed as it stands.
   void SendText(const std::string& text);
+  // Pastes the text as a terminal does (bracketed, where the program asked
+  // for that).
+  void Paste(const std::string& text);
+  // Makes the window (and the program's terminal) cols x rows.
+  void Resize(int cols, int rows);
+  // Bytes written to the program's terminal as they are (no key names).
+  void SendBytes(std::string_view bytes);
 
   // The visible screen, one string per row (UTF-8).
   std::vector<std::string> Capture();

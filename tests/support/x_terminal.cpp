@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -32,7 +33,12 @@ std::vector<char*> Pointers(const std::vector<std::string>& strings) {
 // kDisplayFd.
 pid_t SpawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
                 int reportFd) {
-  std::vector<char*> args = Pointers(argv);
+  // Killed with the test process, should that be killed past its timeout
+  // (util-linux's setpriv, where it is installed).
+  static const std::optional<std::string> setpriv = FindOnPath("setpriv");
+  std::vector<std::string> command = argv;
+  if (setpriv) command.insert(command.begin(), {*setpriv, "--pdeathsig", "KILL", "--"});
+  std::vector<char*> args = Pointers(command);
   std::vector<char*> env = Pointers(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -182,6 +188,36 @@ int XDisplay::Xdotool(const std::vector<std::string>& args) const {
 void XDisplay::Key(const std::string& keys) const { Xdotool({"key", keys}); }
 
 void XDisplay::Type(const std::string& text) const { Xdotool({"type", text}); }
+
+bool XDisplay::ClickCell(const std::string& title, int row, int col, int button) const {
+  const auto xdotool = FindOnPath("xdotool");
+  if (!xdotool) return false;
+  // The title is the test's own, without quotes.
+  const std::string command = "DISPLAY=" + name_ + " " + *xdotool + " search --onlyvisible --name '" +
+                              title + "' getwindowgeometry --shell %@ 2>/dev/null";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return false;
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+  pclose(out);
+  auto value = [&](const std::string& key) {
+    const std::size_t at = text.find(key + "=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + key.size() + 1);
+  };
+  const int window = value("WINDOW");
+  const int width = value("WIDTH");
+  const int height = value("HEIGHT");
+  if (window <= 0 || width <= 0 || height <= 0) return false;
+  // xterm's inner border is 2 pixels on each side.
+  constexpr int kBorder = 2;
+  const int cellWidth = (width - 2 * kBorder) / 80;
+  const int cellHeight = (height - 2 * kBorder) / 25;
+  const int x = kBorder + (col - 1) * cellWidth + cellWidth / 2;
+  const int y = kBorder + (row - 1) * cellHeight + cellHeight / 2;
+  return Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                  "click", std::to_string(button)}) == 0;
+}
 
 bool XDisplay::FocusWindow(const std::string& title) const {
   const auto deadline = std::chrono::steady_clock::now() + 20s;

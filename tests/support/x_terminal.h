@@ -61,6 +61,10 @@ class XDisplay {
   void Key(const std::string& keys) const;
   // Types text ("é") as the keyboard would.
   void Type(const std::string& text) const;
+  // Clicks `button` (1 left, 4 and 5 the wheel) on the character cell at
+  // row and column (from 1) of the 80x25 terminal window with this title,
+  // from the window's size. False when there is no such window.
+  bool ClickCell(const std::string& title, int row, int col, int button) const;
   // Waits until a window with this title is shown and puts the pointer in
   // it, which gives it the keyboard on a display without a window manager.
   bool FocusWindow(const std::string& title) const;

@@ -61,6 +61,28 @@ TEST_F(FieldChainTest, WalksForwardAndBackAroundTheCircle) {
   Run(Table());
 }
 
+// A click on another field goes there, from a text field and from a number
+// field, keeping what was typed; a click in the field being edited or
+// where there is no field does nothing; an inactive field is no target.
+TEST_F(FieldChainTest, AClickGoesToTheFieldClicked) {
+  using key::Mouse;
+  using key::MouseEvent;
+  console.Key('x');
+  console.Key(Mouse(MouseEvent::kClick, 8, 12));  // field b
+  ExpectRow(8);
+  console.Key(Mouse(MouseEvent::kClick, 8, 11));  // in b itself: nothing
+  ExpectRow(8);
+  console.Key(Mouse(MouseEvent::kClick, 7, 11));  // the level
+  ExpectRow(7);
+  console.Key(Mouse(MouseEvent::kClick, 12, 40));  // no field there: as Enter
+  ExpectRow(8);
+  console.Key(Mouse(MouseEvent::kWheelDown, 5, 10));  // the wheel: nothing
+  ExpectRow(8);
+  console.Key(key::kEscape);
+  Run(Table());
+  EXPECT_EQ(r.a, "X") << "what was typed is kept";
+}
+
 TEST_F(FieldChainTest, InactiveFieldsArePassedOverBothWays) {
   console.Key(key::kEnter).Key('n');  // flag off: the level field goes
   ExpectRow(8);

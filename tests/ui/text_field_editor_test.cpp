@@ -146,6 +146,38 @@ TEST(TextFieldModelTest, AltRAlsoEmptiesTheCommand) {
   EXPECT_EQ(state.ExitCommand, Command::kNone);
 }
 
+// A paste types its characters while they fit and never ends the field:
+// what does not fit is cut, and the field's rules drop what they refuse.
+TEST(TextFieldModelTest, PasteIsCutToTheFieldAndNeverEndsIt) {
+  struct Case {
+    const char* what;
+    std::string entry;
+    TextFieldOptions options;
+    std::vector<int> keys;  // before the paste
+    std::string pasted;
+    std::string text;
+    int cursor;
+  };
+  const Case cases[] = {
+      {"into an empty field", "", {.width = 5}, {}, "ab", "ab", 3},
+      {"cut at the width", "", {.width = 5}, {}, "abcdefgh", "abcde", 5},
+      {"over the text", "xyz", {.width = 5}, {key::kHome}, "ab", "abz", 3},
+      {"inserted", "xyz", {.width = 5}, {key::kHome, key::kIns}, "abcd", "abxyz", 3},
+      {"upper case", "", {.width = 5, .upperCase = true}, {}, "ab1", "AB1", 4},
+      {"digits only", "", {.width = 5, .digitsOnly = true}, {}, "a1b2", "12", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldEditState state;
+    TextFieldModel model(c.entry, c.options, state);
+    for (int code : c.keys) model.Apply(code);
+    for (char ch : c.pasted) model.Paste(ch);
+    EXPECT_FALSE(model.WantsEnd());
+    EXPECT_EQ(model.TrimmedText(), c.text);
+    EXPECT_EQ(model.Cursor(), c.cursor);
+  }
+}
+
 TEST(TextFieldModelTest, FinishAppliesTheTrailingBackslashRules) {
   struct Case {
     std::string typed;
@@ -253,6 +285,30 @@ TEST_F(TextFieldEditorTest, EndToEndCases) {
     EXPECT_EQ(state.ExitCommand, c.command);
     EXPECT_TRUE(console.ScriptDone());
   }
+}
+
+// Pasted characters reach the field being edited; Enter typed after them
+// ends it as usual.
+TEST_F(TextFieldEditorTest, PastedTextGoesIntoTheField) {
+  std::vector<int> keys;
+  for (char c : std::string("Night Owl BBS")) keys.push_back(key::Pasted(c));
+  keys.push_back(key::kEnter);
+  Script(keys);
+  std::string value = "old";
+  dos.Locate(5, 10);
+  EXPECT_EQ(EditTextField(ctx, value, {.width = 9, .column = 10, .colour = colours.editColour}),
+            FieldExit::kNext);
+  EXPECT_EQ(value, "Night Owl");
+  EXPECT_TRUE(console.ScriptDone());
+}
+
+// Outside a reader that takes a paste, pasted characters are nothing.
+TEST_F(TextFieldEditorTest, APasteReachesNoOtherReader) {
+  Script({key::Pasted('A'), key::Pasted('q'), 'b'});
+  EXPECT_EQ(dos.WaitKey(), 'b');
+  Script({key::Pasted('A'), 'b'});
+  const AcceptInput paste(dos, AcceptInput::kPaste);
+  EXPECT_EQ(dos.WaitKey(), key::Pasted('A'));
 }
 
 TEST_F(TextFieldEditorTest, ListCellEndsInYellowOnBlack) {
