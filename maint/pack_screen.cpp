@@ -5,6 +5,7 @@
 #include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
+#include "maint/rewrite_start_screen.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "maint/user_file_rewrite.h"
-
 namespace lumora {
 
 class MaintHost;
@@ -24,14 +22,6 @@ RewriteFailureText DescribeFailure(const UserFileRewriter& rewriter, std::string
 // The warning tune, the two lines at rows 20 and 21 in white on red, and a
 // key, so the sysop reads them before the menu comes back.
 void ShowRewriteFailure(MaintHost& app, const RewriteFailureText& text);
-
-// Before the pack or the purge rewrites anything, with the lock held and
-// the user files closed: what the scripts do first (StartRewrite), on
-// screen. False when the job is not to go on: nobody would be removed
-// (said on rows 20 and 21, a key, then the index rebuilt as after every
-// pack, and nothing else replaced) or the backup set could not be made
-// (the failure shown). A backup set made is named on row 19.
-bool StartRewriteOnScreen(MaintHost& app, std::string_view job, const RecordFilter& keeps);
 
 // A user record that could not be written (a full disk, a read-only file):
 // the two lines, the tune and a key, as for a failed rewrite.
