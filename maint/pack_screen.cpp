@@ -66,10 +66,8 @@ bool PackUserFile(MaintHost& app) {
     dos.PrintAt(std::to_string(written), 10, 42, attr);
     dos.GetConsole().Present();
   };
-  hooks.record = [&](const UserRecord&, bool kept, std::int64_t count) {
-    if (kept) written = count;
-  };
-  hooks.block = [&](std::int64_t) {
+  hooks.block = [&](const CopiedBlock& block) {
+    written = block.written;
     if (pace.Due()) showWritten();
   };
   RewriteJobResult result =

@@ -147,13 +147,12 @@ bool PurgeUsers(MaintHost& app) {
     dos.GetConsole().Present();
     removedShown = true;
   };
-  hooks.record = [&](const UserRecord& record, bool kept, std::int64_t) {
-    if (kept) return;
-    const auto name = record.Area(user_field::kName);
-    std::copy_n(name.begin(), removed.size(), removed.begin());
-    removedShown = false;
-  };
-  hooks.block = [&](std::int64_t) {
+  hooks.block = [&](const CopiedBlock& block) {
+    if (!block.lastLeftOut.empty()) {
+      std::copy_n(block.lastLeftOut.begin() + static_cast<std::ptrdiff_t>(user_field::kName.offset), removed.size(),
+                  removed.begin());
+      removedShown = false;
+    }
     if (!removedShown && pace.Due()) showRemoved();
   };
   RewriteJobResult result = RunPurgeJob(dos, RewriteJobBoard::Of(app.State().Paths(), app.ConfCount()), rule, hooks);

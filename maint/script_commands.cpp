@@ -98,7 +98,7 @@ RewriteJobHooks ScriptRewriteHooks(ProgressBar& bar, std::int64_t& total) {
     return true;
   };
   hooks.opened = [&total](std::int64_t users) { total = users; };
-  hooks.block = [&bar, &total](std::int64_t read) { bar.Update("Copying users", read, total); };
+  hooks.block = [&bar, &total](const CopiedBlock& block) { bar.Update("Copying users", block.read, total); };
   return hooks;
 }
 

@@ -73,7 +73,6 @@ struct RewriteJobHooks {
   std::function<bool(int attempt)> openFailed;
   // The files are open; the old USERS holds `users` records.
   std::function<void(std::int64_t users)> opened;
-  RecordObserver record;
   // After each block of records: where drawing belongs.
   BlockObserver block;
   // The index rebuild inside the job (with RewriteJobBoard::indexPrefix).

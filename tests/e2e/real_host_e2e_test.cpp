@@ -174,6 +174,50 @@ TEST_F(RealHostTest, EveryJobRunAsRootKeepsOwnerGroupModeAndNameOfTheBoardsFiles
   EXPECT_EQ(after.size(), before.size() + 5) << "nothing else is left";
 }
 
+// As root on a board of another account, lmcfg's import (adding
+// conferences, so that the user files are replaced too) and its screen
+// save keep the owner, group, mode and spelling of every file they
+// replace; the backups made for the first time take those of SRCONFIG.
+TEST_F(RealHostTest, TheImportAndTheScreenSaveRunAsRootKeepOwnerGroupModeAndName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: lmcfg runs as root on a board of another account";
+  const std::optional<ProgramAccount> board = NobodyAccount();
+  if (!board) GTEST_SKIP() << "no account nobody to own the board";
+  for (const std::string tool : {"lmcfg", "crash_job"}) {
+    if (!fs::exists(std::string(LUMORA_BIN_DIR) + "/" + tool)) GTEST_SKIP() << tool << " is not built";
+  }
+  testing::TempDir dir;
+  ASSERT_TRUE(MakeBoardIn(dir.Path(), 50)) << made_.error;
+  GiveBoardTo(*board);
+  const std::map<std::string, Ownership> before = FilesOf(made_.homeDir);
+  const Ownership srconfig = before.at("SRCONFIG");
+  ASSERT_EQ(srconfig.mode, 0640u);
+  const auto run = [&](const std::vector<std::string>& args) {
+    return testing::RunProcess(args, {"LUMORA_DRIVES=" + made_.drives, "PATH=/usr/bin:/bin", "LUMORA_QUIET=1"},
+                               made_.homeDir, streams_.Path() / "stderr.txt");
+  };
+  const std::string text = (streams_.Path() / "node.toml").string();
+  ASSERT_EQ(run({std::string(LUMORA_BIN_DIR) + "/lmcfg", "export", text}).code, 0);
+  std::ofstream(text, std::ios::app) << "\n[[conference]]\nname = 'BY ROOT'\nmessage_base = 'C:\\BBS\\MSGS\\ROOT\\ROOT'\n";
+  const ProgramOutcome imported = run({std::string(LUMORA_BIN_DIR) + "/lmcfg", "import", text});
+  ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
+  // The screen save of lmcfg itself, headless, after its chooser added
+  // conferences again.
+  const ProgramOutcome saved = run({std::string(LUMORA_BIN_DIR) + "/crash_job", made_.root.string(), "save"});
+  ASSERT_EQ(saved.code, 0) << saved.out << saved.err;
+
+  const std::map<std::string, Ownership> after = FilesOf(made_.homeDir);
+  for (const auto& [name, own] : before) {
+    ASSERT_TRUE(after.count(name)) << name << " is gone or respelled";
+    EXPECT_EQ(after.at(name), own) << name;
+  }
+  EXPECT_FALSE(after.count("srconfig")) << "SRCONFIG keeps its spelling";
+  EXPECT_EQ(Read(made_.homeDir / "LMCONF.@@@").size(), 2u + 53 * 500) << "45 conferences, one imported, 7 saved";
+  for (const char* made : {"SRCONFIG.OLD", "srconfig.bak"}) {
+    ASSERT_TRUE(after.count(made)) << made;
+    EXPECT_EQ(after.at(made), srconfig) << made;
+  }
+}
+
 // As root on a board of another account, the user commands keep every
 // file's owner, group, mode and the spelling of its name, backup sets
 // included; a file they make for the first time (an index file, the
