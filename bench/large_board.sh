@@ -173,7 +173,10 @@ for run in $(seq 1 "$runs"); do
   out=$(run_job lookup "$board" "$name")
   note lookup "$(field seconds "$out") - $(limit "$largest" -- 0) $(field peak_extra_kb "$out") letter file of $entries entries"
 
-  out=$(run_job list "$board" 2000)
+  # 2,000 names, or half the board on a small one: the list ends with the
+  # users not marked deleted, and a page asked for past its end would wait.
+  names=$(( users < 4000 ? users / 2 : 2000 ))
+  out=$(run_job list "$board" "$names")
   note list "$(field list_seconds "$out") - - $(field peak_extra_kb "$out") $(field names_per_second "$out") names a second"
 
   # update: cp of USERS and the new lmextusr
