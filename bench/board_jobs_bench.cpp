@@ -12,6 +12,15 @@
 //   lookup NAME               the user editor's name lookup
 //   list NAMES                the user list [L] until about NAMES names are shown
 //   update LOADED NOW         lmcfg's user-file update from LOADED to NOW conferences
+//   check                     lmrasm check, without the repair
+//
+// and, for the limits the jobs are measured against (no board needed):
+//
+//   board_jobs_bench touch FILE...        every page of the files mapped and
+//                                         read once (the fastest way to look
+//                                         at every byte already in memory)
+//   board_jobs_bench direct FILE BYTES    BYTES written to FILE past the
+//                                         file cache (O_DIRECT) and flushed
 //
 // BOARD_DIR becomes drive C:; the board lives in C:\BBS. Prints one line:
 // the job's seconds, its peak memory beyond the program's own at the start,
@@ -19,12 +28,15 @@
 // longest time the screen stood still, and a job-specific result (records
 // found, names listed ...).
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -34,9 +46,11 @@
 
 #include "common/services.h"
 #include "common/user_file_update.h"
+#include "maint/board_check.h"
 #include "maint/lmrasm_app.h"
 #include "maint/pack_screen.h"
 #include "maint/purge_screen.h"
+#include "maint/script_commands.h"
 #include "maint/user_editor.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
@@ -145,8 +159,63 @@ class BenchConsole final : public Console {
   std::size_t sink_ = 0;
 };
 
+// Touches every page of the files, mapped: the read limit of a job that
+// must look at all of their bytes.
+int TouchFiles(const std::vector<std::string>& files) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::uint64_t bytes = 0;
+  unsigned sum = 0;
+  const auto start = Wall::now();
+  for (const std::string& name : files) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      std::cerr << "board_jobs_bench: cannot open " << name << "\n";
+      return 1;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > 0) {
+      void* at = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+      if (at == MAP_FAILED) return 1;
+      const auto* p = static_cast<const volatile unsigned char*>(at);
+      for (std::size_t i = 0; i < size; i += static_cast<std::size_t>(page)) sum += p[i];
+      ::munmap(at, size);
+    }
+    ::close(fd);
+    bytes += size;
+  }
+  std::printf("job=touch seconds=%.4f bytes=%llu sum=%u\n", Since(start), static_cast<unsigned long long>(bytes), sum);
+  return 0;
+}
+
+// Writes `bytes` (rounded up to whole 64 kB pieces) past the file cache and
+// flushes: the write limit of a job that must write that much.
+int WriteDirect(const std::string& name, std::uint64_t bytes) {
+  constexpr std::size_t kPiece = 64 * 1024;
+  void* buffer = nullptr;
+  if (::posix_memalign(&buffer, 4096, kPiece) != 0) return 1;
+  std::memset(buffer, 'x', kPiece);
+  const auto start = Wall::now();
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_DIRECT, 0600);
+  if (fd < 0) {
+    std::cerr << "board_jobs_bench: cannot write " << name << " directly\n";
+    return 1;
+  }
+  for (std::uint64_t done = 0; done < bytes; done += kPiece) {
+    if (::write(fd, buffer, kPiece) != static_cast<ssize_t>(kPiece)) return 1;
+  }
+  ::fsync(fd);
+  ::close(fd);
+  std::printf("job=direct seconds=%.4f bytes=%llu\n", Since(start), static_cast<unsigned long long>(bytes));
+  ::unlink(name.c_str());
+  std::free(buffer);
+  return 0;
+}
+
 int Usage() {
-  std::cerr << "usage: board_jobs_bench index|pack|purge|search|lookup|list|update BOARD_DIR [ARGS...]\n";
+  std::cerr << "usage: board_jobs_bench index|pack|pack-copy|purge|search|lookup|list|update|check BOARD_DIR [ARGS...]\n"
+               "       board_jobs_bench touch FILE...\n"
+               "       board_jobs_bench direct FILE BYTES\n";
   return 2;
 }
 
@@ -157,6 +226,8 @@ int main(int argc, char** argv) {
   using namespace lumora;
   if (argc < 3) return Usage();
   const std::string job = argv[1];
+  if (job == "touch") return TouchFiles(std::vector<std::string>(argv + 2, argv + argc));
+  if (job == "direct" && argc == 4) return WriteDirect(argv[2], std::strtoull(argv[3], nullptr, 10));
   const std::vector<std::string> args(argv + 3, argv + argc);
   Drives drives;
   drives.Map('C', argv[2]);
@@ -214,8 +285,8 @@ int main(int argc, char** argv) {
       if (!rewriter.Open()) throw std::runtime_error("the user files cannot be opened");
       UserIndexTable index;
       index.Reserve(static_cast<std::size_t>(rewriter.UserCount()));
-      const bool copied = rewriter.Copy(PackKeeps, [&](const UserRecord& record, bool kept, std::int64_t written) {
-        if (kept) index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
+      const bool copied = rewriter.Copy(PackKeeps, {}, [&](const CopiedBlock& block) {
+        index.AddRecords(static_cast<std::int32_t>(block.firstKept), block.keptUsers, kUserRecordLength);
       });
       const double copySeconds = Since(start);
       const auto flushStart = Wall::now();
@@ -262,6 +333,10 @@ int main(int argc, char** argv) {
         result = "names=" + std::to_string(pages * 20) + " list_seconds=" + std::to_string(listSeconds) +
                  " names_per_second=" + std::to_string(static_cast<int>(pages * 20 / listSeconds));
       }
+    } else if (job == "check") {
+      const BoardSettings board = ReadBoardSettings(dos, "C:\\BBS");
+      const BoardCheck check = CheckBoard(dos, board);
+      result = "problems=" + std::to_string(check.problems.size());
     } else if (job == "update" && args.size() == 2) {
       const bool ok = UpdateUserFiles(dos, "C:\\BBS", std::atoi(args[0].c_str()), std::atoi(args[1].c_str()));
       result = ok ? "ok" : "FAILED";

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The maintenance jobs on a large board against their yardsticks, measured
-# in the same run: makes a board with the project's generator (1,000,000
-# users, 50 conferences, 10% deleted by default), then runs each job
-# headless (build/bin/board_jobs_bench) and its yardstick in turn, several
-# times, and prints every figure with the ratio and the job's peak memory.
+# The maintenance jobs on a large board against their yardsticks and their
+# limits, measured in the same run: makes a board with the project's
+# generator (1,000,000 users, 50 conferences, 10% deleted by default), then
+# runs each job headless (build/bin/board_jobs_bench), its yardstick and its
+# limit in turn, several times, and prints for every job the minimum, median
+# and maximum of its seconds, the ratio of the median to its yardstick's and
+# to its limit's, and its peak memory per user.
 #
 #   bench/large_board.sh                 (USERS=1000000 RUNS=3)
 #   USERS=10000 RUNS=5 bench/large_board.sh
@@ -12,16 +14,29 @@
 # /var/tmp, removed at the end; a given one is kept). PURGE_DATE and
 # PURGE_LEVEL: the purge's answers (default 040194 and 30, which removes about 42% of the users).
 #
-# Jobs and yardsticks:
-#   index   menu item 2                              cp USERS
-#   pack    item 3 with its index rebuild            cp of the three user files, then sync of the copies
+# The limit of a job is the least time the machine needs for the bytes the
+# job must read and write: every page of its input files touched through a
+# mapping (board_jobs_bench touch), plus its output's size written past the
+# file cache and flushed (board_jobs_bench direct), both measured right
+# after the job.
+#
+# Jobs, yardsticks and what the limit reads / writes:
+#   index   menu item 2                  cp USERS           USERS / the index files
+#   check   lmrasm check                 cp USERS           USERS and the index files / nothing
+#   pack    item 3 with its index rebuild  cp of the three user files, then sync of the copies
+#                                                           the user files / the new user and index files
 #   pack-copy  the pack's own part: its copy, one flush of each new file and
 #           the index sort, without the backups and renames   the same
-#   purge   item 4 with its index rebuild            the same
-#   search  Alt-S text search, hit in the last record  grep -c -a -F on USERS
-#   lookup  name lookup of the last entry of the largest index file   (goal: 20 ms)
-#   list    user list [L], 2,000 names               (goal: 1,000 names a second)
+#   purge   item 4 with its index rebuild  the same as pack
+#   search  Alt-S text search, hit in the last record  grep -c -a -F on USERS   USERS / nothing
+#   lookup  name lookup of the last entry of the largest index file   (goal: 1 ms)
+#                                                           that index file / nothing
+#   list    user list [L], 2,000 names   (goal: 30,000 names a second)
 #   update  lmcfg's user-file update, 38 -> 50 conferences   cp of USERS and the new lmextusr
+#                                                           USERS / the new lmextusr
+#   lmrasm-index, lmrasm-check   the two commands as whole processes, side by
+#           side (goal: check within 1.2 times index); index also against
+#           cat USERS > /dev/null (goal: within 2.5 times)
 #
 # Builds nothing: run it after ./dev build.
 set -euo pipefail
@@ -78,6 +93,9 @@ printf '%s' "$token" | dd of="$users_file" bs=1 seek=$(((users - 1) * 400 + 25))
 
 mkdir -p "$pristine"
 for f in "${user_files[@]}"; do cp "$f" "$pristine/"; done
+pristine_files=()
+for f in "${user_files[@]}"; do pristine_files+=("$pristine/$(basename "$f")"); done
+pack_limit=-
 restore() {
   for f in "${user_files[@]}"; do cp "$pristine/$(basename "$f")" "$f"; done
   find "$bbs" -maxdepth 1 \( -iname 'users.bak' -o -iname 'cosys.bak' -o -iname 'users.old' -o -iname '*.$$$' \
@@ -88,6 +106,7 @@ restore() {
 mkdir -p "$update_board/BBS"
 
 declare -A results
+# note JOB "SECONDS YARDSTICK LIMIT PEAK_KB NOTE..."
 note() { results[$1]+="$2"$'\n'; }
 run_job() {
   local out
@@ -95,18 +114,49 @@ run_job() {
   echo "    $out" >&2
   echo "$out"
 }
+sizes() { local total=0 f; for f in "$@"; do [ -e "$f" ] && total=$((total + $(stat -c %s "$f"))); done; echo "$total"; }
+index_files() { find "$bbs" -maxdepth 1 -iname 'pcbndx.?' | sort; }
+# limit READ_FILES... -- WRITE_BYTES: touch the files, write the bytes directly.
+limit() {
+  local files=() bytes t w=0
+  while [ "$1" != -- ]; do files+=("$1"); shift; done
+  bytes=$2
+  t=$(field seconds "$("$jobs_bin" touch "${files[@]}")")
+  if [ "$bytes" -gt 0 ]; then w=$(field seconds "$("$jobs_bin" direct "$work/direct.tmp" "$bytes")"); fi
+  awk -v a="$t" -v b="$w" 'BEGIN { printf "%.4f", a + b }'
+}
+user_bytes() { sizes "${user_files[@]}"; }
 
 for run in $(seq 1 "$runs"); do
   echo "Run $run of $runs"
 
-  # index: cp USERS
+  # index: cp USERS, cat USERS
   rm -rf "$copies"; mkdir -p "$copies"
   t=$(now_ns); cp "$users_file" "$copies/"; yard=$(seconds_since "$t")
+  rm -rf "$copies"
+  t=$(now_ns); cat "$users_file" >/dev/null; cat_s=$(seconds_since "$t")
   out=$(run_job index "$board")
-  note index "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out")"
+  mapfile -t idx < <(index_files)
+  lim=$(limit "$users_file" -- "$(sizes "${idx[@]}")")
+  note index "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out") cat $cat_s"
+  results[cat]+="$cat_s"$'\n'
+
+  # check: cp USERS
+  out=$(run_job check "$board")
+  lim=$(limit "$users_file" "${idx[@]}" -- 0)
+  note check "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out") $(field problems "$out") problems"
+
+  # The two commands as processes, one after the other.
+  t=$(now_ns); (cd "$bbs" && LUMORA_DRIVES="C=$board" "$here/build/bin/lmrasm" index 'C:\BBS' >/dev/null)
+  ci=$(seconds_since "$t")
+  t=$(now_ns); (cd "$bbs" && LUMORA_DRIVES="C=$board" "$here/build/bin/lmrasm" check 'C:\BBS' >/dev/null) || true
+  cc=$(seconds_since "$t")
+  note lmrasm-index "$ci $yard - - cat $cat_s"
+  note lmrasm-check "$cc $yard - - index $ci"
 
   for job in pack pack-copy purge; do
     restore
+    before=$(user_bytes)
     rm -rf "$copies"; mkdir -p "$copies"
     t=$(now_ns); cp "${user_files[@]}" "$copies/"; sync "$copies"/*; yard=$(seconds_since "$t")
     rm -rf "$copies"
@@ -116,13 +166,18 @@ for run in $(seq 1 "$runs"); do
       out=$(run_job purge "$board" "$purge_date" "$purge_level")
     fi
     left=$(( $(stat -c %s "$users_file") / 400 ))
+    mapfile -t idx < <(index_files)
     if [ "$job" = pack-copy ]; then
-      # The copy, the flush and the sort, without removing the new files.
+      # The copy, the flush and the sort, without removing the new files;
+      # it writes what the pack writes.
       own=$(awk -v c="$(field copy "$out")" -v f="$(field flush "$out")" -v s="$(field sort "$out")" \
         'BEGIN { printf "%.4f", c + f + s }')
-      note $job "$own $yard $(field peak_extra_kb "$out") copy=$(field copy "$out") flush=$(field flush "$out") sort=$(field sort "$out")"
+      note $job "$own $yard $pack_limit $(field peak_extra_kb "$out") copy=$(field copy "$out") flush=$(field flush "$out") sort=$(field sort "$out")"
     else
-      note $job "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out") $left"
+      written=$(( $(user_bytes) + $(sizes "${idx[@]}") ))
+      lim=$(limit "${pristine_files[@]}" -- "$written")
+      [ "$job" = pack ] && pack_limit=$lim
+      note $job "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out") $left users left"
     fi
   done
   restore
@@ -131,17 +186,17 @@ for run in $(seq 1 "$runs"); do
   # search: grep -c -a -F
   t=$(now_ns); grep -c -a -F "$token" "$users_file" >/dev/null; yard=$(seconds_since "$t")
   out=$(run_job search "$board" "$token")
-  note search "$(field seconds "$out") $yard $(field peak_extra_kb "$out") - $(field found "$out")"
+  note search "$(field seconds "$out") $yard $(limit "$users_file" -- 0) $(field peak_extra_kb "$out") found record $(field found "$out")"
 
   # lookup: the last entry of the largest index file
   largest=$(find "$bbs" -maxdepth 1 -iname 'pcbndx.?' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
   entries=$(( $(stat -c %s "$largest") / 27 ))
   name=$(tail -c 25 "$largest" | sed 's/ *$//')
   out=$(run_job lookup "$board" "$name")
-  note lookup "$(field seconds "$out") - $(field peak_extra_kb "$out") - $entries"
+  note lookup "$(field seconds "$out") - $(limit "$largest" -- 0) $(field peak_extra_kb "$out") letter file of $entries entries"
 
   out=$(run_job list "$board" 2000)
-  note list "$(field list_seconds "$out") - $(field peak_extra_kb "$out") - $(field names_per_second "$out")"
+  note list "$(field list_seconds "$out") - - $(field peak_extra_kb "$out") $(field names_per_second "$out") names a second"
 
   # update: cp of USERS and the new lmextusr
   cp "$pristine/$(basename "$users_file")" "$update_board/BBS/USERS"
@@ -151,26 +206,37 @@ for run in $(seq 1 "$runs"); do
   rm -rf "$copies"; mkdir -p "$copies"
   t=$(now_ns); cp "$update_board/BBS/USERS" "$update_board/BBS/lmextusr" "$copies/"; yard=$(seconds_since "$t")
   rm -rf "$copies"
-  note update "$(field seconds "$out") $yard $(field peak_extra_kb "$out") $(field longest_still "$out")"
+  lim=$(limit "$update_board/BBS/USERS" -- "$(sizes "$update_board/BBS/lmextusr")")
+  note update "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out")"
 done
 
+# min median max of a column of numbers
+stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit } m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s %s\n", v[1], m, v[NR] }'; }
+median() { stats | cut -d' ' -f2; }
+col() { awk -v c="$1" 'NF { print $c }' <<<"${results[$2]}"; }
+
 echo
-echo "$users users, $runs runs (seconds; ratio = job / yardstick; memory = peak beyond the program's start)"
-printf '%-8s %-34s %-26s %-8s %-10s %s\n' job "job seconds" "yardstick seconds" ratio "B/user" "longest still / note"
-for job in index pack pack-copy purge search lookup list update; do
-  while read -r sec yard kb still extra; do
-    [ -z "$sec" ] && continue
-    r=-
-    [ "$yard" != - ] && r=$(ratio "$sec" "$yard")
-    per=$(awk -v k="$kb" -v u="$users" 'BEGIN { printf "%.1f", k * 1024 / u }')
-    case $job in
-      pack | purge) extra="$still s; $extra users left" ;;
-      pack-copy) extra="$still $extra" ;;
-      search) extra="found record ${extra%% *}" ;;
-      lookup) extra="$(awk -v s="$sec" 'BEGIN { printf "%.1f ms", s * 1000 }'), letter file of $extra entries" ;;
-      list) extra="$extra names a second" ;;
-      *) extra="$still s" ;;
-    esac
-    printf '%-8s %-34s %-26s %-8s %-10s %s\n' "$job" "$sec" "$yard" "$r" "$per" "$extra"
-  done <<<"${results[$job]}"
+echo "$users users, $runs runs (seconds: min / median / max of the job; the yardstick's and the limit's median;"
+echo "ratios of the medians; memory = the largest peak beyond the program's start, per user)."
+echo "The machine is shared: figures are noisy."
+printf '%-13s %-26s %-9s %-9s %-7s %-8s %-8s %s\n' job "job seconds" yardstick limit "x yard" "x limit" "B/user" note
+for job in index check lmrasm-index lmrasm-check pack pack-copy purge search lookup list update; do
+  [ -z "${results[$job]:-}" ] && continue
+  read -r lo med hi < <(col 1 "$job" | stats)
+  yard=$(col 2 "$job" | grep -v '^-$' | median || true)
+  lim=$(col 3 "$job" | grep -v '^-$' | median || true)
+  kb=$(col 4 "$job" | grep -v '^-$' | sort -g | tail -1 || true)
+  r=-; [ -n "$yard" ] && [ "$yard" != - ] && r=$(ratio "$med" "$yard")
+  rl=-; [ -n "$lim" ] && [ "$lim" != - ] && r2=$(ratio "$med" "$lim") && rl=$r2
+  per=-; [ -n "$kb" ] && per=$(awk -v k="$kb" -v u="$users" 'BEGIN { printf "%.1f", k * 1024 / u }')
+  extra=$(awk 'NF { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print; exit }' <<<"${results[$job]}")
+  case $job in
+    index | lmrasm-index)
+      extra="x cat USERS: $(ratio "$med" "$(printf '%s\n' "${results[cat]}" | grep . | median)") (cat median $(printf '%s\n' "${results[cat]}" | grep . | median) s)" ;;
+    lmrasm-check)
+      extra="x lmrasm index: $(ratio "$med" "$(col 1 lmrasm-index | median)")" ;;
+    lookup) extra="$(awk -v s="$med" 'BEGIN { printf "%.2f ms", s * 1000 }'), $extra" ;;
+    list) extra="$(col 5 list | median) names a second (median)" ;;
+  esac
+  printf '%-13s %-26s %-9s %-9s %-7s %-8s %-8s %s\n' "$job" "$lo / $med / $hi" "${yard:--}" "${lim:--}" "$r" "$rl" "$per" "$extra"
 done

@@ -31,7 +31,7 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
 
 std::string PathIn(std::string_view directory, std::string_view name) {
   std::string path(directory);
-  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
   return path + std::string(name);
 }
 

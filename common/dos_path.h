@@ -15,7 +15,7 @@ std::string DirectoryWithBackslash(std::string_view path);
 // The text after the last backslash; the whole path when there is none.
 std::string FileNamePart(std::string_view path);
 // A name in a directory: the directory, a backslash unless it ends in one
-// or in a drive's colon, and the name ("C:\BBS" and "USERS" give
+// (or a slash) or in a drive's colon, and the name ("C:\BBS" and "USERS" give
 // "C:\BBS\USERS"; an empty directory gives the name alone).
 std::string PathIn(std::string_view directory, std::string_view name);
 // Whether the path holds a backslash at all.

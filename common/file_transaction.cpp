@@ -5,15 +5,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <vector>
 
 #include "common/dos_file.h"
+#include "common/dos_path.h"
 #include "common/file_faults.h"
 #include "common/file_ownership.h"
+#include "common/run_on_threads.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
 #include "platform/raw_io.h"
@@ -24,6 +28,8 @@ namespace {
 constexpr std::string_view kRecordHeader = "LUMORA INTENT 1";
 constexpr std::string_view kRecordStaging = kIntentStagingName;
 constexpr std::size_t kCopyPiece = 1 << 20;
+// At most this many files are flushed side by side.
+constexpr std::size_t kFlushThreads = 8;
 
 using Entry = FileTransaction::Entry;
 
@@ -54,6 +60,36 @@ bool Flush(const std::string& host, bool directory = false) {
   ::close(fd);
   errno = err;
   return ok;
+}
+
+// Flushes several files at once: the flushes run side by side, so that the
+// file system can commit them together instead of one after another.
+// The fault seam counts them in order first. The index of the first file
+// that failed, or nullopt.
+std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) {
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (!CheckFileFault(FileOperation::kFlush)) return i;
+  }
+  std::vector<int> fds(hosts.size(), -1);
+  std::vector<int> errors(hosts.size(), 0);
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    fds[i] = ::open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
+    if (fds[i] < 0) errors[i] = errno;
+  }
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < fds.size(); i = next++) {
+      if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
+    }
+  };
+  RunOnThreads(static_cast<unsigned>(std::min<std::size_t>(hosts.size(), kFlushThreads)), [&](unsigned) { work(); });
+  std::optional<std::size_t> failed;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i] >= 0) ::close(fds[i]);
+    if (errors[i] != 0 && !failed) failed = i;
+  }
+  if (failed) errno = errors[*failed];
+  return failed;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -240,13 +276,6 @@ std::optional<std::string> HostOf(Dos& dos, std::string_view dosName) {
   return host;
 }
 
-std::string JoinDos(std::string_view dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  const char last = dir.back();
-  if (last == '\\' || last == ':' || last == '/') return std::string(dir) + std::string(name);
-  return std::string(dir) + "\\" + std::string(name);
-}
-
 bool ReadWhole(const std::string& host, std::string& text) {
   const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -263,7 +292,12 @@ bool ReadWhole(const std::string& host, std::string& text) {
 
 // Writes the record beside its final name, flushes it, renames it into
 // place and flushes the directory, so the record is either whole or absent.
-bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
+std::string StagingOf(const std::string& recordHost) {
+  return HostDirectoryOf(recordHost) + "/" + std::string(kRecordStaging);
+}
+
+// The record written, not yet flushed, under its staging name.
+bool WriteStaging(const std::string& recordHost, const IntentRecord& record) {
   // The record is one line per file, its names separated by tabs: a name
   // holding a tab or a line end could not be read back.
   for (const Entry& e : record.files) {
@@ -274,26 +308,47 @@ bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
       }
     }
   }
-  const std::string staging = HostDirectoryOf(recordHost) + "/" + std::string(kRecordStaging);
+  const std::string staging = StagingOf(recordHost);
   const std::string text = RecordText(record);
   const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text.data(), text.size());
+  const bool ok = WriteAll(fd, text.data(), text.size());
   const int err = errno;
   ::close(fd);
-  ok = ok && Flush(staging) && Rename(staging, recordHost) && Flush(HostDirectoryOf(recordHost), true);
   if (!ok) {
-    ::unlink(staging.c_str());
-    errno = err != 0 && errno == 0 ? err : errno;
+    ::unlink(StagingOf(recordHost).c_str());
+    errno = err;
   }
   return ok;
 }
 
-bool RemoveRecord(const std::string& recordHost) {
-  if (!Remove(recordHost)) return false;
-  (void)Flush(HostDirectoryOf(recordHost), true);
-  return true;
+// The flushed staging copy renamed into place, the directory flushed.
+bool PlaceStaging(const std::string& recordHost) {
+  const std::string staging = StagingOf(recordHost);
+  const bool ok = Rename(staging, recordHost) && Flush(HostDirectoryOf(recordHost), true);
+  if (!ok) {
+    const int err = errno;
+    ::unlink(staging.c_str());
+    errno = err;
+  }
+  return ok;
 }
+
+bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
+  if (!WriteStaging(recordHost, record)) return false;
+  if (!Flush(StagingOf(recordHost))) {
+    const int err = errno;
+    ::unlink(StagingOf(recordHost).c_str());
+    errno = err;
+    return false;
+  }
+  return PlaceStaging(recordHost);
+}
+
+// Not flushed: a record whose removal a power failure undoes is acted on
+// again at the next start, which finds its work done (finishing and
+// undoing are both safe to repeat).
+bool RemoveRecord(const std::string& recordHost) { return Remove(recordHost); }
 
 // The undo of a job whose renames had begun: every live file that had been
 // replaced is put back from its undo link, one that did not exist before is
@@ -443,8 +498,8 @@ bool FileTransaction::Resolve() {
     files_.push_back(std::move(e));
   }
   if (requested_.size() > 1) {
-    const std::optional<std::string> record = HostOf(dos_, JoinDos(journalDir_, kIntentRecordName));
-    if (!record) return Fail(TransactionStage::kName, JoinDos(journalDir_, kIntentRecordName), dos_.ErrorNumber());
+    const std::optional<std::string> record = HostOf(dos_, PathIn(journalDir_, kIntentRecordName));
+    if (!record) return Fail(TransactionStage::kName, PathIn(journalDir_, kIntentRecordName), dos_.ErrorNumber());
     journalHost_ = *record;
   }
   resolved_ = true;
@@ -455,7 +510,7 @@ bool FileTransaction::WriteRecord(bool committed) {
   if (journalHost_.empty()) return true;
   IntentRecord record{job_, committed ? RecordState::kCommit : RecordState::kPrepare, files_};
   if (StoreRecord(journalHost_, record)) return true;
-  return Fail(TransactionStage::kRecord, JoinDos(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
+  return Fail(TransactionStage::kRecord, PathIn(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
 }
 
 bool FileTransaction::Begin() {
@@ -478,8 +533,15 @@ bool FileTransaction::Commit() {
     return false;
   }
   open_ = true;
-  // 1. Every new file with its owner and mode, on the disk, once each,
-  // before anything else.
+  // Whether each old file exists, and no backup name taken by a directory.
+  for (Entry& e : files_) {
+    e.existed = Exists(e.live);
+    if (!e.backup.empty() && IsDirectory(e.backup)) {
+      Abandon();
+      return Fail(TransactionStage::kBackup, e.backupDos, dos_error::kAccessDenied);
+    }
+  }
+  // Every new file with its owner and mode.
   for (const Entry& e : files_) {
     const std::optional<FileOwnership> own = OwnershipFor(e.live, e.like);
     if (own && !ApplyOwnership(e.temp, *own)) {
@@ -487,33 +549,46 @@ bool FileTransaction::Commit() {
       Abandon();
       return Fail(TransactionStage::kOwner, e.tempDos, error);
     }
-    if (!Flush(e.temp)) {
+  }
+  // The record of step 3 is written first under its staging name, so that
+  // step 1 flushes it together with the new files.
+  const std::string recordFile = PathIn(journalDir_, kIntentRecordName);
+  const auto recordFailed = [&](int error) {
+    if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
+    Abandon();
+    return Fail(TransactionStage::kRecord, recordFile, error);
+  };
+  if (!journalHost_.empty() &&
+      !WriteStaging(journalHost_, IntentRecord{job_, RecordState::kCommit, files_})) {
+    return recordFailed(DosErrorFromErrno(errno));
+  }
+  // 1. Every new file on the disk, once each, before anything else.
+  {
+    std::vector<std::string> flushed;
+    flushed.reserve(files_.size() + 1);
+    for (const Entry& e : files_) flushed.push_back(e.temp);
+    if (!journalHost_.empty()) flushed.push_back(StagingOf(journalHost_));
+    if (const std::optional<std::size_t> failed = FlushTogether(flushed)) {
+      if (*failed == files_.size()) return recordFailed(DosErrorFromErrno(errno));
+      const Entry& e = files_[*failed];
       const int error = DosErrorFromErrno(errno, e.temp);
+      if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
       Abandon();
       return Fail(TransactionStage::kFlush, e.tempDos, error);
     }
   }
   // 2. The old files under their backup and undo names.
   for (Entry& e : files_) {
-    e.existed = Exists(e.live);
-    if (!e.backup.empty() && IsDirectory(e.backup)) {
-      Abandon();
-      return Fail(TransactionStage::kBackup, e.backupDos, dos_error::kAccessDenied);
-    }
     if (!e.existed || e.stage.empty()) continue;
     if (!LinkOrCopy(e.live, e.stage)) {
       const int error = DosErrorFromErrno(errno, e.stage);
+      if (!journalHost_.empty()) ::unlink(StagingOf(journalHost_).c_str());
       Abandon();
       return Fail(TransactionStage::kBackup, e.backupDos.empty() ? e.liveDos : e.backupDos, error);
     }
   }
   // 3. From here on the job is finished by the next start, whatever happens.
-  if (!WriteRecord(/*committed=*/true)) {
-    const int error = dos_.ErrorNumber();
-    const std::string file = failedFile_;
-    Abandon();
-    return Fail(TransactionStage::kRecord, file, error);
-  }
+  if (!journalHost_.empty() && !PlaceStaging(journalHost_)) return recordFailed(DosErrorFromErrno(errno));
   // Past the point of no return: nothing may drop the temporaries now, not
   // even an early way out of this function; what is not done here is done
   // by the recovery of the next start.
@@ -532,7 +607,7 @@ bool FileTransaction::Commit() {
   const bool removed = journalHost_.empty() || (settled && RemoveRecord(journalHost_));
   open_ = false;
   if (!settled || !removed) {
-    return Fail(TransactionStage::kFinish, settled ? JoinDos(journalDir_, kIntentRecordName) : files_.front().liveDos,
+    return Fail(TransactionStage::kFinish, settled ? PathIn(journalDir_, kIntentRecordName) : files_.front().liveDos,
                 DosErrorFromErrno(errno));
   }
   dos_.ClearError();
@@ -580,9 +655,14 @@ bool MatchOwnership(Dos& dos, std::string_view temp, std::string_view live, std:
   return !own || ApplyOwnership(*tempHost, *own);
 }
 
-bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes) {
+namespace {
+
+// A complete new file written through `file` once `open` has opened it;
+// on a failure `remove` deletes it again and the error state says why.
+bool WriteComplete(Dos& dos, const std::function<bool(DosFile&)>& open, const std::function<void()>& remove,
+                   std::span<const std::uint8_t> bytes) {
   DosFile file;
-  bool ok = file.Open(dos, name, OpenMode::kCreate) && file.WriteAt(0, bytes);
+  bool ok = open(file) && file.WriteAt(0, bytes);
   int error = dos.ErrorNumber();
   if (file.IsOpen()) {
     file.Close();
@@ -590,10 +670,32 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_
     ok = ok && error == 0;
   }
   if (!ok) {
-    if (dos.FileExists(name) != 0) dos.KillFile(name);
+    remove();
     dos.SetError(error != 0 ? error : dos_error::kAccessDenied);
   }
   return ok;
+}
+
+}  // namespace
+
+bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_t> bytes) {
+  return WriteComplete(
+      dos, [&](DosFile& file) { return file.Open(dos, name, OpenMode::kCreate); },
+      [&] {
+        if (dos.FileExists(name) != 0) dos.KillFile(name);
+      },
+      bytes);
+}
+
+bool FileTransaction::WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes) {
+  const auto entry = resolved_ ? std::find_if(files_.begin(), files_.end(),
+                                              [&](const Entry& e) { return e.tempDos == tempDos; })
+                               : files_.end();
+  if (entry == files_.end()) return WriteWholeFile(dos_, tempDos, bytes);
+  const std::string& host = entry->temp;
+  return WriteComplete(
+      dos_, [&](DosFile& file) { return file.OpenHost(dos_, host, OpenMode::kCreate); },
+      [&] { (void)Remove(host); }, bytes);
 }
 
 bool WriteWholeFile(Dos& dos, std::string_view name, std::string_view text) {
@@ -605,7 +707,7 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::string_view text) {
 namespace {
 
 std::optional<std::string> RecordHost(Dos& dos, std::string_view mainDir) {
-  const std::optional<std::string> host = HostOf(dos, JoinDos(mainDir, kIntentRecordName));
+  const std::optional<std::string> host = HostOf(dos, PathIn(mainDir, kIntentRecordName));
   dos.ClearError();
   return host;
 }

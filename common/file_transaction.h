@@ -102,6 +102,10 @@ class FileTransaction {
   // Deletes the temporaries and the intent record; the live files are not
   // touched.
   void Abandon();
+  // Writes the complete temporary of one replacement (by its DOS name)
+  // under the host name the transaction found for it when it began, so the
+  // name is not looked up again; as WriteWholeFile otherwise.
+  [[nodiscard]] bool WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes);
 
   TransactionStage FailedStage() const { return failed_; }
   // The DOS name a failure concerned.

@@ -31,33 +31,41 @@ void MappedFile::Release(std::size_t offset, std::size_t length) {
   if (end > begin) ::madvise(const_cast<std::uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
 }
 
-bool MappedFile::Open(Dos& dos, std::string_view name) {
-  Close();
+int OpenForReading(Dos& dos, std::string_view name, std::int64_t* size) {
   dos.ClearError();
   const std::optional<std::string> host = dos.HostFileName(name);
-  if (!host) return false;
+  if (!host) return -1;
   const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     dos.SetError(DosErrorFromErrno(errno, *host));
-    return false;
+    return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     dos.SetError(dos_error::kAccessDenied);
     ::close(fd);
-    return false;
+    return -1;
   }
-  if (st.st_size > 0) {
-    void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+  *size = st.st_size;
+  return fd;
+}
+
+bool MappedFile::Open(Dos& dos, std::string_view name) {
+  Close();
+  std::int64_t size = 0;
+  const int fd = OpenForReading(dos, name, &size);
+  if (fd < 0) return false;
+  if (size > 0) {
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
     if (at == MAP_FAILED) {
-      dos.SetError(DosErrorFromErrno(errno, *host));
+      dos.SetError(DosErrorFromErrno(errno));
       ::close(fd);
       return false;
     }
     // Records are looked at in no particular order: no read-ahead.
-    ::madvise(at, static_cast<std::size_t>(st.st_size), MADV_RANDOM);
+    ::madvise(at, static_cast<std::size_t>(size), MADV_RANDOM);
     data_ = static_cast<const std::uint8_t*>(at);
-    size_ = static_cast<std::size_t>(st.st_size);
+    size_ = static_cast<std::size_t>(size);
     mapped_ = true;
   }
   ::close(fd);

@@ -12,6 +12,12 @@ namespace lumora {
 
 class Dos;
 
+// Opens the file of this DOS name for reading, as MappedFile does: its host
+// descriptor (the caller closes it) and its length, or -1 with the error
+// state set when it cannot be opened or is a directory. For reading one
+// file on several threads at once (pread).
+int OpenForReading(Dos& dos, std::string_view name, std::int64_t* size);
+
 class MappedFile {
  public:
   MappedFile() = default;

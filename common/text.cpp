@@ -29,8 +29,10 @@ std::string Repeat(char c, int count) {
   return count < 1 ? std::string() : std::string(static_cast<std::size_t>(count), c);
 }
 
-std::string Plural(std::int64_t n, std::string_view one) {
-  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
+std::string Plural(std::int64_t n, std::string_view one) { return Plural(n, one, std::string(one) + "s"); }
+
+std::string Plural(std::int64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace lumora

@@ -21,5 +21,7 @@ std::string Repeat(char c, int count);
 
 // "1 user", "2 users".
 std::string Plural(std::int64_t n, std::string_view one);
+// The same with a plural that is not `one` + "s" ("entry", "entries").
+std::string Plural(std::int64_t n, std::string_view one, std::string_view many);
 
 }  // namespace lumora

@@ -200,14 +200,6 @@ std::vector<std::string> SaveTemporaries(const Settings& settings) {
           UsersTemporaryName(settings.MainDir), ExtendedTemporaryName(settings.MainDir)};
 }
 
-void RemoveStaleSaveTemporaries(Dos& dos, const Settings& settings) {
-  if (JobRecordPresent(dos, settings.MainDir)) return;
-  for (const std::string& temp : SaveTemporaries(settings)) {
-    if (dos.FileExists(temp) != 0) dos.KillFile(temp);
-  }
-  dos.ClearError();
-}
-
 ConfigurationSave::ConfigurationSave(Dos& dos, Settings& settings, std::string job)
     : dos_(dos), settings_(settings), transaction_(dos, settings.MainDir, std::move(job)) {}
 
@@ -285,13 +277,21 @@ bool ConfigurationSave::CheckNames() {
 void ConfigurationSave::PlanFiles(bool convertUserdate) {
   const std::string& home = settings_.NodeHomeDir;
   const std::string& mainDir = settings_.MainDir;
+  // A file made for the first time takes the owner and mode of SRCONFIG,
+  // and a first SRCONFIG those of the conference file beside it.
+  const std::string like(kConfigurationFileName);
   files_.clear();
   files_.push_back({PathIn(home, kConfigurationTemp), ConfigurationName(),
-                    replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {}});
-  if (currentExists_) files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}});
-  if (plan_.writeConferenceFile) files_.push_back({PathIn(home, kConferenceTemp), ConferenceFileName(home), {}, {}});
-  if (!plan_.conferences.empty()) files_.push_back({PathIn(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}});
-  if (convertUserdate) files_.push_back({PathIn(mainDir, "Userdate.xxx"), PathIn(mainDir, "Userdate"), {}, {}});
+                    replacesCurrent_ && currentExists_ ? std::string(kConfigurationBackupName) : "", {},
+                    ConferenceFileName(home)});
+  if (currentExists_) {
+    files_.push_back({std::string(kConfigurationCopyTemp), std::string(kConfigurationCopyName), {}, {}, like});
+  }
+  if (plan_.writeConferenceFile) files_.push_back({PathIn(home, kConferenceTemp), ConferenceFileName(home), {}, {}, like});
+  if (!plan_.conferences.empty()) {
+    files_.push_back({PathIn(home, kConfSecTemp), ConferenceSecurityFileName(home), {}, {}, like});
+  }
+  if (convertUserdate) files_.push_back({PathIn(mainDir, "Userdate.xxx"), PathIn(mainDir, "Userdate"), {}, {}, like});
   const auto now = static_cast<std::int32_t>(plan_.conferences.size());
   userFiles_ = plan_.updateUserFiles && UserFileUpdateNeeded(dos_, mainDir, plan_.loadedConfCount, now);
   if (userFiles_) {
@@ -331,23 +331,14 @@ bool ConfigurationSave::BuildUserFiles() {
 
 bool ConfigurationSave::Commit() {
   if (!transaction_.Commit()) {
-    committed_ = transaction_.FailedStage() == TransactionStage::kFinish;
-    switch (transaction_.FailedStage()) {
-      case TransactionStage::kUndo:
-        committed_ = true;  // the record stays; the next start finishes the save
-        return Fail("unable to replace (the next start of lmcfg or lmrasm finishes the save)",
-                    transaction_.FailedFile());
-      case TransactionStage::kFinish:
-        return Fail("the files are saved, but the next start has to tidy up", transaction_.FailedFile());
-      case TransactionStage::kBackup:
-        return Fail("unable to keep the old file as", transaction_.FailedFile());
-      case TransactionStage::kRecord:
-        return Fail("unable to write the job record", transaction_.FailedFile());
-      case TransactionStage::kFlush:
-        return Fail("unable to flush to the disk", transaction_.FailedFile());
-      default:
-        return Fail("unable to replace", transaction_.FailedFile());
-    }
+    // Past the commit record the files are the new ones, or become so at
+    // the next start.
+    const TransactionStage stage = transaction_.FailedStage();
+    committed_ = stage == TransactionStage::kFinish || stage == TransactionStage::kUndo;
+    failure_ = transaction_.FailureText();
+    if (!failure_.empty()) failure_[0] = static_cast<char>(failure_[0] - 'A' + 'a');
+    if (stage == TransactionStage::kUndo) failure_ += " (the next start of lmcfg or lmrasm finishes the save)";
+    return false;
   }
   committed_ = true;
   const std::string& home = settings_.NodeHomeDir;

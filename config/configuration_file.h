@@ -79,12 +79,11 @@ bool ConvertedUserdate(Dos& dos, const Settings& settings, std::optional<std::st
 // lmconf.sec for the conferences: ReadLevel and Public as int16 each.
 std::string ConfSecFileBytes(const std::vector<ConferenceRecord>& conferences);
 
-// The temporaries a save writes, by DOS name (for the settings given), and
-// their removal when no job record speaks for them: what a killed save of
-// one file (which needs no record) left behind. Only under the lock of the
-// board's files; the user files' temporaries are removed with them.
+// The temporaries a save writes, by DOS name (for the settings given), for
+// the recovery that removes them when no job record speaks for them (what
+// a killed save of one file, which needs no record, left behind;
+// common/job_lock.h). The user files' temporaries the recovery knows.
 std::vector<std::string> SaveTemporaries(const Settings& settings);
-void RemoveStaleSaveTemporaries(Dos& dos, const Settings& settings);
 
 // What a file on disk is, so that a save can tell whether another program
 // wrote it since this one loaded it: its identity, size and times.

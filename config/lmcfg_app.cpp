@@ -506,7 +506,9 @@ int LmcfgApp::SaveConfiguration(std::string_view answer) {
 
 bool LmcfgApp::OverwriteAllowed() {
   std::vector<std::string> changed;
-  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
+  if (StampOf(dos_, kConfigurationFileName) != settingsStamp_) {
+    changed.push_back(StartDirOf(dos_) + "\\" + std::string(kConfigurationFileName));
+  }
   if (StampOf(dos_, state_.conferences.FileName()) != conferenceStamp_) {
     changed.push_back(state_.conferences.FileName());
   }
@@ -517,10 +519,7 @@ bool LmcfgApp::OverwriteAllowed() {
   for (const std::string& name : changed) dos_.PrintLine("  " + name.substr(0, 77));
   dos_.NewLine();
   dos_.Print("Overwrite with this configuration? (Y/N) ");
-  state_.AnswerWidth = 1;
-  state_.AnswerUpperCase = true;
-  LineInput();
-  const bool overwrite = state_.Answer == "Y";
+  const bool overwrite = ShortAnswer(1, true) == "Y";
   state_.colours.SetValueColour(dos_, 11, 1);
   dos_.Cls();
   return overwrite;
@@ -561,16 +560,10 @@ int LmcfgApp::SaveFailed(const SaveContext& save) {
 }
 
 bool LmcfgApp::ShowRecovery() {
-  const std::string& mainDir = state_.settings.MainDir;
-  const std::vector<std::string> temporaries = SaveTemporaries(state_.settings);
-  if (std::ranges::any_of(temporaries, [this](const std::string& name) { return dos_.FileExists(name) != 0; })) {
-    // The temporaries of a killed save or update of one file, which had no
-    // record: removed under the lock, when no job holds it.
-    UserFilesLock lock;
-    if (lock.Acquire(dos_, mainDir, "lmcfg", /*waitMillis=*/0)) RemoveStaleSaveTemporaries(dos_, state_.settings);
-  }
-  dos_.ClearError();
-  const RecoveryReport report = RecoverUnlessBusy(dos_, mainDir, "lmcfg");
+  // The temporaries of a killed save of one file, which had no record,
+  // are removed with those of the user files.
+  const RecoveryReport report =
+      RecoverUnlessBusy(dos_, state_.settings.MainDir, "lmcfg", SaveTemporaries(state_.settings));
   if (report.outcome == RecoveryOutcome::kNothing) return false;
   state_.colours.SetValueColour(dos_, 14, 1);
   dos_.Cls();

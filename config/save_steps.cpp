@@ -260,16 +260,13 @@ bool TakeUserFilesLock(SaveContext& save, UserFilesLock& lock) {
 // Under the lock, a job a crash interrupted since the start is finished or
 // undone first: the save must not begin over its record.
 bool RecoverFirst(SaveContext& save) {
-  const RecoveryReport recovery = RecoverInterruptedJob(save.dos, save.settings.MainDir);
+  const RecoveryReport recovery = RecoverUnderLock(save.dos, save.settings.MainDir, SaveTemporaries(save.settings));
   save.dos.ClearError();
   if (!recovery.message.empty()) {
     save.dos.NewLine();
     save.dos.PrintLine(recovery.message.substr(0, 79));
   }
-  if (recovery.outcome != RecoveryOutcome::kFailed) {
-    RemoveStaleSaveTemporaries(save.dos, save.settings);
-    return true;
-  }
+  if (recovery.outcome != RecoveryOutcome::kFailed) return true;
   save.failed.push_back(save.settings.MainDir + "\\" + std::string(kIntentRecordName));
   save.failure = recovery.message;
   return false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <array>
-#include <map>
 #include <span>
 
 #include <nlohmann/json.hpp>
@@ -11,8 +10,10 @@
 #include "common/board.h"
 #include "common/conference_record.h"
 #include "common/dos_file.h"
+#include "common/dos_path.h"
 #include "common/file_transaction.h"
 #include "common/job_lock.h"
+#include "common/record_layout.h"
 #include "common/services.h"
 #include "common/text.h"
 #include "common/user_file_update.h"
@@ -50,24 +51,15 @@ std::string ReadAll(Dos& dos, std::string_view name, bool* found) {
   return bytes;
 }
 
-std::string Trimmed(std::string_view name) {
-  std::string text(name);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return Cp437ToUtf8(text);
-}
+// Pieces of an index file compared with the expected bytes at a time.
+constexpr std::size_t kComparePiece = 1 << 20;
 
-std::string JoinedName(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
-  return path + std::string(name);
-}
+std::string Trimmed(std::string_view name) { return Cp437ToUtf8(TrimRight(name)); }
 
-std::string WithoutTrailingSeparator(std::string_view path) {
-  std::string text(path);
-  if (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
-  return text;
+// The 25 name bytes at `at`, as text.
+std::string_view NameText(const std::uint8_t* at) {
+  return {reinterpret_cast<const char*>(at), kIndexNameLength};
 }
-
 
 // The code of a problem the reader of LMCONF.@@@ reports (its texts are
 // its own; the codes are the check's).
@@ -200,45 +192,31 @@ class Checker {
                            std::to_string(layout.L) + " bytes for " + std::to_string(confCount) + " conferences");
   }
 
+  // The index files the index job would write now, made the way it makes
+  // them, each compared with the file on disk as soon as it is sorted.
+  // Only a file that differs is looked at entry by entry.
   void CheckIndex() {
     if (users_ < 0) return;
-    // The names as USERS holds them, and the index they make.
-    std::vector<IndexEntry> entries;
-    DosFile users;
-    if (users.Open(dos_, usersName_, OpenMode::kRead)) {
-      std::vector<std::uint8_t> block(4096 * kUserRecordLength);
-      for (std::int64_t first = 0; first < users_; first += 4096) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(4096, users_ - first));
-        const std::span<std::uint8_t> area(block.data(), n * kUserRecordLength);
-        users.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), area);
-        for (std::size_t i = 0; i < n; ++i) {
-          IndexEntry entry;
-          entry.Record = static_cast<std::int32_t>(first + static_cast<std::int64_t>(i) + 1);
-          std::copy_n(area.begin() + static_cast<std::ptrdiff_t>(i * kUserRecordLength), kIndexNameLength,
-                      entry.Name.begin());
-          entries.push_back(entry);
-        }
-      }
+    UserIndexTable table;
+    if (!table.Gather(dos_, usersName_, {}, {})) {
+      dos_.ClearError();
+      return Add("users-unreadable", usersName_, "cannot be read to its end; the index files were not checked");
     }
-    dos_.ClearError();
-    std::vector<std::array<std::uint8_t, kIndexNameLength>> names;
-    names.reserve(entries.size());
-    for (const IndexEntry& e : entries) names.push_back(e.Name);
-    const std::array<std::vector<std::uint8_t>, 26> expected = BuildIndexFiles(std::move(entries));
+    std::array<std::span<const std::uint8_t>, 26> expected;
+    std::vector<int> differing;
     std::string missingEmpty;
-
-    for (int letter = 0; letter < 26; ++letter) {
+    (void)table.MakeFiles([&](int letter, std::span<const std::uint8_t> want) {
+      expected[static_cast<std::size_t>(letter)] = want;
       const std::string name = IndexFileName(board_.UserIndexDir, static_cast<char>('A' + letter));
-      bool found = false;
-      const std::string actual = ReadAll(dos_, name, &found);
-      const std::vector<std::uint8_t>& want = expected[static_cast<std::size_t>(letter)];
-      if (!found) {
+      DosFile file;
+      if (!file.Open(dos_, name, OpenMode::kRead)) {
         if (const std::string problem = ReadProblem(dos_, name); !Missing(problem)) {
           // One in the way (a directory, a file nobody may read) is the
           // sysop's to clear: a rebuild would keep it.
           Add("index-unreadable", name, problem);
-          continue;
+          return true;
         }
+        dos_.ClearError();
         if (want.empty()) {
           missingEmpty += static_cast<char>('A' + letter);
         } else {
@@ -246,13 +224,17 @@ class Checker {
                         " cannot be found by name",
               Mend::kIndex);
         }
-        continue;
+        return true;
       }
-      if (actual.size() == want.size() && std::equal(want.begin(), want.end(), actual.begin(),
-                                                         [](std::uint8_t w, char a) { return w == static_cast<std::uint8_t>(a); })) {
-        continue;
-      }
-      CompareIndex(name, actual, want, names);
+      if (!HoldsExactly(file, want)) differing.push_back(letter);
+      dos_.ClearError();
+      return true;
+    });
+    for (const int letter : differing) {
+      const std::string name = IndexFileName(board_.UserIndexDir, static_cast<char>('A' + letter));
+      bool found = false;
+      const std::string actual = ReadAll(dos_, name, &found);
+      CompareIndex(name, actual, expected[static_cast<std::size_t>(letter)], expected);
     }
     // Letters no user's name starts with: one line for all their files.
     if (missingEmpty.size() == 1) {
@@ -265,54 +247,104 @@ class Checker {
     }
   }
 
-  void CompareIndex(const std::string& file, const std::string& actual, const std::vector<std::uint8_t>& want,
-                    const std::vector<std::array<std::uint8_t, kIndexNameLength>>& names) {
+  // Whether the open file holds exactly these bytes, read a piece at a time.
+  static bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want) {
+    if (file.Size() != static_cast<std::int64_t>(want.size())) return false;
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kComparePiece));
+    for (std::size_t at = 0; at < want.size(); at += piece.size()) {
+      const std::size_t n = std::min(piece.size(), want.size() - at);
+      if (file.ReadAt(static_cast<std::int64_t>(at), std::span(piece.data(), n)) != n) return false;
+      if (std::memcmp(piece.data(), want.data() + at, n) != 0) return false;
+    }
+    return true;
+  }
+
+  // The name USERS holds in record r (from 1), trailing blanks dropped.
+  std::string NameOfRecord(std::int64_t r) {
+    std::array<std::uint8_t, kIndexNameLength> name{};
+    DosFile users;
+    const bool read = users.Open(dos_, usersName_, OpenMode::kRead) &&
+                      users.ReadAt((r - 1) * static_cast<std::int64_t>(kUserRecordLength), name) == name.size();
+    dos_.ClearError();
+    return read ? Trimmed(NameText(name.data())) : std::string();
+  }
+
+  // Whether a record r = low, low + 65536, ... of USERS holds the name:
+  // the names that start with A..Z are looked up in the expected files
+  // (sorted by name, then record), the others read from USERS.
+  bool SomeRecordHolds(std::uint16_t low, const std::uint8_t* name,
+                       const std::array<std::span<const std::uint8_t>, 26>& expected) {
+    if (name[0] >= 'A' && name[0] <= 'Z') {
+      const std::span<const std::uint8_t> file = expected[static_cast<std::size_t>(name[0] - 'A')];
+      const std::string_view wanted = NameText(name);
+      std::size_t lo = 0, hi = file.size() / kIndexRecordLength;
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (NameText(file.data() + mid * kIndexRecordLength + 2) < wanted) lo = mid + 1;
+        else hi = mid;
+      }
+      for (std::size_t i = lo; i < file.size() / kIndexRecordLength; ++i) {
+        const std::uint8_t* entry = file.data() + i * kIndexRecordLength;
+        if (NameText(entry + 2) != wanted) break;
+        if (ReadUInt16LE(std::span(entry, 2), 0) == low) return true;
+      }
+      return false;
+    }
+    DosFile users;
+    if (!users.Open(dos_, usersName_, OpenMode::kRead)) return dos_.ClearError(), false;
+    std::array<std::uint8_t, kIndexNameLength> held{};
+    for (std::int64_t r = low == 0 ? 65536 : low; r <= users_; r += 65536) {
+      if (users.ReadAt((r - 1) * static_cast<std::int64_t>(kUserRecordLength), held) == held.size() &&
+          std::memcmp(held.data(), name, kIndexNameLength) == 0) {
+        return true;
+      }
+    }
+    dos_.ClearError();
+    return false;
+  }
+
+  void CompareIndex(const std::string& file, const std::string& actual, std::span<const std::uint8_t> want,
+                    const std::array<std::span<const std::uint8_t>, 26>& expected) {
     const std::size_t count = actual.size() / kIndexRecordLength;
     if (actual.size() % kIndexRecordLength != 0) {
       Add("index-partial-entry", file, "ends in a partial entry of " + Plural(static_cast<std::int64_t>(actual.size() % kIndexRecordLength), "byte"), Mend::kIndex);
     }
-    using Name = std::array<std::uint8_t, kIndexNameLength>;
-    std::map<Name, int> listed;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(actual.data());
+    std::vector<std::string_view> listed;
+    listed.reserve(count);
     std::int64_t wrong = 0;
     std::string firstWrong;
     for (std::size_t i = 0; i < count; ++i) {
-      const auto* entry = reinterpret_cast<const std::uint8_t*>(actual.data()) + i * kIndexRecordLength;
-      const unsigned number = entry[0] | entry[1] << 8;
-      Name name{};
-      std::copy_n(entry + 2, kIndexNameLength, name.begin());
-      ++listed[name];
-      // The record number is kept in 16 bits: record n, n + 65536, ...
-      bool holds = false;
-      for (std::int64_t r = number; r >= 1 && r <= users_ && !holds; r += 65536) {
-        holds = names[static_cast<std::size_t>(r - 1)] == name;
-      }
-      if (!holds) {
-        if (wrong++ == 0) {
-          firstWrong = "entry " + std::to_string(i + 1) + " (" +
-                       Trimmed(std::string_view(reinterpret_cast<const char*>(name.data()), name.size())) +
-                       ") points at record " + std::to_string(number) +
-                       (number >= 1 && number <= users_
-                            ? ", which holds " + Trimmed(std::string_view(reinterpret_cast<const char*>(names[number - 1].data()), kIndexNameLength))
-                            : ", which USERS does not have");
-        }
-      }
+      const std::uint8_t* entry = bytes + i * kIndexRecordLength;
+      const std::uint16_t low = ReadUInt16LE(std::span(entry, 2), 0);
+      listed.push_back(NameText(entry + 2));
+      // The record number is kept in 16 bits: the entry stands for one of
+      // the records low, low + 65536, ... (65536, 131072, ... for 0).
+      if (SomeRecordHolds(low, entry + 2, expected) || wrong++ > 0) continue;
+      const std::int64_t record = low == 0 ? 65536 : low;
+      firstWrong = "entry " + std::to_string(i + 1) + " (" + Trimmed(NameText(entry + 2)) + ") points at record " +
+                   std::to_string(record) +
+                   (record <= users_ ? ", which holds " + NameOfRecord(record) : ", which USERS does not have");
     }
     if (wrong > 0) {
-      Add("index-wrong-entry", file, firstWrong + (wrong > 1 ? " (and " + Plural(wrong - 1, "more such entry") + ")" : ""), Mend::kIndex);
+      Add("index-wrong-entry", file,
+          firstWrong + (wrong > 1 ? " (and " + Plural(wrong - 1, "more such entry", "more such entries") + ")" : ""),
+          Mend::kIndex);
     }
-    std::map<Name, int> needed;
-    for (std::size_t i = 0; i + kIndexRecordLength <= want.size(); i += kIndexRecordLength) {
-      Name name{};
-      std::copy_n(want.begin() + static_cast<std::ptrdiff_t>(i + 2), kIndexNameLength, name.begin());
-      ++needed[name];
-    }
+    // Every user of the expected file listed as often as USERS holds the
+    // name: both lists in name order, walked side by side.
+    std::sort(listed.begin(), listed.end());
     std::int64_t missing = 0;
     std::string firstMissing;
-    for (const auto& [name, n] : needed) {
-      const int have = listed.count(name) ? listed[name] : 0;
-      if (have >= n) continue;
-      if (missing == 0) firstMissing = Trimmed(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
-      missing += n - have;
+    std::size_t l = 0;
+    for (std::size_t i = 0; i < want.size() / kIndexRecordLength; ++i) {
+      const std::string_view name = NameText(want.data() + i * kIndexRecordLength + 2);
+      while (l < listed.size() && listed[l] < name) ++l;
+      if (l < listed.size() && listed[l] == name) {
+        ++l;
+        continue;
+      }
+      if (missing++ == 0) firstMissing = Trimmed(name);
     }
     if (missing > 0) {
       Add("index-missing-user", file, "does not list " + firstMissing +
@@ -326,7 +358,8 @@ class Checker {
   }
 
   void Directory(std::string_view path, const std::string& what) {
-    const std::string dir = WithoutTrailingSeparator(path);
+    // A root (C:\) keeps its backslash, so it still names the root.
+    const std::string dir = path.size() > 3 ? WithoutTrailingBackslash(path) : std::string(path);
     if (dir.empty()) return;
     if (dos_.DirExists(dir) == 0) Add("directory-missing", dir, "does not exist (" + what + ")");
     dos_.ClearError();
@@ -384,7 +417,7 @@ class Checker {
   // The job record in the main directory. True when it is one of an
   // interrupted job (not of a job another program is running).
   bool CheckJobRecord() {
-    const std::string record = JoinedName(board_.MainDir, kIntentRecordName);
+    const std::string record = PathIn(board_.MainDir, kIntentRecordName);
     const std::optional<InterruptedJob> job = FindInterruptedJob(dos_, board_.MainDir);
     dos_.ClearError();
     if (!busyWith_.empty()) {

@@ -8,6 +8,7 @@
 #include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
+#include "maint/rewrite_start_screen.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
@@ -122,6 +123,9 @@ bool PurgeUsers(MaintHost& app) {
   const JobLockGuard lock(app);
   if (!lock.Held()) return false;
   app.State().users.Close();
+  if (!StartRewriteOnScreen(app, "purge", [&rule](const UserRecord& record) { return rule.Keeps(record); })) {
+    return false;
+  }
   const int nameAttr = app.ColourAttr(12, 0);
   RewriteJobHooks hooks;
   // The index files are rebuilt from the new USERS inside the job, in the
@@ -143,13 +147,12 @@ bool PurgeUsers(MaintHost& app) {
     dos.GetConsole().Present();
     removedShown = true;
   };
-  hooks.record = [&](const UserRecord& record, bool kept, std::int64_t) {
-    if (kept) return;
-    const auto name = record.Area(user_field::kName);
-    std::copy_n(name.begin(), removed.size(), removed.begin());
-    removedShown = false;
-  };
-  hooks.block = [&](std::int64_t) {
+  hooks.block = [&](const CopiedBlock& block) {
+    if (!block.lastLeftOut.empty()) {
+      std::copy_n(block.lastLeftOut.begin() + static_cast<std::ptrdiff_t>(user_field::kName.offset), removed.size(),
+                  removed.begin());
+      removedShown = false;
+    }
     if (!removedShown && pace.Due()) showRemoved();
   };
   RewriteJobResult result = RunPurgeJob(dos, RewriteJobBoard::Of(app.State().Paths(), app.ConfCount()), rule, hooks);

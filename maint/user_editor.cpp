@@ -503,7 +503,9 @@ void UserEditor::ListUsers() {
   head();
   int printed = 0;
   bool stop = false;
-  // USERS mapped whole: each listed entry's record is a memory access.
+  // USERS mapped whole for the whole list: each listed entry's record is
+  // a memory access, and the pages the records looked at before lie on
+  // stay mapped, so the same parts of the file are not faulted in again.
   MappedFile userFile;
   if (!userFile.Open(dos_, users().UsersName())) dos_.ClearError();
   const std::span<const std::uint8_t> userBytes = userFile.Bytes();
@@ -541,7 +543,6 @@ void UserEditor::ListUsers() {
         dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
         dos_.NewLine();
         if (++printed % 20 == 0) {
-          userFile.Release();
           const int row = dos_.CursorRow();
           dos_.Locate(row, 10);
           dos_.Print("More Y,n? ");

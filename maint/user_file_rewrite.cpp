@@ -157,21 +157,35 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
     usersOut.clear();
     coOut.clear();
     extOut.clear();
+    const std::int64_t firstKept = written_ + 1;
+    std::size_t lastLeftOut = count;
+    // Runs of kept records, each appended to the three blocks in one piece.
+    const auto append = [&](std::size_t from, std::size_t to) {
+      if (from == to) return;
+      const auto piece = [](std::vector<std::uint8_t>& out, std::span<const std::uint8_t> in, std::size_t length,
+                            std::size_t a, std::size_t b) {
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(a * length),
+                   in.begin() + static_cast<std::ptrdiff_t>(b * length));
+      };
+      piece(usersOut, usersIn, kUserRecordLength, from, to);
+      piece(coOut, coIn, coLength, from, to);
+      piece(extOut, extIn, extLength, from, to);
+    };
+    std::size_t run = 0;
     for (std::size_t r = 0; r < count; ++r) {
       const UserRecord record(std::span<const std::uint8_t, kUserRecordLength>(
           usersIn.data() + r * kUserRecordLength, kUserRecordLength));
       const bool kept = keep(record);
       if (kept) {
         ++written_;
-        const auto user = record.bytes();
-        usersOut.insert(usersOut.end(), user.begin(), user.end());
-        coOut.insert(coOut.end(), coIn.begin() + static_cast<std::ptrdiff_t>(r * coLength),
-                     coIn.begin() + static_cast<std::ptrdiff_t>((r + 1) * coLength));
-        extOut.insert(extOut.end(), extIn.begin() + static_cast<std::ptrdiff_t>(r * extLength),
-                      extIn.begin() + static_cast<std::ptrdiff_t>((r + 1) * extLength));
+      } else {
+        append(run, r);
+        run = r + 1;
+        lastLeftOut = r;
       }
       if (observe) observe(record, kept, written_);
     }
+    append(run, count);
     if (!usersTemp_.WriteAt(usersAt, usersOut)) return Fail(RewriteStage::kCopy, files_.users.temp);
     if (!coSysopTemp_.WriteAt(coAt, coOut)) return Fail(RewriteStage::kCopy, files_.coSysop.temp);
     if (files_.extended && !extendedTemp_.WriteAt(extAt, extOut)) {
@@ -185,10 +199,18 @@ bool UserFileRewriter::Copy(const RecordFilter& keep, const RecordObserver& obse
     usersAt += static_cast<std::int64_t>(usersOut.size());
     coAt += static_cast<std::int64_t>(coOut.size());
     extAt += static_cast<std::int64_t>(extOut.size());
+    if (blockDone) {
+      CopiedBlock done;
+      done.read = start + static_cast<std::int64_t>(count);
+      done.written = written_;
+      done.keptUsers = usersOut;
+      done.firstKept = firstKept;
+      if (lastLeftOut < count) done.lastLeftOut = usersIn.subspan(lastLeftOut * kUserRecordLength, kUserRecordLength);
+      blockDone(done);
+    }
     usersMap.Release(static_cast<std::size_t>(start) * kUserRecordLength, count * kUserRecordLength);
     coMap.Release(static_cast<std::size_t>(start) * coLength, count * coLength);
     extMap.Release(static_cast<std::size_t>(start) * extLength, count * extLength);
-    if (blockDone) blockDone(start + static_cast<std::int64_t>(count));
   }
   CloseAll();
   return true;

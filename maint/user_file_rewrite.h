@@ -61,9 +61,20 @@ enum class RewriteStage {
 // of records written so far. Called for every record, so it only takes
 // note; drawing belongs in the BlockObserver.
 using RecordObserver = std::function<void(const UserRecord& record, bool kept, std::int64_t written)>;
-// Called after every block of records (a few thousand), with the number
-// of records read so far: where progress is drawn, paced by the clock.
-using BlockObserver = std::function<void(std::int64_t read)>;
+// A block of records (a few thousand) copied.
+struct CopiedBlock {
+  std::int64_t read = 0;     // records read so far
+  std::int64_t written = 0;  // records written so far
+  // The USERS records of the block that were kept, as written; the first
+  // of them is record `firstKept` (from 1) of the new file.
+  std::span<const std::uint8_t> keptUsers;
+  std::int64_t firstKept = 0;
+  // The last USERS record of the block that was left out; empty when all
+  // were kept.
+  std::span<const std::uint8_t> lastLeftOut;
+};
+// Called after every block: where progress is drawn, paced by the clock.
+using BlockObserver = std::function<void(const CopiedBlock& block)>;
 using RecordFilter = std::function<bool(const UserRecord& record)>;
 // Renames a complete new file over a live one in one step (ReplaceFile);
 // replaceable so that a failing rename can be tried out.
@@ -84,7 +95,8 @@ class UserFileRewriter {
   // Builds the temporaries complete: every record the filter keeps, with
   // its co-sysop and extended record; records missing at the end of the
   // co-sysop or extended file count as zero bytes. The temporaries are
-  // flushed and closed.
+  // closed. `observe` (called for every record) may be empty; the records
+  // kept next to one another are copied as one piece.
   bool Copy(const RecordFilter& keep, const RecordObserver& observe, const BlockObserver& blockDone = {});
   // The three replacements, for a transaction that may hold more files
   // (the index files the pack and the purge write).

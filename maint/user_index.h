@@ -8,12 +8,16 @@
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lumora {
+
+class Dos;
 
 inline constexpr std::size_t kIndexRecordLength = 27;
 inline constexpr std::size_t kIndexNameLength = 25;
@@ -71,22 +75,52 @@ static_assert(sizeof(NameRecordEntry) == kIndexNameLength + 4);
 // nothing else grows with the number of users.
 class UserIndexTable {
  public:
-  // Room for this many users, taken at once so the table never grows by
-  // doubling.
-  void Reserve(std::size_t users) { entries_.reserve(users); }
+  // Called with each letter's file (0 for A) as soon as that letter is
+  // sorted, A first; false stops the making. The bytes stay valid as long
+  // as the table.
+  using LetterReady = std::function<bool(int letter, std::span<const std::uint8_t> file)>;
+
+  UserIndexTable() = default;
+  UserIndexTable(UserIndexTable&&) = default;
+  UserIndexTable& operator=(UserIndexTable&&) = default;
+
+  // Room for this many users, taken at once (and not cleared) so the
+  // table never grows by doubling.
+  void Reserve(std::size_t users);
   // A user whose name does not start with A..Z is in no file and is not
   // kept.
   void Add(std::int32_t record, std::span<const std::uint8_t> name25);
-  std::size_t Size() const { return entries_.size(); }
+  // Every user of a block of whole records (of `recordLength` bytes, the
+  // name at the start of each), the first of them record `firstRecord`.
+  void AddRecords(std::int32_t firstRecord, std::span<const std::uint8_t> records, std::size_t recordLength);
+  // Gathers every record of the USERS file of this DOS name, read on a
+  // few threads at once into buffers of their own. `counted` is told the
+  // number of records once the file is open, `read` the records read so
+  // far now and then (both on the calling thread). False (with the error
+  // state set) when the file cannot be opened (before `counted`) or read.
+  bool Gather(Dos& dos, std::string_view usersName, const std::function<void(std::int32_t records)>& counted,
+              const std::function<void(std::int32_t read)>& read);
+  std::size_t Size() const { return size_; }
   // Every user added, those in no file included.
   std::int64_t Users() const { return users_; }
   // Sorts, letter by letter, and turns the table into the 26 files' bytes
   // (A first). The spans point into the table; Add must not follow.
   std::array<std::span<const std::uint8_t>, 26> MakeFiles();
+  // The same, handing over each letter's file as soon as it is sorted
+  // while the letters after it are still being sorted. False when `ready`
+  // stopped it.
+  bool MakeFiles(const LetterReady& ready);
 
  private:
-  std::vector<NameRecordEntry> entries_;
-  std::array<std::size_t, 26> perLetter_{};
+  // Users are sorted in parts by their first two name bytes.
+  static constexpr std::size_t kParts = 26 * 256;
+  static std::size_t PartOf(const std::uint8_t* name) { return static_cast<std::size_t>(name[0] - 'A') * 256 + name[1]; }
+  void Grow(std::size_t atLeast);
+
+  std::unique_ptr<NameRecordEntry[]> entries_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  std::unique_ptr<std::array<std::size_t, kParts>> perPart_ = std::make_unique<std::array<std::size_t, kParts>>();
   std::int64_t users_ = 0;
 };
 

@@ -6,16 +6,13 @@
 
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
-#include "common/mapped_file.h"
 #include "common/services.h"
+#include "common/text.h"
 #include "common/user_records.h"
 #include "platform/dos_errors.h"
 
 namespace lumora {
 namespace {
-
-// Records per read while the index rebuild walks USERS.
-constexpr std::int32_t kIndexBlockUsers = 4096;
 
 // What one rewrite job is made of.
 struct RewriteRecipe {
@@ -110,11 +107,12 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
   result.before = rewriter->UserCount();
   if (hooks.opened) hooks.opened(result.before);
   result.index.Reserve(static_cast<std::size_t>(result.before));
-  const auto observe = [&](const UserRecord& record, bool kept, std::int64_t written) {
-    if (kept) result.index.Add(static_cast<std::int32_t>(written), record.Area(user_field::kName));
-    if (hooks.record) hooks.record(record, kept, written);
+  // The index gathered from each block of kept users as it is written.
+  const auto block = [&](const CopiedBlock& done) {
+    result.index.AddRecords(static_cast<std::int32_t>(done.firstKept), done.keptUsers, kUserRecordLength);
+    if (hooks.block) hooks.block(done);
   };
-  if (!rewriter->Copy(recipe.keep, observe, hooks.block)) {
+  if (!rewriter->Copy(recipe.keep, {}, block)) {
     guard.Abandon();
     result.failure = DescribeFailure(*rewriter, recipe.BackupNames(result.confCount));
     return result;
@@ -158,39 +156,24 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     result.users = static_cast<std::int32_t>(gathered->Users());
     if (hooks.counted) hooks.counted(result.users);
   } else {
-    // USERS mapped: the names are read where they lie, without copying the
-    // whole file through a buffer.
-    MappedFile users;
-    if (!users.Open(dos, usersName)) {
-      // A USERS that is missing or cannot be read is no user file of no
-      // users: the index files stay as they are.
+    // USERS read on a few threads at once, each into a buffer of its own,
+    // so that the program does not keep the file in its memory.
+    const auto count = [&](std::int32_t records) {
+      result.users = records;
+      if (hooks.counted) hooks.counted(records);
+    };
+    if (!table.Gather(dos, usersName, count, hooks.read)) {
+      // A USERS that is missing or cannot be read (to its end) is no user
+      // file of no users: the index files stay as they are.
       const std::string problem = ReadProblem(dos, usersName);
       result.ok = false;
       result.failedFile = std::string(usersName);
       result.failure = std::string(usersName) + " " + (problem.empty() ? "cannot be read" : problem);
       return result;
     }
-    const auto count = static_cast<std::int32_t>(users.Bytes().size() / kUserRecordLength);
-    result.users = count;
-    if (hooks.counted) hooks.counted(count);
-    table.Reserve(static_cast<std::size_t>(count));
-    const std::span<const std::uint8_t> bytes = users.Bytes();
-    for (std::int32_t first = 0; first < count; first += kIndexBlockUsers) {
-      const std::int32_t n = std::min(kIndexBlockUsers, count - first);
-      const std::size_t offset = static_cast<std::size_t>(first) * kUserRecordLength;
-      for (std::int32_t r = 0; r < n; ++r) {
-        table.Add(first + r + 1,
-                  bytes.subspan(offset + static_cast<std::size_t>(r) * kUserRecordLength, kIndexNameLength));
-      }
-      // Done with these records: the program does not keep the file.
-      users.Release(offset, static_cast<std::size_t>(n) * kUserRecordLength);
-      if (hooks.read) hooks.read(first + n);
-    }
-    users.Close();
   }
 
   if (hooks.sorting) hooks.sorting();
-  const std::array<std::span<const std::uint8_t>, 26> files = table.MakeFiles();
   const std::string prefix(indexPrefix);
   // All 26 files in one transaction, begun before the first temporary.
   std::optional<FileTransaction> own;
@@ -207,17 +190,18 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
       return result;
     }
   }
-  for (int letter = 0; letter < 26; ++letter) {
+  // Each letter's file written as soon as it is sorted; the transaction
+  // flushes all 26 together.
+  const bool written = table.MakeFiles([&](int letter, std::span<const std::uint8_t> file) {
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
     const std::string fileName = IndexFileName(prefix, name);
-    if (!WriteWholeFile(dos, fileName + "$", files[static_cast<std::size_t>(letter)])) {
-      result.ok = false;
-      result.failedFile = fileName;
-      result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());
-      break;
-    }
-  }
+    if (transaction->WriteTemporary(fileName + "$", file)) return true;
+    result.failedFile = fileName;
+    result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());
+    return false;
+  });
+  result.ok = written;
   dos.ClearError();
   if (!result.ok) {
     if (own) own->Abandon();
@@ -231,6 +215,35 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   }
   return result;
 }
+
+UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps) {
+  UsersLeaving leaving;
+  DosFile file;
+  if (!file.Open(dos, paths.users, OpenMode::kRead)) {
+    dos.ClearError();
+    return leaving;
+  }
+  leaving.users = file.Size() / static_cast<std::int64_t>(kUserRecordLength);
+  std::array<std::uint8_t, kUserRecordLength> bytes{};
+  for (std::int64_t n = 0; n < leaving.users; ++n) {
+    if (file.ReadAt(n * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
+    const UserRecord record(bytes);
+    if (!keeps(record)) leaving.gone.emplace_back(n + 1, record.Get(user_field::kName));
+  }
+  leaving.ok = true;
+  return leaving;
+}
+
+RewriteStart StartRewrite(Dos& dos, const BoardPaths& paths, std::string_view job, const RecordFilter& keeps,
+                          int backupsKept) {
+  RewriteStart start;
+  start.leaving = UsersThatGo(dos, paths, keeps);
+  start.nobodyLeaves = start.leaving.ok && start.leaving.gone.empty();
+  if (!start.nobodyLeaves && backupsKept > 0) start.backup = MakeBackup(dos, paths, job, backupsKept);
+  return start;
+}
+
+std::string NobodyToRemove(std::int64_t users) { return "No user to remove among " + Plural(users, "user"); }
 
 RewriteJobBoard RewriteJobBoard::Of(const BoardPaths& paths, int confCount) {
   return RewriteJobBoard{{paths.mainDir, paths.coSysopFile}, paths.conferenceFile, confCount, paths.indexPrefix};

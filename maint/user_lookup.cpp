@@ -30,6 +30,24 @@ std::uint16_t LowBitsAt(std::span<const std::uint8_t> index, std::size_t positio
   return ReadUInt16LE(index, at);
 }
 
+// The first entry from `first` to `end` (from 0) whose 25 name bytes
+// contain the text; `end` when none does. One pass over the bytes: a hit
+// in an entry's record number, or across two entries, is none.
+std::size_t FirstEntryIn(std::span<const std::uint8_t> index, std::size_t first, std::size_t end,
+                         std::string_view text) {
+  const std::uint8_t* const begin = index.data();
+  const std::size_t stop = end * kIndexEntry;
+  for (std::size_t from = first * kIndexEntry; from < stop;) {
+    const void* hit = ::memmem(begin + from, stop - from, text.data(), text.size());
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - begin);
+    const std::size_t inEntry = at % kIndexEntry;
+    if (inEntry >= 2 && inEntry + text.size() <= kIndexEntry) return at / kIndexEntry;
+    from = at + 1;
+  }
+  return end;
+}
+
 }  // namespace
 
 IndexResolver::IndexResolver(std::span<const std::uint8_t> users, std::span<const std::uint8_t> index)
@@ -83,27 +101,27 @@ std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, 
   if (text.empty() || text[0] < 'A' || text[0] > 'Z') return std::nullopt;
   if (text.find("  ") != std::string_view::npos) return std::nullopt;
   const std::string wanted = TrimRight(text);
-  DosFile index;
-  if (!index.Open(dos, indexFileOf(text[0]), OpenMode::kRead)) {
+  // The index file mapped: it is searched where it lies, in one pass over
+  // its bytes, and only the entry found is resolved.
+  MappedFile index;
+  if (!index.Open(dos, indexFileOf(text[0]))) {
     dos.ClearError();
     return std::nullopt;
   }
-  std::vector<std::uint8_t> entries(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())) / kIndexEntry *
-                                    kIndexEntry);
-  entries.resize(std::min(entries.size(), index.ReadAt(0, entries)) / kIndexEntry * kIndexEntry);
-  index.Close();
   MappedFile users;
   if (!users.Open(dos, usersFile)) {
     dos.ClearError();
     return std::nullopt;
   }
-  IndexResolver resolver(users.Bytes(), entries);
-  for (std::size_t position = static_cast<std::size_t>(std::max(afterPosition, 0)) + 1;
-       position <= resolver.Entries(); ++position) {
-    if (resolver.NameAt(position).find(wanted) == std::string_view::npos) continue;
-    if (const std::int32_t record = resolver.RecordOf(position); record > 0) {
-      return NameHit{record, static_cast<int>(position)};
+  const std::span<const std::uint8_t> bytes = index.Bytes().first(index.Bytes().size() / kIndexEntry * kIndexEntry);
+  IndexResolver resolver(users.Bytes(), bytes);
+  for (std::size_t from = static_cast<std::size_t>(std::max(afterPosition, 0)); from < resolver.Entries();) {
+    const std::size_t found = FirstEntryIn(bytes, from, resolver.Entries(), wanted);
+    if (found >= resolver.Entries()) break;
+    if (const std::int32_t record = resolver.RecordOf(found + 1); record > 0) {
+      return NameHit{record, static_cast<int>(found + 1)};
     }
+    from = found + 1;
   }
   return std::nullopt;
 }

@@ -59,7 +59,7 @@ class IndexResolver {
 // The first entry after `afterPosition` in the index file of the text's
 // first letter whose name contains the text (trailing blanks dropped) and
 // that stands for a record of `usersFile` holding that name (above). The
-// index file is read at once and searched in memory. A text that does not
+// index file is mapped and searched in one pass over its bytes. A text that does not
 // start with A..Z, or that holds two blanks in a row, is never found; so is
 // one whose index file or user file is missing.
 std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, std::string_view usersFile,

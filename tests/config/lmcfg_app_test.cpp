@@ -976,6 +976,10 @@ TEST_F(LmcfgAppTest, StartUpRemovesTheTemporaryOfAKilledUpdateOfOneFile) {
   root.WriteFile("BBS/srconfig.$$$", "half a configuration");
   {
     LmcfgApp app(dos);
+    console.Then([&] {
+      EXPECT_GT(FindRow("Left over from an interrupted job and removed: lmextusr.$$$, srconfig.$$$."), 0)
+          << console.Dump();
+    }).Key(key::kEnter);
     ASSERT_TRUE(app.StartUp());
   }
   EXPECT_FALSE(root.Exists("BBS/lmextusr.$$$"));

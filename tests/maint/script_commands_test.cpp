@@ -402,6 +402,46 @@ TEST_F(ScriptCommandsTest, CheckOfAGeneratedBoardFindsNothingAndItsRepairChanges
   EXPECT_TRUE(Files("BBS") == before);
 }
 
+TEST_F(ScriptCommandsTest, CheckAboveSixteenBitRecordNumbersNamesOnlyTheEntryThatIsWrong) {
+  // Records 65,536 and 131,072 are kept as 0 in the index. A real fault in
+  // the letter file of record 65,536 must not make their entries count as
+  // wrong too.
+  BoardShape shape;
+  shape.users = 131072 + 10;
+  shape.conferences = 3;
+  ASSERT_TRUE(lumora::MakeBoard(root.Path(), shape).ok);
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitSuccess) << out.str();
+
+  const std::string held = BoardUserName(shape, 65536);
+  const std::string file = std::string("BBS/pcbndx.") + held[0];
+  std::string index = root.ReadFile(file);
+  ASSERT_EQ(index.size() % 27, 0u);
+  // The first entry of another user, made to point at record 1 (SYSOP).
+  std::size_t damaged = 0;
+  while (damaged < index.size() / 27 && (index[damaged * 27] == 0 && index[damaged * 27 + 1] == 0)) ++damaged;
+  ASSERT_LT(damaged, index.size() / 27);
+  const std::string name = TrimRight(index.substr(damaged * 27 + 2, 25));
+  index[damaged * 27] = 1;
+  index[damaged * 27 + 1] = 0;
+  root.WriteFile(file, index);
+
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitProblems);
+  EXPECT_EQ(out.str(), "C:\\BBS\\pcbndx." + std::string(1, held[0]) + ": entry " + std::to_string(damaged + 1) + " (" +
+                           name + ") points at record 1, which holds SYSOP\n");
+  // Two more such entries after it: counted, in the plural.
+  for (std::size_t more = damaged + 1, left = 2; left > 0; ++more) {
+    if (index[more * 27] == 0 && index[more * 27 + 1] == 0) continue;
+    index[more * 27] = 1;
+    index[more * 27 + 1] = 0;
+    --left;
+  }
+  root.WriteFile(file, index);
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitProblems);
+  EXPECT_NE(out.str().find("which holds SYSOP (and 2 more such entries)\n"), std::string::npos) << out.str();
+  EXPECT_EQ(Command({"check", "--repair", "C:\\BBS"}), kExitSuccess) << out.str();
+  EXPECT_EQ(Command({"check", "C:\\BBS"}), kExitSuccess) << out.str();
+}
+
 // One damage per case: what the check says about it, and whether the
 // repair mends it.
 struct Damage {
