@@ -1,7 +1,8 @@
 // Bytes on the wire: what lmcfg sends to its terminal for each action of a
 // sysop, on a pseudo-terminal, as xterm-256color and as tmux-256color,
 // beside the least the action needs and beside nano and whiptail doing the
-// comparable thing in the same run. Each action is measured several times
+// comparable thing in the same run; and what lmrasm sends for the user list
+// of a board of 10,000 users, beside the lines it prints. Each action is measured several times
 // (min / median / max). The counts hardly depend on the machine; the
 // timing that separates one action's bytes from the next does, so on a
 // busy machine a clock tick may land in an action's window now and then
