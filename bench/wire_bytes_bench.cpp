@@ -1,7 +1,8 @@
 // Bytes on the wire: what lmcfg sends to its terminal for each action of a
 // sysop, on a pseudo-terminal, as xterm-256color and as tmux-256color,
 // beside the least the action needs and beside nano and whiptail doing the
-// comparable thing in the same run. Each action is measured several times
+// comparable thing in the same run; and what lmrasm sends for the user list
+// of a board of 10,000 users, beside the lines it prints. Each action is measured several times
 // (min / median / max). The counts hardly depend on the machine; the
 // timing that separates one action's bytes from the next does, so on a
 // busy machine a clock tick may land in an action's window now and then
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/user_records.h"
 #include "tools/board_generator.h"
 
 namespace {
@@ -165,6 +168,45 @@ std::map<std::string, double> LmcfgRun(const std::string& program, const std::st
   return bytes;
 }
 
+// lmrasm's user list of a whole board: item 1, Esc to the name prompt, L,
+// then Y at every "More Y,n?" until the list ends. The bytes of the list.
+double UserListRun(const std::string& program, const std::string& board, const std::string& term,
+                   int pages) {
+  PtyProgram p({program}, {"TERM=" + term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                           "LUMORA_DRIVES=C=" + board, "LUMORA_QUIET=1"},
+               board + "/BBS", 80, 25);
+  p.Collect(400ms);
+  p.Send("1");
+  p.Collect(400ms);
+  p.Send("\x1b");
+  p.Collect(300ms);
+  p.Send("L\r");
+  std::size_t total = p.Collect(100ms);
+  for (int page = 0; page < pages; ++page) {
+    p.Send("y");
+    total += p.Collect(30ms);
+  }
+  return static_cast<double>(total);
+}
+
+// The least the list needs: each listed user's line as printed (the name in
+// its 25 columns, two blanks, the city, CR LF); the prompts are left out.
+double UserListLeast(const std::filesystem::path& usersFile, std::int32_t* listed) {
+  std::FILE* file = std::fopen(usersFile.c_str(), "rb");
+  double bytes = 0;
+  *listed = 0;
+  if (file == nullptr) return 0;
+  std::array<std::uint8_t, lumora::kUserRecordLength> raw{};
+  while (std::fread(raw.data(), 1, raw.size(), file) == raw.size()) {
+    const lumora::UserRecord user(raw);
+    if (user.IsDeleted()) continue;
+    ++*listed;
+    bytes += 25 + 2 + static_cast<double>(user.Get(lumora::user_field::kCityState).size()) + 2;
+  }
+  std::fclose(file);
+  return bytes;
+}
+
 // A peer on the same terminal (nano editing a file, whiptail's input box):
 // start, typed characters, an idle second, a resize to the same size.
 std::map<std::string, double> PeerRun(const std::vector<std::string>& argv, const std::string& dir,
@@ -233,6 +275,24 @@ int main(int argc, char** argv) {
       }
     }
   }
+
+  // The user list of a board of 10,000 users in lmrasm.
+  const std::string lmrasm = (self.parent_path() / "lmrasm").string();
+  const std::filesystem::path big = scratch / "big";
+  lumora::BoardShape bigShape;
+  bigShape.users = 10000;
+  bigShape.conferences = 3;
+  const lumora::MadeBoard bigBoard = lumora::MakeBoard(big, bigShape);
+  std::int32_t listed = 0;
+  const double listLeast = UserListLeast(bigBoard.homeDir / "users", &listed);
+  std::map<std::string, Figures> listBytes;
+  if (std::filesystem::exists(lmrasm) && bigBoard.ok) {
+    for (int run = 0; run < runs; ++run) {
+      for (const char* term : {"xterm-256color", "tmux-256color"}) {
+        listBytes[term].runs.push_back(UserListRun(lmrasm, big.string(), term, listed / 20 + 2));
+      }
+    }
+  }
   std::filesystem::remove_all(scratch);
 
   std::printf("Bytes lmcfg sends per action (%d runs: min / median / max); the machine is shared,\n"
@@ -264,6 +324,15 @@ int main(int argc, char** argv) {
     const double x = table["xterm-256color"][action].Median();
     const double t = table["tmux-256color"][action].Median();
     if (x > 0) std::printf(" %s %.2f;", action, t / x);
+  }
+  if (!listBytes.empty()) {
+    std::printf("\nlmrasm's user list of 10,000 users (%d listed), bytes (%d runs: min / median / max):\n",
+                static_cast<int>(listed), runs);
+    for (const char* term : {"xterm-256color", "tmux-256color"}) {
+      const Figures& f = listBytes[term];
+      std::printf("  %-16s %.0f / %.0f / %.0f   least %.0f   x least %.2f\n", term, f.Min(), f.Median(),
+                  f.Max(), listLeast, f.Median() / listLeast);
+    }
   }
   std::printf("\nTargets: typed character <= 8, idle second <= 25, same-size resize 0, tmux <= 1.5 x xterm.\n");
   return 0;

@@ -13,6 +13,8 @@ constexpr std::size_t kTypeAheadKeys = 15;
 constexpr Millis kIdleWait{100};
 // One wait of WaitKey; it waits again until a key comes.
 constexpr Millis kKeyWait{60000};
+// PollKey looks at the terminal at most this often.
+constexpr Millis kPollInterval{20};
 
 struct Note {
   int hertz;
@@ -79,7 +81,14 @@ int Dos::WaitKey() {
   }
 }
 
-int Dos::PollKey() { return NextKey(KeyWait::kNone); }
+int Dos::PollKey() {
+  if (typeAhead_.empty()) {
+    const SteadyTime now = GetClock().Now();
+    if (lastPoll_ && now - *lastPoll_ < kPollInterval) return 0;
+    lastPoll_ = now;
+  }
+  return NextKey(KeyWait::kNone);
+}
 
 void Dos::StuffKeys(std::string_view keys) {
   typeAhead_.clear();

@@ -152,7 +152,9 @@ class Dos {
   bool TakesMouse() const { return mouseReaders_ > 0; }
   // A key that is already waiting, else 0 at once: for a job that checks
   // the keyboard between records and must never be slowed by the wait of
-  // an idle poll.
+  // an idle poll. The terminal is looked at (which also sends it what was
+  // drawn) at most every few milliseconds: a loop that prints a line and
+  // polls sends its screen in a few updates, not one for every line.
   int PollKey();
   // Replaces the type-ahead by the keys of the text; a NUL byte followed by
   // a code is the extended key with that scan code. At most 15 keys.
@@ -186,6 +188,7 @@ class Dos {
   int viewTop_ = 1;
   int viewBottom_ = 25;
   std::deque<int> typeAhead_;
+  std::optional<SteadyTime> lastPoll_;
   bool insertToggle_ = false;
   bool lastReadEmpty_ = false;
   int pasteReaders_ = 0;

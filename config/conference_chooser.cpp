@@ -11,6 +11,7 @@
 #include "config/help_topics.h"
 #include "config/lmcfg_texts.h"
 #include "platform/keys.h"
+#include "ui/menu_mouse.h"
 
 namespace lumora {
 namespace {
@@ -128,10 +129,39 @@ ConferenceChooser::Next ConferenceChooser::ChooseOnce() {
     blanks = std::max(1, blanks - (fieldEnd() - 80));
   }
   dos.Print(Repeat(' ', blanks));
+  const int row = dos.CursorRow();
+  const int choicesCol = dos.CursorCol();
   dos.Print(kChoices);
+  const int fieldCol = dos.CursorCol();
+
+  // The mouse: a click on a choice answers it, a click on the answer field
+  // takes what it holds (as Enter), and the wheel puts the next or the
+  // previous conference number into it.
+  const auto mouse = [&](int code, const std::string& typed) -> AnswerMouse {
+    struct Choice {
+      std::string_view label;
+      const char* answer;
+    };
+    for (const Choice choice : {Choice{"(A)= Add Conf.", "A"}, Choice{"<Q>=Abort", "Q"},
+                                Choice{"<L>=List Confs.", "L"}}) {
+      const int left = choicesCol + static_cast<int>(kChoices.find(choice.label));
+      if (MenuMouseOf(code, {row, left, static_cast<int>(choice.label.size()), 1}).item != 0) {
+        return {choice.answer, true};
+      }
+    }
+    const MenuMouse field = MenuMouseOf(code, {row, fieldCol, width, 1});
+    if (field.item != 0) return {std::nullopt, true};
+    if (field.key == 0 || count == 0) return {};
+    const bool numbered = !typed.empty() && typed[0] >= '0' && typed[0] <= '9';
+    const int shown = numbered ? RoundToInt16(LeadingNumber(typed)) : -1;
+    int next = 0;
+    if (field.key == key::kDown) next = !numbered || shown >= count - 1 ? 0 : shown + 1;
+    if (field.key == key::kUp) next = !numbered || shown <= 0 || shown > count - 1 ? count - 1 : shown - 1;
+    return {std::to_string(next), false};
+  };
 
   ctx_.state.HelpTopic = kChooserHelpTopic;
-  const std::string answer = host_.ShortAnswer(width, true);
+  const std::string answer = host_.ShortAnswer(width, true, mouse);
   if (answer.empty()) return Next::kMenu;
   c.SetValueColour(dos, 11, 1);
 
@@ -189,6 +219,8 @@ void ConferenceChooser::Listing() {
     if (dos.CursorCol() != 1) dos.NewLine();
   };
 
+  // The wheel or a click goes on, as a key does.
+  const AcceptInput mouse(dos, AcceptInput::kMouse);
   const std::int32_t count = table_.ConfCount();
   for (std::int32_t k = 0; k < count; ++k) {
     ConferenceRecord conference;

@@ -7,11 +7,13 @@
 // to the conference data file when the chooser shows again. An add without
 // a name, or without a drive in its message path, is dropped.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/conference_record.h"
 #include "common/conference_table.h"
 #include "config/screen_conference.h"
+#include "ui/answer_line.h"
 #include "ui/edit_context.h"
 
 namespace lumora {
@@ -36,7 +38,9 @@ class ChooserHost {
  public:
   // The short answer field at the cursor, `width` characters, upper-cased
   // when asked, under the help topic the edit state holds; the answer.
-  virtual std::string ShortAnswer(int width, bool upperCase) = 0;
+  // Mouse events go to `mouse` where it is given.
+  virtual std::string ShortAnswer(int width, bool upperCase,
+                                  AnswerMouseHandler mouse = {}) = 0;
   // The frame of the configuration screens, its box from row frameTop.
   virtual void DrawScreenFrame(int frameTop) = 0;
 

@@ -393,7 +393,7 @@ void LmcfgApp::PrepareAnswerField() {
   dos_.Locate(answerRow_, answerCol_);
 }
 
-void LmcfgApp::ReadAnswer() {
+void LmcfgApp::ReadAnswer(AnswerMouseHandler mouse) {
   AnswerLineOptions options;
   options.width = state_.AnswerWidth;
   options.upperCase = state_.AnswerUpperCase;
@@ -402,6 +402,7 @@ void LmcfgApp::ReadAnswer() {
   options.cursorKeysEdit = true;
   options.printableOnly = false;
   options.help = [this] { ShowHelpTopic(); };
+  options.mouse = std::move(mouse);
   const Answer answer = ReadAnswerLine(dos_, options);
   state_.Answer = answer.text;
   answerInterrupted_ = answer.Interrupted();
@@ -412,15 +413,16 @@ void LmcfgApp::ReadAnswer() {
   state_.AnswerUpperCase = false;
 }
 
-void LmcfgApp::LineInput() {
+void LmcfgApp::LineInput(AnswerMouseHandler mouse) {
   PrepareAnswerField();
-  ReadAnswer();
+  ReadAnswer(std::move(mouse));
 }
 
-std::string LmcfgApp::ShortAnswer(int width, bool upperCase) {
+std::string LmcfgApp::ShortAnswer(int width, bool upperCase,
+                                  AnswerMouseHandler mouse) {
   state_.AnswerWidth = width;
   state_.AnswerUpperCase = upperCase;
-  LineInput();
+  LineInput(std::move(mouse));
   return state_.Answer;
 }
 

@@ -106,11 +106,12 @@ class LmcfgApp : public ChooserHost {
   void DrawScreenFrame(int frameTop) override;
   // The short answer field at the cursor: AnswerWidth, AnswerUpperCase in,
   // Answer out.
-  void LineInput();
+  void LineInput(AnswerMouseHandler mouse = {});
   // LineInput with the width and upper-casing given; the answer.
-  std::string ShortAnswer(int width, bool upperCase) override;
+  std::string ShortAnswer(int width, bool upperCase,
+                          AnswerMouseHandler mouse = {}) override;
   void PrepareAnswerField();
-  void ReadAnswer();
+  void ReadAnswer(AnswerMouseHandler mouse = {});
   // Quit? and the save question. nullopt: back to the menu; otherwise the
   // program ends with that exit code.
   std::optional<int> QuitDialogue();

@@ -89,23 +89,29 @@ void DefineEditors(MaintHost& app) {
   // Colours set directly, as the prompts always had them; the field keeps
   // the highlight when it is left.
   const std::uint8_t prompt = Dos::MakeColour(14, 1);
-  FieldChain chain(ctx, {},
-                   UserFieldStyle({state.HighlightAttr, state.HighlightAttr, state.HighlightAttr}));
   dos.PrintAt("Press F1 for Help", 23, 32, state.HighlightAttr);
-  // Each line is edited once, then checked. Typed letters keep their case:
-  // a line may name a host program ("vim") and carry arguments, which
-  // upper-casing would break. The check upper-cases what is safe to.
-  auto editLine = [&](int row, int column, int helpTopic, std::string& command) {
+  const std::string_view prompts[] = {"Path/Name of Text Editor: ", "Path/Name of Graphics Editor: "};
+  std::string* commands[] = {&state.TextEditorCommand, &state.GraphicsEditorCommand};
+  FieldChain chain(ctx,
+                   {TextField(18, 31, lmrasm_topic::kTextEditor, kEditorFieldWidth, state.TextEditorCommand),
+                    TextField(20, 34, lmrasm_topic::kGraphicsEditor, kEditorFieldWidth,
+                              state.GraphicsEditorCommand)},
+                   UserFieldStyle({state.HighlightAttr, state.HighlightAttr, state.HighlightAttr}));
+  // Each line is edited, then checked, in turn; a click on the other line
+  // ends this one and goes there, and the lines after it follow again.
+  // Typed letters keep their case: a line may name a host program ("vim")
+  // and carry arguments, which upper-casing would break. The check
+  // upper-cases what is safe to.
+  for (int index = 0; index < chain.Size();) {
+    const FieldRow& field = chain.Field(index);
+    dos.PrintAt(prompts[index], field.row, 5, prompt);
+    std::string& command = *commands[index];
     FieldValue value{command, 0};
-    chain.EditOnce(TextField(row, column, helpTopic, kEditorFieldWidth, command), value);
+    chain.EditOnce(field, value);
     command = ValidateEditorCommand(dos, value.text);
-  };
-
-  dos.PrintAt("Path/Name of Text Editor: ", 18, 5, prompt);
-  editLine(18, 31, lmrasm_topic::kTextEditor, state.TextEditorCommand);
-
-  dos.PrintAt("Path/Name of Graphics Editor: ", 20, 5, prompt);
-  editLine(20, 34, lmrasm_topic::kGraphicsEditor, state.GraphicsEditorCommand);
+    const int clicked = chain.ClickedField();
+    index = clicked >= 0 ? clicked : index + 1;
+  }
 
   // Written complete beside the old file and renamed over it, so a full
   // disk leaves the old definitions whole instead of a truncated file.

@@ -494,10 +494,13 @@ UserEditor::Next UserEditor::AddUser() {
 
 void UserEditor::ListUsers() {
   app_.ShowFrame("Listing users");
-  dos_.DrawBox(2, 1, 24, 80, ' ', 0x1b);
-  dos_.Locate(3, 4);
-  dos_.Print("  ^K or SPACE Quits. ");
-  dos_.NewLine();
+  const auto head = [&] {
+    dos_.DrawBox(2, 1, 24, 80, ' ', 0x1b);
+    dos_.Locate(3, 4);
+    dos_.Print("  ^K or SPACE Quits. ");
+    dos_.NewLine();
+  };
+  head();
   int printed = 0;
   bool stop = false;
   // USERS mapped whole for the whole list: each listed entry's record is
@@ -507,44 +510,68 @@ void UserEditor::ListUsers() {
   if (!userFile.Open(dos_, users().UsersName())) dos_.ClearError();
   const std::span<const std::uint8_t> userBytes = userFile.Bytes();
   std::vector<std::uint8_t> entries;
-  for (char letter = 'A'; letter <= 'Z' && !stop; ++letter) {
-    DosFile index;
-    if (!index.Open(dos_, app_.IndexFileName(letter), OpenMode::kRead)) {
-      dos_.ClearError();
-      continue;
-    }
-    entries.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())), 0);
-    entries.resize(std::min(entries.size(), index.ReadAt(0, entries)));
-    index.Close();
-    // Each entry leads to the record that holds its name; entries of an
-    // index older than the user file that name nobody are passed over.
-    IndexResolver resolver(userBytes, entries);
-    for (std::size_t position = 1; position <= resolver.Entries() && !stop; ++position) {
-      const std::int32_t record = resolver.RecordOf(position);
-      if (record <= 0) continue;
-      const UserRecord user(std::span<const std::uint8_t, kUserRecordLength>(
-          userBytes.data() + static_cast<std::size_t>(record - 1) * kUserRecordLength, kUserRecordLength));
-      if (user.IsDeleted()) continue;
-      dos_.Locate(dos_.CursorRow(), 4);
-      dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
-      dos_.NewLine();
-      if (++printed % 20 == 0) {
-        const int row = dos_.CursorRow();
-        dos_.Locate(row, 10);
-        dos_.Print("More Y,n? ");
-        // The wheel (or any click) goes on, as any key but N does.
-        const AcceptInput mouse(dos_, AcceptInput::kMouse);
-        const int key = dos_.WaitKey();
-        dos_.PrintAt(std::string(10, ' '), row, 10, 255);
-        dos_.Locate(row, 4);
-        if (key == 'N' || key == 'n') stop = true;
+  // Where each page shown so far began (its letter and index position):
+  // the wheel turned up at "More Y,n?" shows the page before again.
+  struct Place {
+    char letter = 'A';
+    std::size_t position = 1;
+  };
+  std::vector<Place> pages{Place{}};
+  for (bool back = true; back && !stop;) {
+    back = false;
+    const Place from = pages.back();
+    for (char letter = from.letter; letter <= 'Z' && !stop && !back; ++letter) {
+      DosFile index;
+      if (!index.Open(dos_, app_.IndexFileName(letter), OpenMode::kRead)) {
+        dos_.ClearError();
+        continue;
       }
-      // A waiting Ctrl-K or space stops the listing; any other key is put
-      // back for the prompts. The check does not wait: the list goes as
-      // fast as the terminal shows it.
-      const int waiting = dos_.PollKey();
-      if (waiting == kCtrlK || waiting == ' ') stop = true;
-      else if (waiting != 0) dos_.StuffKey(waiting);
+      entries.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())), 0);
+      entries.resize(std::min(entries.size(), index.ReadAt(0, entries)));
+      index.Close();
+      // Each entry leads to the record that holds its name; entries of an
+      // index older than the user file that name nobody are passed over.
+      IndexResolver resolver(userBytes, entries);
+      const std::size_t first = letter == from.letter ? from.position : 1;
+      for (std::size_t position = first; position <= resolver.Entries() && !stop && !back; ++position) {
+        const std::int32_t record = resolver.RecordOf(position);
+        if (record <= 0) continue;
+        const UserRecord user(std::span<const std::uint8_t, kUserRecordLength>(
+            userBytes.data() + static_cast<std::size_t>(record - 1) * kUserRecordLength, kUserRecordLength));
+        if (user.IsDeleted()) continue;
+        dos_.Locate(dos_.CursorRow(), 4);
+        dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
+        dos_.NewLine();
+        if (++printed % 20 == 0) {
+          const int row = dos_.CursorRow();
+          dos_.Locate(row, 10);
+          dos_.Print("More Y,n? ");
+          // The wheel (or any click) goes on, as any key but N does; the
+          // wheel turned up goes back a page, where there is one.
+          const AcceptInput mouse(dos_, AcceptInput::kMouse);
+          const auto wheelUp = [](int code) {
+            return key::IsMouse(code) && key::MouseEventOf(code) == key::MouseEvent::kWheelUp;
+          };
+          int key = dos_.WaitKey();
+          while (wheelUp(key) && pages.size() < 2) key = dos_.WaitKey();
+          dos_.PrintAt(std::string(10, ' '), row, 10, 255);
+          dos_.Locate(row, 4);
+          if (key == 'N' || key == 'n') stop = true;
+          if (wheelUp(key)) {
+            pages.pop_back();
+            back = true;
+            head();
+          } else {
+            pages.push_back({letter, position + 1});
+          }
+        }
+        // A waiting Ctrl-K or space stops the listing; any other key is put
+        // back for the prompts. The check does not wait: the list goes as
+        // fast as the terminal shows it.
+        const int waiting = dos_.PollKey();
+        if (waiting == kCtrlK || waiting == ' ') stop = true;
+        else if (waiting != 0) dos_.StuffKey(waiting);
+      }
     }
   }
   app_.WaitKey();

@@ -65,6 +65,8 @@ Answer ReadAnswerLine(Dos& dos, const AnswerLineOptions& options) {
   // A one-key answer is a key, never text: a paste does not answer it.
   std::optional<AcceptInput> paste;
   if (!options.endWhenFull) paste.emplace(dos, AcceptInput::kPaste);
+  std::optional<AcceptInput> mouse;
+  if (options.mouse) mouse.emplace(dos, AcceptInput::kMouse);
   AnswerField field(dos, options);
   dos.ShowCursor(true);
   field.ShowDefault();
@@ -78,6 +80,18 @@ Answer ReadAnswerLine(Dos& dos, const AnswerLineOptions& options) {
       char typed = static_cast<char>(key::PastedCharacter(code));
       if (options.upperCase && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
       if (!full()) field.Add(text, typed);
+      continue;
+    }
+    if (key::IsMouse(code)) {
+      if (!options.mouse) continue;
+      const AnswerMouse action = options.mouse(code, text);
+      if (action.text) {
+        while (!text.empty()) field.TakeBack(text);
+        for (const char typed : action.text->substr(0, static_cast<std::size_t>(options.width))) {
+          field.Add(text, typed);
+        }
+      }
+      if (action.end) return answer;
       continue;
     }
     if (IsInterruptKey(code)) {

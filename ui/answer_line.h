@@ -17,6 +17,15 @@
 
 namespace lumora {
 
+// What a mouse event does to the answer (AnswerLineOptions::mouse).
+struct AnswerMouse {
+  std::optional<std::string> text;  // the answer becomes this (cut to the width)
+  bool end = false;                 // the answer ends, as Enter ends it
+};
+
+// Given a mouse event and the answer typed so far.
+using AnswerMouseHandler = std::function<AnswerMouse(int code, const std::string& typed)>;
+
 struct AnswerLineOptions {
   int width = 1;           // characters the answer holds at most
   bool upperCase = false;  // letters are upper-cased as they are typed
@@ -36,6 +45,8 @@ struct AnswerLineOptions {
   // character code is (a control code shows as its glyph).
   bool printableOnly = true;
   std::function<void()> help;   // F1, when there is help to show
+  // Where set, mouse events are read and handed to it with the answer so far.
+  AnswerMouseHandler mouse;
 };
 
 enum class AnswerEnd {

@@ -140,6 +140,37 @@ TEST_F(ConferenceChooserTest, PromptRangeAndANumberPastTheLastShowsTheChooserAga
   EXPECT_EQ(RecordOnFile(1).ConfName, "ONE");
 }
 
+// The mouse at the chooser: the wheel puts the next or previous conference
+// number into the answer field (wrapping), a click on the field takes it,
+// a click on a choice answers it; the wheel goes on through the listing.
+TEST_F(ConferenceChooserTest, TheMouseAtTheChooser) {
+  WriteConferences({Conference("ZERO", "C:\\MSG\\ZERO"), Conference("ONE", "C:\\MSG\\ONE"),
+                    Conference("TWO", "C:\\MSG\\TWO")});
+  const auto at = [](key::MouseEvent event, int col) { return key::Mouse(event, 5, col); };
+  Start();
+  console.Key(at(key::MouseEvent::kWheelUp, 76))
+      .Then([this] { EXPECT_EQ(console.Text(5, 76, 3), "2  ") << "up from nothing: the last"; })
+      .Key(at(key::MouseEvent::kWheelDown, 76))
+      .Then([this] { EXPECT_EQ(console.Text(5, 76, 3), "0  ") << "down past the last: the first"; })
+      .Key(at(key::MouseEvent::kWheelDown, 76))
+      .Key(at(key::MouseEvent::kClick, 20))  // the prompt's text: nothing
+      .Then([this] {
+        EXPECT_EQ(console.Text(5, 76, 3), "1  ");
+        EXPECT_EQ(FindRow("Editing Conference"), 0);
+      })
+      .Key(at(key::MouseEvent::kClick, 77))  // the answer field
+      .Then([this] { EXPECT_EQ(console.Text(2, 22, 37), "Editing Conference Configuration #  1"); })
+      .Key(key::kEscape)
+      .Key(at(key::MouseEvent::kClick, 65))  // <L>=List Confs.
+      .Then([this] { EXPECT_GT(FindRow("Press a key to return to Conference Editor"), 0) << console.Dump(); })
+      .Key(key::Mouse(key::MouseEvent::kWheelDown, 10, 10))
+      .Then([this] { EXPECT_EQ(TrimRight(console.Row(5)), kPrompt) << "the chooser again"; })
+      .Key(at(key::MouseEvent::kClick, 52));  // <Q>=Abort
+  RunChooser();
+  EXPECT_TRUE(console.ScriptDone());
+  EXPECT_EQ(RecordOnFile(1).ConfName, "ONE");
+}
+
 struct AnswerCase {
   const char* name;
   std::string answer;

@@ -549,6 +549,40 @@ TEST_F(LmcfgAppTest, InterruptAtTheQuitQuestionsGoesBackToTheMenu) {
   }
 }
 
+// Esc is no answer of its own at either question: at "Quit?" it is an
+// answer other than N (on to the save question, whose shown default is Y),
+// and at "Save configuration?" an answer other than N or Q (a save with the
+// paths verified). Esc, Esc, Enter from the menu therefore saves, as the
+// questions say; only N at the save question leaves SRCONFIG unwritten.
+TEST_F(LmcfgAppTest, EscAtTheQuitQuestionsIsAnAnswerLikeAnyOther) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // from the menu
+    bool saved;
+  };
+  const Case cases[] = {
+      {"Esc, Esc, Enter", {key::kEscape, key::kEscape, key::kEnter}, true},
+      {"Esc, Esc, Esc", {key::kEscape, key::kEscape, key::kEscape}, true},
+      {"Esc, Esc, N", {key::kEscape, key::kEscape, 'N'}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root.Path() / "BBS");
+    std::filesystem::create_directories(root.Path() / "BBS");
+    LmcfgApp app(dos);
+    console.Keys({c.keys[0], c.keys[1]})
+        .Then([&] { EXPECT_GT(FindRow("Save configuration?"), 0) << console.Dump(); })
+        .Key(c.keys[2])
+        .Pause(kPastTheBackups)
+        .Then([&] {
+          EXPECT_EQ(FindRow("all file paths verified or created!") > 0, c.saved) << console.Dump();
+        })
+        .Key(key::kEnter);
+    EXPECT_EQ(RunApp(app), 0);
+    EXPECT_EQ(FilesIn("BBS").count("srconfig"), c.saved ? 1u : 0u);
+  }
+}
+
 // A click on a menu item opens it; the wheel moves the highlight; a click
 // beside the items does nothing.
 TEST_F(LmcfgAppTest, TheMouseOnTheMenu) {

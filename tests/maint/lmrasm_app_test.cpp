@@ -307,6 +307,27 @@ TEST_F(LmrasmTest, EditorFieldsEditInPlaceAndShowTheirHelp) {
   EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), "C:\\TOOLS\\ED.EXE -x\r\nC:\\PAINT.EXE\r\n");
 }
 
+// A click on the other line ends the line being edited (checked as Enter
+// leaves it) and goes there; the lines after it follow again.
+TEST_F(LmrasmTest, AClickOnAnEditorLineGoesThere) {
+  root.WriteFile("DATA/LMRASM.CFG", "C:\\TOOLS\\ED.EXE\r\nC:\\PAINT.EXE\r\n");
+  console.Key('5');
+  console.Keys({key::kEnd}).Type(" -a");
+  console.Key(key::Mouse(key::MouseEvent::kClick, 20, 40));  // the graphics line
+  console.Then([this] {
+    EXPECT_EQ(console.Text(20, 5, 29), "Path/Name of Graphics Editor:");
+    EXPECT_EQ(console.Attr(20, 34), 0x4F) << "the graphics line is edited";
+  });
+  console.Key(key::Mouse(key::MouseEvent::kClick, 18, 31));  // back to the text line
+  console.Then([this] { EXPECT_EQ(console.Attr(18, 31), 0x4F) << console.Dump(); });
+  console.Keys({key::kEnd}).Type("b");
+  console.Key(key::Mouse(key::MouseEvent::kClick, 12, 5));  // no line there: as Enter
+  console.Then([this] { EXPECT_EQ(console.Attr(20, 34), 0x4F) << "on to the graphics line"; });
+  console.Keys({key::kEnter, '8'});
+  RunApp();
+  EXPECT_EQ(root.ReadFile("DATA/LMRASM.CFG"), "C:\\TOOLS\\ED.EXE -ab\r\nC:\\PAINT.EXE\r\n");
+}
+
 TEST_F(LmrasmTest, EditorDefinitionsThatCannotBeWrittenSaySoAndLeaveTheOldFileWhole) {
   root.WriteFile("DATA/LMRASM.CFG", "C:\\TOOLS\\ED.EXE\r\nC:\\PAINT.EXE\r\n");
   std::filesystem::create_directories(root.Path() / "DATA/LMRASM.$$$");  // where the new file would go

@@ -389,6 +389,39 @@ TEST_F(UserEditorTest, ListShowsUsersThatAreNotDeleted) {
   RunEditor();
 }
 
+// At "More Y,n?" the wheel goes on like a key, and turned up shows the page
+// before again (across the index files); on the first page it does nothing.
+TEST_F(UserEditorTest, TheWheelGoesBackAndForthThroughTheList) {
+  std::vector<TestUser> users;
+  for (int i = 0; i < 45; ++i) {  // five a letter, A to I
+    users.push_back({std::string(1, static_cast<char>('A' + i / 5)) + "USER" + std::to_string(10 + i)});
+  }
+  MakeBoard(users);
+  const auto shown = [this](const std::string& text) {
+    return console.Dump().find(text) != std::string::npos;
+  };
+  const auto wheel = [](key::MouseEvent event) { return key::Mouse(event, 12, 40); };
+  console.Type("L\r").Pause(Millis(5000));
+  console.Then([&] {
+    EXPECT_EQ(console.Text(4, 4, 9), "AUSER10  ");
+    EXPECT_FALSE(shown("EUSER30")) << console.Dump();
+  });
+  console.Key(wheel(key::MouseEvent::kWheelUp)).Pause(Millis(5000));   // no page before
+  console.Key(wheel(key::MouseEvent::kWheelDown)).Pause(Millis(5000));  // the second page
+  console.Then([&] { EXPECT_TRUE(shown("EUSER30") && shown("HUSER49")) << console.Dump(); });
+  console.Key(wheel(key::MouseEvent::kWheelUp)).Pause(Millis(5000));    // the first again
+  console.Then([&] {
+    EXPECT_EQ(console.Text(4, 4, 9), "AUSER10  ") << console.Dump();
+    EXPECT_TRUE(shown("DUSER29"));
+    EXPECT_FALSE(shown("EUSER30"));
+  });
+  console.Key('y').Pause(Millis(5000));
+  console.Key('y').Pause(Millis(5000));
+  console.Then([&] { EXPECT_TRUE(shown("IUSER54")) << console.Dump(); });
+  console.Key(key::kEnter).Type("Q\r");
+  RunEditor();
+}
+
 TEST_F(UserEditorTest, ListPassesOverIndexEntriesBeyondTheUserFile) {
   MakeBoard({{"ALICE", 10, "PARIS"}, {"CAROL", 10, "ROME"}});
   // An index older than the user file: BOB at record 9 is gone.
