@@ -952,6 +952,255 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   return kExitSuccess;
 }
 
+namespace {
+
+// One import: the rows of the file made into users, checked, and added to
+// the new user files in their order.
+class UsersImport {
+ public:
+  UsersImport(Dos& dos, LockedBoard& b)
+      : b_(b), confCount_(ConfCountOf(b.board)), layout_(ExtUserLayoutFor(confCount_)),
+        extWidth_(layout_.Present() ? b.users.ExtendedWidth() : 0),
+        files_(dos, b.board, {true, true, true}, extWidth_, "users import") {}
+
+  bool Begin(ScriptStreams& streams) { return files_.Begin(streams); }
+  // The rows of a JSON export or a CSV file, by the text's first character.
+  bool AddRows(std::string_view text, ScriptStreams& streams) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '{') return AddJson(text, streams);
+    return AddCsv(text, streams);
+  }
+  // Commits what `added` completed, or says what is wrong with the file
+  // (a failure to write has been said already) and changes nothing.
+  int Finish(bool added, const std::string& file, ScriptStreams& streams);
+
+ private:
+  // The users of a stretch of rows, made on a thread of its own; `error`
+  // (when set) is about the last of them, which is not added.
+  struct Made {
+    std::vector<UserData> users;
+    std::string error;
+  };
+  // Every stretch but the last holds this many rows.
+  static constexpr std::size_t kStretchRows = 8192;
+  using MakeStretch = std::function<Made(std::size_t stretch, std::int64_t firstUser)>;
+
+  void StartRow(std::int64_t n, UserData& into) const;
+  std::string CheckRow(std::int64_t n, const ImportRowResult& row, const UserData& made) const;
+  bool AddStretches(std::size_t stretches, const MakeStretch& make, ScriptStreams& streams);
+  bool AddJson(std::string_view text, ScriptStreams& streams);
+  bool AddJsonWhole(std::string_view text, ScriptStreams& streams);
+  bool AddCsv(std::string_view text, ScriptStreams& streams);
+  bool Fail(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  LockedBoard& b_;
+  int confCount_;
+  ExtUserLayout layout_;
+  std::size_t extWidth_;
+  NewUserFiles files_;
+  std::int64_t added_ = 0;
+  std::string error_;
+};
+
+// Each row starts from the record of that number as it is (a row may
+// leave fields out), or from a new user's record past the end. Both only
+// read the board, so rows can be made on several threads.
+void UsersImport::StartRow(std::int64_t n, UserData& into) const {
+  if (n <= b_.users.Count()) {
+    b_.users.Read(static_cast<std::int32_t>(n), into);
+    return;
+  }
+  StartNewUser(confCount_, into.record, into.extended);
+  const CoSysopRecord coSysop = CoSysopRecord::Build(confCount_, [](int) { return false; });
+  into.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
+  if (!layout_.Present()) into.extended.clear();
+}
+
+// What is wrong with a row made; empty when nothing is.
+std::string UsersImport::CheckRow(std::int64_t n, const ImportRowResult& row, const UserData& made) const {
+  if (!row.ok) return "user " + std::to_string(n) + ": " + row.error;
+  if (row.record != 0 && row.record != n) {
+    return "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
+  }
+  if (!made.extended.empty() && made.extended.size() != extWidth_) {
+    return "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth_) + " bytes on this board" +
+           " (got " + std::to_string(made.extended.size()) + ")";
+  }
+  return {};
+}
+
+// The stretches made on a few threads at a time and added in their order;
+// the first error ends it.
+bool UsersImport::AddStretches(std::size_t stretches, const MakeStretch& make, ScriptStreams& streams) {
+  const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool ok = true;
+  for (std::size_t first = 0; ok && first < stretches; first += threads) {
+    std::vector<std::future<Made>> parts;
+    for (std::size_t i = first; i < std::min(stretches, first + threads); ++i) {
+      parts.push_back(std::async(std::launch::async, make, i, static_cast<std::int64_t>(i * kStretchRows) + 1));
+    }
+    for (std::future<Made>& part : parts) {
+      Made made = part.get();
+      if (!ok) continue;
+      const std::size_t good = made.users.size() - (made.error.empty() || made.users.empty() ? 0 : 1);
+      for (std::size_t k = 0; ok && k < good; ++k) {
+        ++added_;
+        ok = files_.Add(made.users[k], streams);
+      }
+      if (ok && !made.error.empty()) ok = Fail(std::move(made.error));
+    }
+  }
+  return ok;
+}
+
+// The users of a JSON export, each parsed on its own on several threads;
+// a text not laid out as an export is parsed whole, which says what is
+// wrong with it.
+bool UsersImport::AddJson(std::string_view text, ScriptStreams& streams) {
+  const std::optional<JsonExportParts> parts = SplitJsonExport(text);
+  if (!parts) return AddJsonWhole(text, streams);
+  const nlohmann::json rest = nlohmann::json::parse(parts->rest, nullptr, false);
+  if (rest.is_discarded()) return AddJsonWhole(text, streams);
+  if (!rest.is_object()) return Fail("a JSON export holds its users in \"users\"");
+  if (rest.value("format", std::string()) != kFormatName) {
+    return Fail("not an export of lmrasm users (\"format\" is not \"lumora users\")");
+  }
+  const std::vector<std::string_view>& users = parts->users;
+  const auto make = [&](std::size_t stretch, std::int64_t firstUser) {
+    Made made;
+    const std::size_t from = stretch * kStretchRows, to = std::min(users.size(), from + kStretchRows);
+    std::int64_t n = firstUser;
+    for (std::size_t i = from; i < to; ++i, ++n) {
+      UserData& into = made.users.emplace_back();
+      StartRow(n, into);
+      nlohmann::json row;
+      try {
+        row = nlohmann::json::parse(users[i]);
+      } catch (const nlohmann::json::exception& e) {
+        made.error = "user " + std::to_string(n) + ": not JSON: " + e.what();
+        return made;
+      }
+      made.error = CheckRow(n, ApplyJsonRow(row, into, confCount_), into);
+      if (!made.error.empty()) return made;
+    }
+    return made;
+  };
+  return AddStretches((users.size() + kStretchRows - 1) / kStretchRows, make, streams);
+}
+
+// One user object at a time: the parser hands over each user of the
+// "users" array as it completes and forgets it.
+bool UsersImport::AddJsonWhole(std::string_view text, ScriptStreams& streams) {
+  bool ok = true, usersSeen = false;
+  UserData user;
+  const nlohmann::json::parser_callback_t each = [&](int depth, nlohmann::json::parse_event_t event,
+                                                     nlohmann::json& parsed) {
+    if (!ok) return false;
+    if (depth == 1 && event == nlohmann::json::parse_event_t::key) usersSeen = usersSeen || parsed == "users";
+    if (depth == 2 && event == nlohmann::json::parse_event_t::object_end) {
+      const std::int64_t n = added_ + 1;
+      StartRow(n, user);
+      error_ = CheckRow(n, ApplyJsonRow(parsed, user, confCount_), user);
+      ok = error_.empty() && files_.Add(user, streams);
+      if (ok) ++added_;
+      return false;
+    }
+    return true;
+  };
+  try {
+    const nlohmann::json rest = nlohmann::json::parse(text, each);
+    if (!ok) return false;
+    if (!rest.is_object() || !usersSeen) return Fail("a JSON export holds its users in \"users\"");
+    if (rest.value("format", std::string()) != kFormatName) {
+      return Fail("not an export of lmrasm users (\"format\" is not \"lumora users\")");
+    }
+  } catch (const nlohmann::json::exception& e) {
+    if (ok) error_ = std::string("not JSON: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+// The rows after the header in stretches of whole records (a line end
+// inside quotes is part of a value), read on a few threads.
+bool UsersImport::AddCsv(std::string_view text, ScriptStreams& streams) {
+  CsvReader reader(text);
+  std::vector<std::string> names;
+  std::vector<const UserFieldSpec*> columns;
+  if (!reader.Next(names)) return Fail(reader.Error().empty() ? "the file is empty" : reader.Error());
+  if (const auto bad = CheckCsvHeader(names, columns)) return Fail(*bad);
+  struct Stretch {
+    std::size_t from = 0, to = 0;
+    std::int64_t firstLine = 0;
+  };
+  std::vector<Stretch> stretches;
+  std::size_t at = reader.Offset(), start = at;
+  std::int64_t line = reader.NextLine(), startLine = line;
+  std::size_t records = 0;
+  bool quoted = false, content = false;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '"') quoted = !quoted;
+    if (c == '\n') {
+      ++line;
+      if (!quoted) {
+        if (content && ++records == kStretchRows) {
+          stretches.push_back({start, at + 1, startLine});
+          start = at + 1;
+          startLine = line;
+          records = 0;
+        }
+        content = false;
+      }
+    } else if (c != '\r') {
+      content = true;
+    }
+  }
+  if (start < text.size()) stretches.push_back({start, text.size(), startLine});
+  const auto make = [&](std::size_t i, std::int64_t firstUser) {
+    Made made;
+    const Stretch& stretch = stretches[i];
+    CsvReader part(text.substr(stretch.from, stretch.to - stretch.from), stretch.firstLine);
+    std::vector<std::string> row;
+    for (std::int64_t n = firstUser; part.Next(row); ++n) {
+      UserData& into = made.users.emplace_back();
+      StartRow(n, into);
+      made.error = CheckRow(n, ApplyCsvRow(columns, row, into, confCount_), into);
+      if (!made.error.empty()) return made;
+    }
+    // A reading error is about a row not made.
+    if (!part.Error().empty()) {
+      made.users.emplace_back();
+      made.error = part.Error();
+    }
+    return made;
+  };
+  return AddStretches(stretches.size(), make, streams);
+}
+
+int UsersImport::Finish(bool added, const std::string& file, ScriptStreams& streams) {
+  if (!added && error_.empty()) {
+    files_.Abandon();
+    return kExitFailure;
+  }
+  // An empty file is far more likely a mistake than a wish to remove
+  // every user.
+  if (error_.empty() && added_ == 0) error_ = "holds no user";
+  if (!error_.empty()) {
+    streams.err << "lmrasm: " << file << ": " << error_ << "; nothing was changed\n";
+    files_.Abandon();
+    return kExitUsage;
+  }
+  if (!files_.Commit(streams)) return kExitFailure;
+  streams.out << "Imported " << Plural(added_, "user") << " from " << file << "; index files rebuilt.\n";
+  return kExitSuccess;
+}
+
+}  // namespace
+
 int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   // "-": standard input, read whole.
   InputFile input;
@@ -963,181 +1212,12 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   }
   LockedBoard b;
   if (!OpenForChange(dos, args, streams, b)) return kExitFailure;
-  const int confCount = ConfCountOf(b.board);
-  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
-  const std::size_t extWidth = layout.Present() ? b.users.ExtendedWidth() : 0;
   if (!BackupFirst(dos, b.board, "users import", streams)) return kExitFailure;
-  NewUserFiles files(dos, b.board, {true, true, true}, extWidth, "users import");
-  if (!files.Begin(streams)) return kExitFailure;
-
-  // Each row starts from the record of that number as it is (a row may
-  // leave fields out), or from a new user's record past the end. Both
-  // steps only read the board, so rows can be made on several threads.
-  UserData user;
-  std::string error;
-  const auto startRow = [&](std::int64_t n, UserData& into) {
-    if (n <= b.users.Count()) {
-      b.users.Read(static_cast<std::int32_t>(n), into);
-    } else {
-      StartNewUser(confCount, into.record, into.extended);
-      const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, [](int) { return false; });
-      into.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
-      if (!layout.Present()) into.extended.clear();
-    }
-  };
-  // What is wrong with a row made; empty when nothing is.
-  const auto checkRow = [&](std::int64_t n, const ImportRowResult& row, const UserData& made) -> std::string {
-    if (!row.ok) return "user " + std::to_string(n) + ": " + row.error;
-    if (row.record != 0 && row.record != n) {
-      return "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
-    }
-    if (!made.extended.empty() && made.extended.size() != extWidth) {
-      return "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth) + " bytes on this board" +
-             " (got " + std::to_string(made.extended.size()) + ")";
-    }
-    return {};
-  };
-  const auto startRowOfUser = [&](std::int64_t n) { startRow(n, user); };
-  const auto finishRow = [&](std::int64_t n, const ImportRowResult& row) {
-    error = checkRow(n, row, user);
-    return error.empty() && files.Add(user, streams);
-  };
-
+  UsersImport import(dos, b);
+  if (!import.Begin(streams)) return kExitFailure;
   const std::string_view text = args.file == "-" ? std::string_view(given) : input.Text();
-  const std::size_t firstChar = text.find_first_not_of(" \t\r\n");
-  std::int64_t n = 0;
-  bool ok = true;
-  if (firstChar != std::string_view::npos && text[firstChar] == '{') {
-    // One user object at a time: the parser hands over each user of the
-    // "users" array as it completes and forgets it.
-    bool formatSeen = false;
-    const nlohmann::json::parser_callback_t each = [&](int depth, nlohmann::json::parse_event_t event,
-                                                       nlohmann::json& parsed) {
-      if (!ok) return false;
-      if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
-        formatSeen = formatSeen || parsed == "users";
-      }
-      if (depth == 2 && event == nlohmann::json::parse_event_t::object_end) {
-        ++n;
-        startRowOfUser(n);
-        ok = finishRow(n, ApplyJsonRow(parsed, user, confCount));
-        return false;
-      }
-      return true;
-    };
-    try {
-      const nlohmann::json rest = nlohmann::json::parse(text, each);
-      if (ok && (!rest.is_object() || !formatSeen)) {
-        error = "a JSON export holds its users in \"users\"";
-        ok = false;
-      } else if (ok && rest.value("format", std::string()) != kFormatName) {
-        error = "not an export of lmrasm users (\"format\" is not \"lumora users\")";
-        ok = false;
-      }
-    } catch (const nlohmann::json::exception& e) {
-      if (ok) error = std::string("not JSON: ") + e.what();
-      ok = false;
-    }
-  } else {
-    CsvReader reader(text);
-    std::vector<std::string> names, values;
-    std::vector<const UserFieldSpec*> columns;
-    if (!reader.Next(names)) {
-      error = reader.Error().empty() ? "the file is empty" : reader.Error();
-      ok = false;
-    } else if (const auto bad = CheckCsvHeader(names, columns)) {
-      error = *bad;
-      ok = false;
-    }
-    // The rows after the header in stretches of whole records (a line end
-    // inside quotes is part of a value), read on a few threads and added
-    // in their order.
-    struct Stretch {
-      std::size_t from = 0, to = 0;
-      std::int64_t firstLine = 0;
-    };
-    std::vector<Stretch> stretches;
-    constexpr int kStretchRecords = 8192;
-    {
-      std::size_t at = reader.Offset(), start = at;
-      std::int64_t line = reader.NextLine(), startLine = line;
-      int records = 0;
-      bool quoted = false, content = false;
-      for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') quoted = !quoted;
-        if (c == '\n') {
-          ++line;
-          if (!quoted) {
-            if (content && ++records == kStretchRecords) {
-              stretches.push_back({start, at + 1, startLine});
-              start = at + 1;
-              startLine = line;
-              records = 0;
-            }
-            content = false;
-          }
-        } else if (c != '\r') {
-          content = true;
-        }
-      }
-      if (start < text.size()) stretches.push_back({start, text.size(), startLine});
-    }
-    struct Made {
-      std::vector<UserData> users;
-      std::string error;
-    };
-    const auto makeStretch = [&](const Stretch& stretch, std::int64_t firstUser) {
-      Made made;
-      CsvReader part(text.substr(stretch.from, stretch.to - stretch.from), stretch.firstLine);
-      std::vector<std::string> row;
-      for (std::int64_t k = firstUser; part.Next(row); ++k) {
-        UserData& into = made.users.emplace_back();
-        startRow(k, into);
-        made.error = checkRow(k, ApplyCsvRow(columns, row, into, confCount), into);
-        if (!made.error.empty()) return made;
-      }
-      made.error = part.Error();
-      return made;
-    };
-    const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    for (std::size_t first = 0; ok && first < stretches.size(); first += threads) {
-      std::vector<std::future<Made>> parts;
-      for (std::size_t i = first; i < std::min(stretches.size(), first + threads); ++i) {
-        // Every stretch but the last holds kStretchRecords records.
-        const std::int64_t firstUser = static_cast<std::int64_t>(i) * kStretchRecords + 1;
-        parts.push_back(std::async(std::launch::async, makeStretch, stretches[i], firstUser));
-      }
-      for (std::future<Made>& part : parts) {
-        Made made = part.get();
-        if (!ok) continue;
-        for (const UserData& one : made.users) {
-          if (!made.error.empty() && &one == &made.users.back()) break;
-          ++n;
-          if (!files.Add(one, streams)) ok = false;
-          if (!ok) break;
-        }
-        if (ok && !made.error.empty()) {
-          error = made.error;
-          ok = false;
-        }
-      }
-    }
-  }
-  // An empty file is far more likely a mistake than a wish to remove
-  // every user.
-  if (ok && n == 0) {
-    error = "holds no user";
-    ok = false;
-  }
-  if (!ok) {
-    if (!error.empty()) streams.err << "lmrasm: " << args.file << ": " << error << "; nothing was changed\n";
-    files.Abandon();
-    return error.empty() ? kExitFailure : kExitUsage;
-  }
-  if (!files.Commit(streams)) return kExitFailure;
-  streams.out << "Imported " << Plural(n, "user") << " from " << args.file << "; index files rebuilt.\n";
-  return kExitSuccess;
+  const bool added = import.AddRows(text, streams);
+  return import.Finish(added, args.file, streams);
 }
 
 }  // namespace lumora

@@ -380,10 +380,17 @@ ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::s
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount) {
   if (!row.is_object()) return {false, "a user is a JSON object"};
   ImportRowResult result;
+  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (const UserFieldSpec* field : kExported) names.emplace_back(field->name);
+    return names;
+  }();
   // In the table's order, so that a later field (the extended record)
   // wins over an earlier one that also touches it (the registration).
-  for (const UserFieldSpec* field : ExportFields()) {
-    const auto found = row.find(std::string(field->name));
+  for (std::size_t i = 0; i < kExported.size(); ++i) {
+    const UserFieldSpec* field = kExported[i];
+    const auto found = row.find(kNames[i]);
     if (found == row.end()) continue;
     const nlohmann::json& value = *found;
     ImportRowResult one;
@@ -412,6 +419,98 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
     if (!field || !IsExported(*field)) return {false, "no field \"" + key + "\" in an export"};
   }
   return result;
+}
+
+namespace {
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t SkipJsonSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsJsonSpace(text[at])) ++at;
+  return at;
+}
+
+// Past the closing quote of the string whose opening quote is at `at`;
+// npos when it is not closed.
+std::size_t StringEnd(std::string_view text, std::size_t at) {
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The elements of the array whose '[' is at `open`, each without the
+// blanks around it; past its ']', or npos when it is not closed.
+std::size_t SplitArray(std::string_view text, std::size_t open, std::vector<std::string_view>& elements) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t at = SkipJsonSpace(text, open + 1);
+  if (at < text.size() && text[at] == ']') return at + 1;
+  for (;;) {
+    at = SkipJsonSpace(text, at);
+    const std::size_t from = at;
+    int depth = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '"') {
+        const std::size_t end = StringEnd(text, at);
+        if (end == npos) return npos;
+        at = end - 1;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) break;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        break;
+      }
+    }
+    if (at >= text.size() || text[at] == '}') return npos;
+    std::size_t to = at;
+    while (to > from && IsJsonSpace(text[to - 1])) --to;
+    elements.push_back(text.substr(from, to - from));
+    if (text[at] == ']') return at + 1;
+    ++at;
+  }
+}
+
+}  // namespace
+
+std::optional<JsonExportParts> SplitJsonExport(std::string_view text) {
+  constexpr std::size_t npos = std::string_view::npos;
+  JsonExportParts parts;
+  std::size_t arrayFrom = npos, arrayTo = npos;
+  int depth = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c != '"') {
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') --depth;
+      ++at;
+      continue;
+    }
+    const std::size_t end = StringEnd(text, at);
+    if (end == npos) return std::nullopt;
+    const std::string_view string = text.substr(at, end - at);
+    std::size_t next = SkipJsonSpace(text, end);
+    at = end;
+    // A key of the top-level object.
+    if (depth != 1 || next >= text.size() || text[next] != ':' || string != "\"users\"") continue;
+    if (arrayFrom != npos) return std::nullopt;
+    next = SkipJsonSpace(text, next + 1);
+    if (next >= text.size() || text[next] != '[') return std::nullopt;
+    arrayFrom = next;
+    arrayTo = SplitArray(text, next, parts.users);
+    if (arrayTo == npos) return std::nullopt;
+    at = arrayTo;
+  }
+  if (arrayFrom == npos) return std::nullopt;
+  parts.rest.reserve(text.size() - (arrayTo - arrayFrom) + 2);
+  parts.rest.append(text.substr(0, arrayFrom)).append("[]").append(text.substr(arrayTo));
+  return parts;
 }
 
 }  // namespace lumora
