@@ -1137,26 +1137,28 @@ bool UsersImport::AddCsv(std::string_view text, ScriptStreams& streams) {
     std::int64_t firstLine = 0;
   };
   std::vector<Stretch> stretches;
-  std::size_t at = reader.Offset(), start = at;
+  std::size_t start = reader.Offset();
   std::int64_t line = reader.NextLine(), startLine = line;
   std::size_t records = 0;
-  bool quoted = false, content = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '"') quoted = !quoted;
-    if (c == '\n') {
-      ++line;
-      if (!quoted) {
-        if (content && ++records == kStretchRows) {
-          stretches.push_back({start, at + 1, startLine});
-          start = at + 1;
-          startLine = line;
-          records = 0;
-        }
-        content = false;
-      }
-    } else if (c != '\r') {
-      content = true;
+  bool quoted = false;
+  for (std::size_t at = start; at < text.size();) {
+    const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                                  : text.size();
+    const std::string_view piece = text.substr(at, end - at);
+    const bool content = piece.find_first_not_of('\r') != std::string_view::npos;
+    const bool wasQuoted = quoted;
+    if (std::ranges::count(piece, '"') % 2 != 0) quoted = !quoted;
+    at = end + 1;
+    if (!found) break;
+    ++line;
+    // A record ends at a line end outside quotes; a line of its own that
+    // is blank is no record.
+    if (!quoted && (content || wasQuoted) && ++records == kStretchRows) {
+      stretches.push_back({start, at, startLine});
+      start = at;
+      startLine = line;
+      records = 0;
     }
   }
   if (start < text.size()) stretches.push_back({start, text.size(), startLine});

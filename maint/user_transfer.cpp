@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace lumora {
 namespace {
@@ -386,13 +387,15 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
     for (const UserFieldSpec* field : kExported) names.emplace_back(field->name);
     return names;
   }();
+  std::size_t found = 0;
   // In the table's order, so that a later field (the extended record)
   // wins over an earlier one that also touches it (the registration).
   for (std::size_t i = 0; i < kExported.size(); ++i) {
     const UserFieldSpec* field = kExported[i];
-    const auto found = row.find(kNames[i]);
-    if (found == row.end()) continue;
-    const nlohmann::json& value = *found;
+    const auto at = row.find(kNames[i]);
+    if (at == row.end()) continue;
+    ++found;
+    const nlohmann::json& value = *at;
     ImportRowResult one;
     if (value.is_number_integer()) {
       one = ApplyValue(*field, std::to_string(value.get<std::int64_t>()), user, confCount);
@@ -414,6 +417,8 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
     if (!one.ok) return one;
     if (field->name == "record") result.record = one.record;
   }
+  // Every key a field of the export: then each was found above.
+  if (found == row.size()) return result;
   for (const auto& [key, value] : row.items()) {
     const UserFieldSpec* field = FindUserField(key);
     if (!field || !IsExported(*field)) return {false, "no field \"" + key + "\" in an export"};
@@ -433,14 +438,16 @@ std::size_t SkipJsonSpace(std::string_view text, std::size_t at) {
 // Past the closing quote of the string whose opening quote is at `at`;
 // npos when it is not closed.
 std::size_t StringEnd(std::string_view text, std::size_t at) {
-  for (std::size_t i = at + 1; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      ++i;
-    } else if (text[i] == '"') {
-      return i + 1;
-    }
+  for (std::size_t from = at + 1;;) {
+    const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
+    if (!quote) return std::string_view::npos;
+    const auto i = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+    // Escaped by an odd number of backslashes before it.
+    std::size_t backslashes = 0;
+    while (i - backslashes > at + 1 && text[i - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return i + 1;
+    from = i + 1;
   }
-  return std::string_view::npos;
 }
 
 // The elements of the array whose '[' is at `open`, each without the
