@@ -48,8 +48,12 @@ bool ReadStandardInput(std::string& text, std::string* why) {
   return true;
 }
 
+// "-", and /dev/stdin named for it, are standard input: read as such (a
+// pipe too) and named so in the messages.
+bool IsStandardInput(const std::string& hostFile) { return hostFile == "-" || hostFile == "/dev/stdin"; }
+
 bool ReadImportFile(const std::string& hostFile, std::string& text, std::string* why) {
-  if (hostFile == "-") return ReadStandardInput(text, why);
+  if (IsStandardInput(hostFile)) return ReadStandardInput(text, why);
   const int fd = ::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *why = "cannot read " + hostFile + ": " + std::strerror(errno);
@@ -203,7 +207,7 @@ int RunImportCommand(Dos& dos, const std::string& hostFile, std::ostream& out, s
                      const ImportOptions& options) {
   const bool dryRun = options.dryRun;
   // The name the messages give the text.
-  const std::string shown = hostFile == "-" ? "(standard input)" : hostFile;
+  const std::string shown = IsStandardInput(hostFile) ? "(standard input)" : hostFile;
   std::string text, why;
   const std::string startDir = StartDirOf(dos);
   UserFilesLock lock;

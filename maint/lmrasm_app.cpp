@@ -108,6 +108,7 @@ void AnsiConsoleDevice::ApplySgr(Dos& dos, std::string_view parameters) {
 // ---- The program --------------------------------------------------------------
 
 LmrasmApp::LmrasmApp(Dos& dos, LmrasmOptions options) : dos_(dos), options_(std::move(options)) {
+  state_.BackupsKept = options_.backupsKept;
   if (!options_.replaceProgram) {
     options_.replaceProgram = [this](const std::vector<std::string>& argv) {
       return ExecProgram(dos_.GetConsole(), argv);

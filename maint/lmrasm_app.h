@@ -54,6 +54,9 @@ struct LmrasmOptions {
   // Replaces the running program with argv (argv[0] a host path). Returns
   // only when that fails, with errno. Default: ExecProgram on the console.
   std::function<int(const std::vector<std::string>& argv)> replaceProgram;
+  // The pack and the purge make a backup set first, keeping so many
+  // (backups_kept of lumora.toml; 0: none).
+  int backupsKept = 0;
   MaintFunctions functions;
 };
 

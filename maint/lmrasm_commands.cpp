@@ -145,9 +145,11 @@ int RunMenu(CommandContext& context) {
     context.err << "lmrasm: " << why << "\n";
     return kExitUsage;
   }
-  return RunOnTerminal(context, [&home](TerminalConsole& console, Dos& dos, std::string& message) {
+  const int backupsKept = context.config.backupsKept.value_or(0);
+  return RunOnTerminal(context, [&home, backupsKept](TerminalConsole& console, Dos& dos, std::string& message) {
     LmrasmOptions options;
     options.commandTail = home;
+    options.backupsKept = backupsKept;
     options.helpIndexPath = HelpFileHostPath("lmrasm.ndx");
     options.helpTextPath = HelpFileHostPath("lmrasm.hlp");
     options.replaceProgram = [&console](const std::vector<std::string>& programArgv) {

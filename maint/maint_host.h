@@ -56,6 +56,9 @@ struct LmrasmState {
   BoardPaths Paths() const { return BoardPaths::Of(HomeDir, MainDir, UserIndexDir, CoSysopFile); }
   std::string TextEditorCommand;      // LMRASM.CFG line 1
   std::string GraphicsEditorCommand;  // LMRASM.CFG line 2
+  // Backup sets the pack and the purge make first, keeping so many
+  // (backups_kept of lumora.toml; 0: none).
+  int BackupsKept = 0;
   bool Monochrome = false;
   std::uint8_t NormalAttr = 0x1F;     // menu items
   std::uint8_t HighlightAttr = 0x4F;  // the selected item, "Press F1 for Help"

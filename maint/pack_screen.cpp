@@ -5,6 +5,7 @@
 #include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
+#include "maint/rewrite_start_screen.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
@@ -30,6 +31,7 @@ bool PackUserFile(MaintHost& app) {
   if (!lock.Held()) return false;
   app.State().users.Close();
   app.ShowFrame("Packing User File ... Please sit tight!");
+  if (!StartRewriteOnScreen(app, "pack", PackKeeps)) return false;
   dos.ShowCursor(false);
   app.SetColour(11, 1);
   dos.PrintAt("Writing Record #            ", 10, 25, dos.TextAttribute());

@@ -8,6 +8,7 @@
 #include "common/progress_pace.h"
 #include "common/services.h"
 #include "maint/maint_host.h"
+#include "maint/rewrite_start_screen.h"
 #include "maint/user_file_job.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
@@ -122,6 +123,9 @@ bool PurgeUsers(MaintHost& app) {
   const JobLockGuard lock(app);
   if (!lock.Held()) return false;
   app.State().users.Close();
+  if (!StartRewriteOnScreen(app, "purge", [&rule](const UserRecord& record) { return rule.Keeps(record); })) {
+    return false;
+  }
   const int nameAttr = app.ColourAttr(12, 0);
   RewriteJobHooks hooks;
   // The index files are rebuilt from the new USERS inside the job, in the

@@ -147,33 +147,7 @@ int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams)
 
 namespace {
 
-// The users a rule would remove, by record number (from 1) and name; ok
-// false when USERS cannot be read.
-struct Leaving {
-  bool ok = false;
-  std::int64_t users = 0;
-  std::vector<std::pair<std::int64_t, std::string>> gone;
-};
-
-Leaving UsersThatGo(Dos& dos, const BoardSettings& board, const std::function<bool(const UserRecord&)>& keeps) {
-  Leaving leaving;
-  DosFile file;
-  if (!file.Open(dos, board.Paths().users, OpenMode::kRead)) {
-    dos.ClearError();
-    return leaving;
-  }
-  leaving.users = file.Size() / static_cast<std::int64_t>(kUserRecordLength);
-  std::array<std::uint8_t, kUserRecordLength> bytes{};
-  for (std::int64_t n = 0; n < leaving.users; ++n) {
-    if (file.ReadAt(n * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
-    const UserRecord record(bytes);
-    if (!keeps(record)) leaving.gone.emplace_back(n + 1, record.Get(user_field::kName));
-  }
-  leaving.ok = true;
-  return leaving;
-}
-
-void WriteLeaving(const Leaving& leaving, std::string_view job, ScriptStreams& streams) {
+void WriteLeaving(const UsersLeaving& leaving, std::string_view job, ScriptStreams& streams) {
   if (streams.json) {
     nlohmann::ordered_json result;
     result["version"] = 1;
@@ -207,7 +181,7 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   if (streams.dryRun) {
-    const Leaving leaving = UsersThatGo(dos, board, keeps);
+    const UsersLeaving leaving = UsersThatGo(dos, board.Paths(), keeps);
     if (!leaving.ok) {
       streams.err << "lmrasm: unable to read the user file " << Cp437ToUtf8(board.Paths().users) << "\n";
       return kExitFailure;
@@ -217,25 +191,22 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
   }
   UserFilesLock lock;
   if (!TakeLock(dos, board, lock, streams)) return kExitFailure;
-  const Leaving leaving = UsersThatGo(dos, board, keeps);
-  if (leaving.ok && leaving.gone.empty()) {
-    // The backups of the last job that removed someone stay as they are;
-    // the index is rebuilt as after every pack (a job the recovery just
+  const RewriteStart start = StartRewrite(dos, board.Paths(), name, keeps, streams.backupsKept);
+  if (start.nobodyLeaves) {
+    // The index is rebuilt as after every pack (a job the recovery just
     // finished may have left it behind).
-    streams.out << "No user to remove among " << Plural(leaving.users, "user")
-                << "; the user files and their backups were not replaced.\n";
+    streams.out << NobodyToRemove(start.leaving.users) << "; " << kNothingReplaced << ".\n";
     IndexJobResult index;
     if (!IndexWithProgress(dos, board, streams, &index)) return kExitFailure;
     streams.out << "Index files rebuilt for " << Plural(index.users, "user") << ".\n";
     return kExitSuccess;
   }
-  if (streams.backupsKept > 0) {
-    const BackupResult backup = MakeBackup(dos, board.Paths(), name, streams.backupsKept);
-    if (!backup.ok) {
-      streams.err << "lmrasm: " << backup.error << "; nothing was done\n";
+  if (start.backup) {
+    if (!start.backup->ok) {
+      streams.err << "lmrasm: " << start.backup->error << "; nothing was done\n";
       return kExitFailure;
     }
-    streams.out << "Backup " << backup.made.id << " made of the board's files.\n";
+    streams.out << "Backup " << start.backup->made.id << " made of the board's files.\n";
   }
   RewriteJobResult result;
   {

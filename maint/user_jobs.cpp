@@ -7,6 +7,7 @@
 #include "common/dos_file.h"
 #include "common/file_transaction.h"
 #include "common/services.h"
+#include "common/text.h"
 #include "common/user_records.h"
 #include "platform/dos_errors.h"
 
@@ -214,6 +215,35 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   }
   return result;
 }
+
+UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps) {
+  UsersLeaving leaving;
+  DosFile file;
+  if (!file.Open(dos, paths.users, OpenMode::kRead)) {
+    dos.ClearError();
+    return leaving;
+  }
+  leaving.users = file.Size() / static_cast<std::int64_t>(kUserRecordLength);
+  std::array<std::uint8_t, kUserRecordLength> bytes{};
+  for (std::int64_t n = 0; n < leaving.users; ++n) {
+    if (file.ReadAt(n * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
+    const UserRecord record(bytes);
+    if (!keeps(record)) leaving.gone.emplace_back(n + 1, record.Get(user_field::kName));
+  }
+  leaving.ok = true;
+  return leaving;
+}
+
+RewriteStart StartRewrite(Dos& dos, const BoardPaths& paths, std::string_view job, const RecordFilter& keeps,
+                          int backupsKept) {
+  RewriteStart start;
+  start.leaving = UsersThatGo(dos, paths, keeps);
+  start.nobodyLeaves = start.leaving.ok && start.leaving.gone.empty();
+  if (!start.nobodyLeaves && backupsKept > 0) start.backup = MakeBackup(dos, paths, job, backupsKept);
+  return start;
+}
+
+std::string NobodyToRemove(std::int64_t users) { return "No user to remove among " + Plural(users, "user"); }
 
 RewriteJobBoard RewriteJobBoard::Of(const BoardPaths& paths, int confCount) {
   return RewriteJobBoard{{paths.mainDir, paths.coSysopFile}, paths.conferenceFile, confCount, paths.indexPrefix};

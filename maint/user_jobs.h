@@ -9,9 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "maint/user_file_job.h"
 #include "common/board.h"
+#include "common/board_backup.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
 #include "maint/user_file_rewrite.h"
@@ -107,6 +110,37 @@ struct RewriteJobBoard {
   // rebuilt inside the job), with the conference count of start-up.
   static RewriteJobBoard Of(const BoardPaths& paths, int confCount);
 };
+
+// ---- Before the pack or the purge rewrites anything -------------------------
+
+// The users a rule would remove, by record number (from 1) and name; ok
+// false when USERS cannot be read (the job then says why).
+struct UsersLeaving {
+  bool ok = false;
+  std::int64_t users = 0;
+  std::vector<std::pair<std::int64_t, std::string>> gone;
+};
+
+UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps);
+
+// What the screens and the scripts do, under the lock, before a pack or a
+// purge: a job that would remove nobody replaces nothing (the backups of
+// the last job that removed someone stay as they are); otherwise, with
+// backups configured (backups_kept of lumora.toml), a backup set of the
+// board's files is made first.
+struct RewriteStart {
+  UsersLeaving leaving;
+  bool nobodyLeaves = false;           // nothing is to be replaced
+  std::optional<BackupResult> backup;  // made (or failed) when backups are kept
+};
+
+RewriteStart StartRewrite(Dos& dos, const BoardPaths& paths, std::string_view job, const RecordFilter& keeps,
+                          int backupsKept);
+
+// What a job that removes nobody says, in two parts: "No user to remove
+// among 54 users" and kNothingReplaced.
+std::string NobodyToRemove(std::int64_t users);
+inline constexpr std::string_view kNothingReplaced = "the user files and their backups were not replaced";
 
 // Item [3]: every user not marked deleted stays; USERS.BAK and Cosys.bak
 // keep the old files. The conference count is read afresh from the

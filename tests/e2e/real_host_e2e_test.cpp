@@ -123,10 +123,12 @@ class RealHostTest : public ::testing::Test {
     }
     argv.push_back(std::string(LUMORA_BIN_DIR) + "/lmrasm");
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing::RunProcess(argv, {"LUMORA_DRIVES=" + made_.drives, "PATH=/usr/bin:/bin", "LUMORA_QUIET=1"},
-                               made_.homeDir, streams_.Path() / "stderr.txt");
+    std::vector<std::string> env = {"LUMORA_DRIVES=" + made_.drives, "PATH=/usr/bin:/bin", "LUMORA_QUIET=1"};
+    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+    return testing::RunProcess(argv, env, made_.homeDir, streams_.Path() / "stderr.txt");
   }
   MadeBoard made_;
+  std::vector<std::string> extraEnv_;  // more environment for Lmrasm()
   testing::TempDir streams_;  // standard error of the programs, apart from the board
 };
 
@@ -214,6 +216,81 @@ TEST_F(RealHostTest, TheImportAndTheScreenSaveRunAsRootKeepOwnerGroupModeAndName
     ASSERT_TRUE(after.count(made)) << made;
     EXPECT_EQ(after.at(made), srconfig) << made;
   }
+}
+
+// As root on a board of another account, the user commands keep every
+// file's owner, group, mode and the spelling of its name, backup sets
+// included; a file they make for the first time (an index file, the
+// co-sysop or the extended file) takes those of USERS, whose group and
+// mode here are those of no other file.
+TEST_F(RealHostTest, TheUserCommandsRunAsRootKeepOwnerGroupModeAndNameOfTheBoardsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root: the commands run as root on a board of another account";
+  const std::optional<ProgramAccount> board = NobodyAccount();
+  if (!board) GTEST_SKIP() << "no account nobody to own the board";
+  testing::TempDir dir;
+  ASSERT_TRUE(MakeBoardIn(dir.Path())) << made_.error;
+  // Spelled otherwise than the programs spell them.
+  for (const auto& [from, to] : {std::pair{"users", "Users"}, std::pair{"lmextusr", "LMEXTUSR"},
+                                 std::pair{"pcbndx.J", "PCBNDX.J"}}) {
+    fs::rename(made_.homeDir / from, made_.homeDir / to);
+  }
+  fs::remove(made_.homeDir / "pcbndx.Q");  // made for the first time by a change of name
+  GiveBoardTo(*board);
+  const fs::path usersFile = made_.homeDir / "Users";
+  ASSERT_EQ(::chown(usersFile.c_str(), board->uid, board->gid == 1 ? 2 : 1), 0);
+  fs::permissions(usersFile, fs::perms(0660));
+  const Ownership users = OwnershipOf(usersFile);
+  // Backup sets before the changes of many users, as the nightly job has them.
+  const fs::path config = streams_.Path() / "config";
+  fs::create_directories(config / "lumora");
+  std::ofstream(config / "lumora" / "lumora.toml") << "backups_kept = 2\n";
+  extraEnv_ = {"XDG_CONFIG_HOME=" + config.string()};
+  const std::map<std::string, Ownership> before = FilesOf(made_.homeDir);
+
+  const std::string exported = (streams_.Path() / "users.json").string();
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"user", "set", "#3", "level=50", "city=DULUTH, MN"},
+        {"user", "set", "#4", "name=QUINN NEWNAME", "co_sysop=3", "registered=42"},
+        {"users", "set", "--where", "level<20", "level=7"},
+        {"users", "export", exported},
+        {"users", "import", exported}}) {
+    const ProgramOutcome run = Lmrasm(command);
+    ASSERT_EQ(run.code, 0) << command[0] << " " << command[1] << ": " << run.out << run.err;
+  }
+  std::map<std::string, Ownership> after = FilesOf(made_.homeDir);
+  for (const auto& [name, own] : before) {
+    ASSERT_TRUE(after.count(name)) << name << " is gone or respelled";
+    EXPECT_EQ(after.at(name), own) << name;
+  }
+  for (const char* made : {"pcbndx.Q", "lumora.lck"}) {
+    ASSERT_TRUE(after.count(made)) << made;
+    EXPECT_EQ(after.at(made), users) << made;
+  }
+  EXPECT_EQ(after.size(), before.size() + 2) << "nothing else is left";
+  // The sets of users set and users import belong to the board's account.
+  const fs::path sets = made_.homeDir / "BACKUP";
+  ASSERT_TRUE(fs::is_directory(sets));
+  EXPECT_EQ(OwnershipOf(sets).uid, board->uid);
+  int count = 0;
+  for (const auto& set : fs::directory_iterator(sets)) {
+    ++count;
+    EXPECT_EQ(OwnershipOf(set.path()).uid, board->uid) << set.path();
+    for (const auto& [name, own] : FilesOf(set.path())) EXPECT_EQ(own.uid, board->uid) << set.path() << "/" << name;
+  }
+  EXPECT_EQ(count, 2);
+
+  // A first co-sysop and extended file, made by the next user added.
+  fs::remove(made_.homeDir / "COSYSOP.BIT");
+  fs::remove(made_.homeDir / "LMEXTUSR");
+  const ProgramOutcome added = Lmrasm({"user", "add", "ZED NEWUSER"});
+  ASSERT_EQ(added.code, 0) << added.out << added.err;
+  after = FilesOf(made_.homeDir);
+  for (const char* made : {"COSYSOP.BIT", "lmextusr"}) {
+    ASSERT_TRUE(after.count(made)) << made;
+    EXPECT_EQ(after.at(made), users) << made;
+  }
+  EXPECT_EQ(after.at("Users"), users);
+  EXPECT_EQ(fs::file_size(usersFile), 301u * 400u);
 }
 
 // Two programs at once on one board: the sysop has a user open in the

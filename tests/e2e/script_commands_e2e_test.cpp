@@ -253,9 +253,15 @@ TEST_F(ScriptCommandsEndToEndTest, TheCommandLineConventionsOfBothPrograms) {
   // - is standard input for import.
   const std::string shell = "LUMORA_DRIVES='C=" + root.Path().string() + "' '" + std::string(LUMORA_BIN_DIR);
   root.WriteFile("node.toml", dash.out);
-  const Outcome fromInput =
-      Program("/bin/sh", {"-c", "cd BBS && " + shell + "/lmcfg' import - <../node.toml"}, root.Path(), root.Path());
-  EXPECT_EQ(fromInput.code, 0) << fromInput.err;
+  // Named so in what it says, also as /dev/stdin and from a pipe.
+  for (const std::string& input : {std::string("- <../node.toml"), std::string("/dev/stdin <../node.toml"),
+                                   std::string("/dev/stdin")}) {
+    const std::string command = (input == "/dev/stdin" ? "cat ../node.toml | " : "") + shell + "/lmcfg' import " + input;
+    const Outcome fromInput = Program("/bin/sh", {"-c", "cd BBS && " + command}, root.Path(), root.Path());
+    EXPECT_EQ(fromInput.code, 0) << command << ": " << fromInput.err;
+    EXPECT_EQ(fromInput.out.rfind("Imported (standard input): SRCONFIG written to C:\\BBS", 0), 0u)
+        << command << ": " << fromInput.out;
+  }
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "BBS/-"));
   if (std::filesystem::exists("/dev/full")) {
     for (const std::string& command : {shell + "/lmrasm' check 'C:\\BBS' >/dev/full",

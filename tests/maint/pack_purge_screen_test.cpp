@@ -56,10 +56,21 @@ class PackPurgeTest : public BoardTest {
     options.replaceProgram = [](const std::vector<std::string>&) { return 2; };
     options.functions.packUsers = [](LmrasmApp& app) { PackUserFile(app); };
     options.functions.purgeUsers = [](LmrasmApp& app) { PurgeUsers(app); };
+    options.backupsKept = backupsKept;
     LmrasmApp app(dos, std::move(options));
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(console.ScriptDone()) << console.Dump();
   }
+  // The backup sets of the board, by folder name.
+  std::vector<std::string> BackupSets() const {
+    std::vector<std::string> sets;
+    if (!root.Exists("BBS/BACKUP")) return sets;
+    for (const auto& entry : std::filesystem::directory_iterator(root.Path() / "BBS/BACKUP")) {
+      sets.push_back(entry.path().filename().string());
+    }
+    return sets;
+  }
+  int backupsKept = 0;
   void Type(const std::string& text) { console.Type(text); }
   void Check(std::function<void()> check) { console.Then(std::move(check)); }
   std::string File(const std::string& name) const { return root.ReadFile("BBS/" + name); }
@@ -289,6 +300,82 @@ TEST_F(PackPurgeTest, PurgeWhoseUsersOldCannotBeWrittenSaysSoAndChangesNothing) 
   EXPECT_EQ(File("USERS"), users[0] + users[1]);
   EXPECT_EQ(File("COSYSOP"), CoSysop(1) + CoSysop(2));
 }
+
+// The pack and the purge from the menu, as from a script: with backups
+// kept a backup set of the board's files comes first, and a job that
+// would remove nobody replaces neither the user files nor their backups
+// (it says so, and the index is rebuilt as after every pack).
+struct MenuJobCase {
+  const char* job;
+  std::vector<int> keys;        // from the menu item to the confirmation
+  const char* backup;           // the old USERS kept by the job
+};
+
+class MenuJobTest : public PackPurgeTest, public ::testing::WithParamInterface<MenuJobCase> {};
+
+TEST_P(MenuJobTest, MakesABackupSetFirstWhenBackupsAreKept) {
+  const std::vector<std::string> users = {User("ALICE", 'N', "260101", 5), User("BOB", 'Y', "800101", 0)};
+  Board(users);
+  backupsKept = 2;
+  for (const int key : GetParam().keys) console.Key(key);
+  Check([&] { EXPECT_EQ(BackupSets().size(), 1u) << "made before the index rebuild"; });
+  console.Key(13);  // the index rebuild's key
+  Run();
+  EXPECT_EQ(File("USERS"), users[0]);
+  EXPECT_EQ(File(GetParam().backup), users[0] + users[1]);
+  ASSERT_EQ(BackupSets().size(), 1u);
+  const std::string set = "BBS/BACKUP/" + BackupSets()[0];
+  EXPECT_NE(root.ReadFile(set + "/BACKUP.TXT").find(GetParam().job), std::string::npos);
+  bool usersKept = false;
+  for (const auto& entry : std::filesystem::directory_iterator(root.Path() / set)) {
+    usersKept = usersKept || root.ReadFile(set + "/" + entry.path().filename().string()) == users[0] + users[1];
+  }
+  EXPECT_TRUE(usersKept) << "the set holds USERS as it was before the " << GetParam().job;
+}
+
+TEST_P(MenuJobTest, ABackupSetThatCannotBeMadeStopsTheJobBeforeAnyFileIsReplaced) {
+  const std::vector<std::string> users = {User("ALICE", 'N', "260101", 5), User("BOB", 'Y', "800101", 0)};
+  Board(users);
+  backupsKept = 2;
+  root.WriteFile("BBS/BACKUP", "a file where the folder of the sets goes");
+  for (const int key : GetParam().keys) console.Key(key);
+  Check([&] {
+    EXPECT_EQ(console.Text(21, 3, 29), "The user files are unchanged.") << Screen();
+    EXPECT_FALSE(console.Tones().empty());
+  });
+  console.Key(13);
+  Run();
+  EXPECT_EQ(File("USERS"), users[0] + users[1]);
+  EXPECT_FALSE(root.Exists("BBS/" + std::string(GetParam().backup)));
+  EXPECT_FALSE(root.Exists("BBS/pcbndx.A"));
+}
+
+TEST_P(MenuJobTest, AJobThatWouldRemoveNobodyReplacesNoUserFileNorItsBackupsAndSaysSo) {
+  const std::vector<std::string> users = {User("ALICE", 'N', "260101", 5), User("CAROL", 'N', "260301", 5)};
+  Board(users);
+  backupsKept = 2;
+  root.WriteFile("BBS/" + std::string(GetParam().backup), "the backup of the last job that removed someone");
+  for (const int key : GetParam().keys) console.Key(key);
+  Check([&] {
+    EXPECT_EQ(console.Text(20, 3, 32), "No user to remove among 2 users:") << Screen();
+    EXPECT_EQ(console.Text(21, 3, 51), "the user files and their backups were not replaced.");
+  });
+  console.Key(13);
+  Check([&] { EXPECT_NE(Screen().find("Indexing Completed!"), std::string::npos) << Screen(); });
+  console.Key(13);
+  Run();
+  EXPECT_EQ(File("USERS"), users[0] + users[1]);
+  EXPECT_EQ(File(GetParam().backup), "the backup of the last job that removed someone");
+  EXPECT_FALSE(root.Exists("BBS/Cosys.bak"));
+  EXPECT_TRUE(BackupSets().empty()) << "nothing to keep a set for";
+  EXPECT_EQ(File("pcbndx.A"), IndexEntry(1, "ALICE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, MenuJobTest,
+    ::testing::Values(MenuJobCase{"pack", {'3', 'y'}, "USERS.BAK"},
+                      MenuJobCase{"purge", {'4', '0', '1', '0', '1', '9', '3', 13, '1', '0', 13, 'y'}, "users.old"}),
+    [](const ::testing::TestParamInfo<MenuJobCase>& param) { return std::string(param.param.job); });
 
 TEST(MonthAbbreviation, OnlyTheTwelveMonthsHaveOne) {
   EXPECT_EQ(MonthAbbreviation(1), "Jan");
