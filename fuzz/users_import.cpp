@@ -57,6 +57,16 @@ LUMORA_FUZZ_TARGET(users_import) {
     FUZZ_CHECK(row.ok == row.error.empty(), row.error);
     if (row.ok) checkRoundTrip(user);
   }
+  // The input as a JSON export cut into its users: each a piece of the
+  // text, in order, and the rest without them.
+  if (const auto parts = SplitJsonExport(text)) {
+    const char* last = text.data();
+    for (const std::string_view user : parts->users) {
+      FUZZ_CHECK(user.data() >= last && user.data() + user.size() <= text.data() + text.size(), "a user's piece");
+      last = user.data() + user.size();
+    }
+    FUZZ_CHECK(parts->rest.size() <= text.size() + 2, "the rest");
+  }
   // The input's bytes as a record: the export of any record reads back.
   UserData user = fresh();
   std::array<std::uint8_t, kUserRecordLength> bytes{};

@@ -107,28 +107,9 @@ class BoardUsers {
 
 // ---- Finding a user ------------------------------------------------------------------
 
-// "#N", or a name: the users whose index entries hold exactly that name
-// (upper case, as the editor's prompt takes it), each leading to the
-// record that holds it. Without an exact name, the editor's own lookup
-// (the first name that contains the text) is offered as a hint.
-std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, const BoardUsers& users,
-                                       std::string_view target, ScriptStreams& streams) {
-  if (target.starts_with("#")) {
-    const std::string_view digits = target.substr(1);
-    std::int64_t n = 0;
-    bool ok = !digits.empty() && digits.size() <= 10;
-    for (const char c : digits) {
-      ok = ok && c >= '0' && c <= '9';
-      if (ok) n = n * 10 + (c - '0');
-    }
-    if (!ok || n < 1 || n > users.Count()) {
-      streams.err << "lmrasm: no user " << target << " (the user file holds " << Plural(users.Count(), "user")
-                  << ")\n";
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(n);
-  }
-  const std::string name = TrimRight(UpperCaseAscii(Utf8ToCp437(target)));
+// The records whose index entries hold exactly `name`.
+std::vector<std::int32_t> RecordsNamed(Dos& dos, const BoardSettings& board, const BoardUsers& users,
+                                       const std::string& name) {
   std::vector<std::int32_t> found;
   if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.size() <= kIndexNameLength) {
     MappedFile index;
@@ -157,6 +138,32 @@ std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, con
     collect(low, true);
     if (found.empty()) collect(1, false);
   }
+  return found;
+}
+
+// "#N", or a name: the users whose index entries hold exactly that name
+// (upper case, as the editor's prompt takes it), each leading to the
+// record that holds it. Without an exact name, the editor's own lookup
+// (the first name that contains the text) is offered as a hint.
+std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, const BoardUsers& users,
+                                       std::string_view target, ScriptStreams& streams) {
+  if (target.starts_with("#")) {
+    const std::string_view digits = target.substr(1);
+    std::int64_t n = 0;
+    bool ok = !digits.empty() && digits.size() <= 10;
+    for (const char c : digits) {
+      ok = ok && c >= '0' && c <= '9';
+      if (ok) n = n * 10 + (c - '0');
+    }
+    if (!ok || n < 1 || n > users.Count()) {
+      streams.err << "lmrasm: no user " << target << " (the user file holds " << Plural(users.Count(), "user")
+                  << ")\n";
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(n);
+  }
+  const std::string name = TrimRight(UpperCaseAscii(Utf8ToCp437(target)));
+  const std::vector<std::int32_t> found = RecordsNamed(dos, board, users, name);
   if (found.size() == 1) return found[0];
   if (found.size() > 1) {
     streams.err << "lmrasm: " << found.size() << " users are named " << Quoted(Cp437ToUtf8(name)) << ":";
@@ -567,28 +574,22 @@ std::string NameOf(const UserData& user) { return TextOfField(user.record.Area(u
 
 // ---- user show ------------------------------------------------------------------------------
 
-int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
-  BoardSettings board;
-  BoardUsers users;
-  if (!OpenForReading(dos, args, streams, board, users)) return kExitFailure;
-  const auto record = FindTarget(dos, board, users, args.target, streams);
-  if (!record) return kExitFailure;
-  const int confCount = ConfCountOf(board);
-  UserData user;
-  users.Read(*record, user);
+namespace {
 
-  // Registration and co-sysop rights per conference: as stored, and as the
-  // editor shows them (a public conference the user may read counts as
-  // registered in conferences 0-39; co-sysop rights in one the user may
-  // not read are withdrawn).
+// Registration and co-sysop rights in one conference: as stored, and as
+// the editor shows them (a public conference the user may read counts as
+// registered in conferences 0-39; co-sysop rights in one the user may not
+// read are withdrawn).
+struct ConferenceLine {
+  int number;
+  std::string name;
+  bool stored, effective, coStored, coEffective;
+};
+
+std::vector<ConferenceLine> ConferenceLinesOf(const BoardSettings& board, const UserData& user, int confCount) {
   const std::vector<int> registered = ReadUserField(UserField("registered"), user, confCount).list;
   const std::vector<int> coSysop = ReadUserField(UserField("co_sysop"), user, confCount).list;
   const int level = user.record.Get(uf::kSecurityLevel);
-  struct ConferenceLine {
-    int number;
-    std::string name;
-    bool stored, effective, coStored, coEffective;
-  };
   std::vector<ConferenceLine> lines;
   for (int k = 0; k < confCount; ++k) {
     const ConferenceInfo& c = board.Conferences[static_cast<std::size_t>(k)];
@@ -598,44 +599,69 @@ int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
                      stored || (k < kUserRecordConferences && c.Public && c.ReadLevel <= level),
                      coStored, coStored && c.ReadLevel <= level});
   }
+  return lines;
+}
 
-  if (args.json) {
-    OrderedJson out = OrderedJson::object();
-    for (const UserFieldSpec& field : UserFields()) {
-      if (field.access == FieldAccess::kExportOnly && field.name != "extended") continue;
-      out[std::string(field.name)] = ShownJson(field, user, *record, confCount, args.showPassword);
-    }
-    out["users"] = users.Count();
-    OrderedJson conferences = OrderedJson::array();
-    for (const ConferenceLine& line : lines) {
-      conferences.push_back({{"number", line.number},
-                             {"name", line.name},
-                             {"registered", line.effective},
-                             {"registered_stored", line.stored},
-                             {"co_sysop", line.coEffective},
-                             {"co_sysop_stored", line.coStored}});
-    }
-    out["conferences"] = std::move(conferences);
-    streams.out << out.dump(2) << "\n";
-    return kExitSuccess;
-  }
-  streams.out << "User #" << *record << " of " << users.Count() << "\n";
+bool ShownByShow(const UserFieldSpec& field) {
+  return field.access != FieldAccess::kExportOnly || field.name == "extended";
+}
+
+void ShowJson(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
+              int confCount, bool showPassword, std::ostream& out) {
+  OrderedJson json = OrderedJson::object();
   for (const UserFieldSpec& field : UserFields()) {
-    if (field.access == FieldAccess::kExportOnly && field.name != "extended") continue;
-    if (field.name == "record") continue;
-    std::string text = ShownText(field, user, confCount, args.showPassword);
-    if (field.name == "extended" && text.empty()) text = "(none)";
-    streams.out << "  " << Padded(field.name, 24) << text << "\n";
+    if (ShownByShow(field)) json[std::string(field.name)] = ShownJson(field, user, record, confCount, showPassword);
   }
-  if (!lines.empty()) {
-    streams.out << "Conferences (R registered, C co-sysop; lower case: as stored, shown otherwise by the editor):\n";
-    for (const ConferenceLine& line : lines) {
-      if (!line.stored && !line.effective && !line.coStored) continue;
-      std::string flags;
-      flags += line.effective ? (line.stored ? "R" : "r") : (line.stored ? "?" : "-");
-      flags += line.coEffective ? "C" : (line.coStored ? "c" : "-");
-      streams.out << "  " << Padded(std::to_string(line.number), 5) << flags << "  " << line.name << "\n";
-    }
+  json["users"] = count;
+  OrderedJson conferences = OrderedJson::array();
+  for (const ConferenceLine& line : lines) {
+    conferences.push_back({{"number", line.number},
+                           {"name", line.name},
+                           {"registered", line.effective},
+                           {"registered_stored", line.stored},
+                           {"co_sysop", line.coEffective},
+                           {"co_sysop_stored", line.coStored}});
+  }
+  json["conferences"] = std::move(conferences);
+  out << json.dump(2) << "\n";
+}
+
+void ShowText(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
+              int confCount, bool showPassword, std::ostream& out) {
+  out << "User #" << record << " of " << count << "\n";
+  for (const UserFieldSpec& field : UserFields()) {
+    if (!ShownByShow(field) || field.name == "record") continue;
+    std::string text = ShownText(field, user, confCount, showPassword);
+    if (field.name == "extended" && text.empty()) text = "(none)";
+    out << "  " << Padded(field.name, 24) << text << "\n";
+  }
+  if (lines.empty()) return;
+  out << "Conferences (R registered, C co-sysop; lower case: as stored, shown otherwise by the editor):\n";
+  for (const ConferenceLine& line : lines) {
+    if (!line.stored && !line.effective && !line.coStored) continue;
+    std::string flags;
+    flags += line.effective ? (line.stored ? "R" : "r") : (line.stored ? "?" : "-");
+    flags += line.coEffective ? "C" : (line.coStored ? "c" : "-");
+    out << "  " << Padded(std::to_string(line.number), 5) << flags << "  " << line.name << "\n";
+  }
+}
+
+}  // namespace
+
+int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
+  BoardSettings board;
+  BoardUsers users;
+  if (!OpenForReading(dos, args, streams, board, users)) return kExitFailure;
+  const auto record = FindTarget(dos, board, users, args.target, streams);
+  if (!record) return kExitFailure;
+  const int confCount = ConfCountOf(board);
+  UserData user;
+  users.Read(*record, user);
+  const std::vector<ConferenceLine> lines = ConferenceLinesOf(board, user, confCount);
+  if (args.json) {
+    ShowJson(user, *record, users.Count(), lines, confCount, args.showPassword, streams.out);
+  } else {
+    ShowText(user, *record, users.Count(), lines, confCount, args.showPassword, streams.out);
   }
   return kExitSuccess;
 }
@@ -730,6 +756,41 @@ int RunUserAdd(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
 
 // ---- users list / set ---------------------------------------------------------------------
 
+namespace {
+
+// One user as a line of "users list": CSV, or texts in columns of their
+// field's width. `value` is a buffer used again.
+void AppendListLine(std::string& out, std::string& value, const std::vector<const UserFieldSpec*>& fields,
+                    const UserData& user, std::int32_t n, int confCount, const UserCommandArgs& args) {
+  bool firstValue = true;
+  for (const UserFieldSpec* field : fields) {
+    value.clear();
+    std::size_t shown = 0;
+    if (field->name == "record") {
+      value = std::to_string(n);
+      shown = value.size();
+    } else if (field->name == "password" && !args.showPassword) {
+      value = ShownText(*field, user, confCount, false);
+      shown = value.size();
+    } else {
+      shown = AppendUserFieldText(value, *field, user, confCount);
+    }
+    if (args.csv) {
+      if (!firstValue) out.push_back(',');
+      if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
+    } else {
+      if (!firstValue) out += "  ";
+      out += value;
+      const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
+      if (field != fields.back() && shown < width) out.append(width - shown, ' ');
+    }
+    firstValue = false;
+  }
+  out.push_back('\n');
+}
+
+}  // namespace
+
 int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   std::vector<UserCondition> conditions;
   if (!ParseConditions(args.where, conditions, streams)) return kExitUsage;
@@ -774,32 +835,7 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
       out += first ? "\n" : ",\n";
       out += row.dump();
     } else {
-      bool firstValue = true;
-      for (const UserFieldSpec* field : fields) {
-        value.clear();
-        std::size_t shown = 0;
-        if (field->name == "record") {
-          value = std::to_string(n);
-          shown = value.size();
-        } else if (field->name == "password" && !args.showPassword) {
-          value = ShownText(*field, user, confCount, false);
-          shown = value.size();
-        } else {
-          shown = AppendUserFieldText(value, *field, user, confCount);
-        }
-        if (args.csv) {
-          if (!firstValue) out.push_back(',');
-          if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
-        } else {
-          if (!firstValue) out += "  ";
-          out += value;
-          // Texts in columns of their field's width.
-          const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
-          if (field != fields.back() && shown < width) out.append(width - shown, ' ');
-        }
-        firstValue = false;
-      }
-      out.push_back('\n');
+      AppendListLine(out, value, fields, user, n, confCount, args);
     }
     first = false;
     Drain(out, streams.out);
@@ -881,6 +917,45 @@ bool JsonFormat(const UserCommandArgs& args) {
 constexpr std::string_view kFormatName = "lumora users";
 constexpr int kFormatVersion = 1;
 
+// The rows of every user, made in stretches on threads of their own (the
+// files are only read), then handed to `write` in their order.
+bool WriteExportRows(const BoardUsers& users, const std::vector<const UserFieldSpec*>& fields, int confCount,
+                     bool json, const std::function<bool(std::string&, bool)>& write) {
+  const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
+    std::string text;
+    UserData user;
+    JsonRows rows(fields);
+    for (std::int32_t n = first; n <= last; ++n) {
+      users.Read(n, user);
+      if (json) {
+        text += n == 1 ? "\n" : ",\n";
+        text += rows.Row(user, n, confCount).dump();
+      } else {
+        AppendCsvRow(text, fields, user, n, confCount);
+      }
+    }
+    return text;
+  };
+  constexpr std::int32_t kStretch = 8192;
+  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool ok = true;
+  for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
+    std::vector<std::future<std::string>> parts;
+    for (std::int32_t t = 0; t < threads; ++t) {
+      const std::int32_t from = first + t * kStretch;
+      if (from > users.Count()) break;
+      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
+      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
+    }
+    for (std::future<std::string>& part : parts) {
+      std::string text = part.get();
+      ok = ok && write(text, true);
+    }
+  }
+  return ok;
+}
+
+
 }  // namespace
 
 int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
@@ -908,39 +983,7 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   } else {
     out = CsvHeader(fields);
   }
-  // The rows of a stretch of users, made on threads of their own (the
-  // files are only read), then written in their order.
-  const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
-    std::string text;
-    UserData user;
-    JsonRows rows(fields);
-    for (std::int32_t n = first; n <= last; ++n) {
-      users.Read(n, user);
-      if (json) {
-        text += n == 1 ? "\n" : ",\n";
-        text += rows.Row(user, n, confCount).dump();
-      } else {
-        AppendCsvRow(text, fields, user, n, confCount);
-      }
-    }
-    return text;
-  };
-  constexpr std::int32_t kStretch = 8192;
-  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  bool ok = write(out, true);
-  for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
-    std::vector<std::future<std::string>> parts;
-    for (std::int32_t t = 0; t < threads; ++t) {
-      const std::int32_t from = first + t * kStretch;
-      if (from > users.Count()) break;
-      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
-      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
-    }
-    for (std::future<std::string>& part : parts) {
-      std::string text = part.get();
-      ok = ok && write(text, true);
-    }
-  }
+  bool ok = write(out, true) && WriteExportRows(users, fields, confCount, json, write);
   if (json) out += users.Count() > 0 ? "\n]}\n" : "]}\n";
   if (!ok || !write(out, true)) {
     streams.err << "lmrasm: cannot write " << args.file << ": " << std::strerror(errno) << "\n";
