@@ -55,6 +55,12 @@ LUMORA_FUZZ_TARGET(users_import) {
     UserData user = fresh();
     const ImportRowResult row = ApplyJsonRow(parsed, user, kConfCount);
     FUZZ_CHECK(row.ok == row.error.empty(), row.error);
+    // Read through the parser's events, the row's text makes the same.
+    UserData same = fresh();
+    const ImportRowResult events = ApplyJsonRowText(text, same, kConfCount);
+    FUZZ_CHECK(events.ok == row.ok && events.error == row.error && events.record == row.record, events.error);
+    FUZZ_CHECK(same.record == user.record && same.extended == user.extended && same.coSysop == user.coSysop,
+               "the same user from the parser's events");
     if (row.ok) checkRoundTrip(user);
   }
   // The input as a JSON export cut into its users: each a piece of the

@@ -1119,14 +1119,7 @@ bool UsersImport::AddJson(std::string_view text, ScriptStreams& streams) {
     for (std::size_t i = from; i < to; ++i, ++n) {
       UserData& into = made.users.emplace_back();
       StartRow(n, into);
-      nlohmann::json row;
-      try {
-        row = nlohmann::json::parse(users[i]);
-      } catch (const nlohmann::json::exception& e) {
-        made.error = "user " + std::to_string(n) + ": not JSON: " + e.what();
-        return made;
-      }
-      made.error = CheckRow(n, ApplyJsonRow(row, into, confCount_), into);
+      made.error = CheckRow(n, ApplyJsonRowText(users[i], into, confCount_), into);
       if (!made.error.empty()) return made;
     }
     return made;

@@ -428,6 +428,105 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
 
 namespace {
 
+// The values of a row's fields as the parser hands them over, in the
+// slots of the export's fields; `Plain()` is false for anything but an
+// object of known fields with integers, strings and lists of conference
+// numbers (ApplyJsonRow then says what is wrong).
+class JsonRowEvents : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  struct Slot {
+    enum class Kind { kNone, kNumber, kText, kList } kind = Kind::kNone;
+    std::int64_t number = 0;
+    std::string text;
+    std::vector<int> list;
+  };
+  explicit JsonRowEvents(std::span<const UserFieldSpec* const> fields) : fields_(fields), slots_(fields.size()) {}
+
+  bool Plain() const { return plain_; }
+  const Slot& SlotOf(std::size_t i) const { return slots_[i]; }
+  void Reset() {
+    for (Slot& slot : slots_) slot.kind = Slot::Kind::kNone;
+    plain_ = true;
+    depth_ = 0;
+    next_ = 0;
+    current_ = nullptr;
+    inList_ = false;
+  }
+
+  bool null() override { return Odd(); }
+  bool boolean(bool) override { return Odd(); }
+  bool number_integer(number_integer_t value) override { return Number(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return value > 1'000'000'000'000ULL ? Odd() : Number(static_cast<std::int64_t>(value));
+  }
+  bool number_float(number_float_t, const string_t&) override { return Odd(); }
+  bool string(string_t& value) override {
+    if (depth_ != 1 || !current_ || inList_) return Odd();
+    current_->kind = Slot::Kind::kText;
+    current_->text.assign(value);
+    return true;
+  }
+  bool binary(binary_t&) override { return Odd(); }
+  bool start_object(std::size_t) override { return ++depth_ == 1 || Odd(); }
+  bool key(string_t& name) override {
+    // An export's keys come in the table's order: the one after the last
+    // is tried first.
+    current_ = nullptr;
+    if (next_ < fields_.size() && fields_[next_]->name == name) {
+      current_ = &slots_[next_++];
+      return true;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i]->name == name) {
+        current_ = &slots_[i];
+        next_ = i + 1;
+      }
+    }
+    return current_ || Odd();
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ != 1 || !current_ || inList_) return Odd();
+    current_->kind = Slot::Kind::kList;
+    current_->list.clear();
+    inList_ = true;
+    return true;
+  }
+  bool end_array() override {
+    inList_ = false;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return Odd(); }
+
+ private:
+  bool Odd() {
+    plain_ = false;
+    return false;
+  }
+  bool Number(std::int64_t value) {
+    if (depth_ != 1 || !current_) return Odd();
+    if (inList_) {
+      if (value < 0 || value > 1023) return Odd();
+      current_->list.push_back(static_cast<int>(value));
+    } else {
+      current_->kind = Slot::Kind::kNumber;
+      current_->number = value;
+    }
+    return true;
+  }
+
+  std::span<const UserFieldSpec* const> fields_;
+  std::vector<Slot> slots_;
+  Slot* current_ = nullptr;
+  std::size_t next_ = 0;
+  int depth_ = 0;
+  bool inList_ = false;
+  bool plain_ = true;
+};
+
 bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::size_t SkipJsonSpace(std::string_view text, std::size_t at) {
@@ -518,6 +617,46 @@ std::optional<JsonExportParts> SplitJsonExport(std::string_view text) {
   parts.rest.reserve(text.size() - (arrayTo - arrayFrom) + 2);
   parts.rest.append(text.substr(0, arrayFrom)).append("[]").append(text.substr(arrayTo));
   return parts;
+}
+
+ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int confCount) {
+  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  thread_local JsonRowEvents events(kExported);
+  events.Reset();
+  const bool parsed = nlohmann::json::sax_parse(text, &events);
+  if (!parsed || !events.Plain()) {
+    try {
+      return ApplyJsonRow(nlohmann::json::parse(text), user, confCount);
+    } catch (const nlohmann::json::exception& e) {
+      return {false, std::string("not JSON: ") + e.what()};
+    }
+  }
+  ImportRowResult result;
+  // In the table's order, as ApplyJsonRow.
+  for (std::size_t i = 0; i < kExported.size(); ++i) {
+    const UserFieldSpec& field = *kExported[i];
+    const JsonRowEvents::Slot& slot = events.SlotOf(i);
+    ImportRowResult one;
+    switch (slot.kind) {
+      case JsonRowEvents::Slot::Kind::kNone: continue;
+      case JsonRowEvents::Slot::Kind::kNumber: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, slot.number).ptr;
+        one = ApplyValue(field, std::string_view(digits, static_cast<std::size_t>(end - digits)), user, confCount);
+        break;
+      }
+      case JsonRowEvents::Slot::Kind::kText: one = ApplyValue(field, slot.text, user, confCount); break;
+      case JsonRowEvents::Slot::Kind::kList: {
+        if (field.kind != UserValueKind::kConferences) return ApplyJsonRow(nlohmann::json::parse(text), user, confCount);
+        const SetResult set = WriteUserFieldList(field, user, slot.list, ValueUse::kImport, confCount);
+        if (!set.ok) return {false, set.error};
+        break;
+      }
+    }
+    if (!one.ok) return one;
+    if (field.name == "record") result.record = one.record;
+  }
+  return result;
 }
 
 }  // namespace lumora

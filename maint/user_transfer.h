@@ -108,6 +108,9 @@ struct ImportRowResult {
 ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount);
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount);
+// The same of a row's text, read through the parser's events without
+// building the row (a row that is no JSON: error "not JSON: ...").
+ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int confCount);
 
 // A JSON export cut apart without parsing its users, so that they can be
 // parsed on several threads: the text of each element of the top-level

@@ -458,6 +458,8 @@ TEST_F(UserCommandsTest, AJsonImportNamesTheUserThatIsNoJsonAndChangesNothing) {
   for (const auto& [damaged, says] : std::vector<std::pair<std::string, std::string>>{
            {json.substr(0, at + 1) + "{\"level\": }" + json.substr(json.find('}', at) + 1), "user 120: not JSON"},
            {json.substr(0, at + 1) + "{\"levle\": 1}" + json.substr(json.find('}', at) + 1), "user 120: no field"},
+           {json.substr(0, at + 1) + "{\"level\": 1.5}" + json.substr(json.find('}', at) + 1), "user 120: level: a value of the wrong kind"},
+           {json.substr(0, at + 1) + "{\"level\": 999}" + json.substr(json.find('}', at) + 1), "user 120: level"},
            {json.substr(0, json.rfind(']')), "not JSON"},
        }) {
     root.WriteFile("users.json", damaged);
