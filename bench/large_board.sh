@@ -47,45 +47,23 @@ runs=${RUNS:-3}
 purge_date=${PURGE_DATE:-040194}
 purge_level=${PURGE_LEVEL:-30}
 jobs_bin="$here/build/bin/board_jobs_bench"
-mkboard="$here/build/bin/mkboard"
-for program in "$jobs_bin" "$mkboard"; do
-  if [ ! -x "$program" ]; then
-    echo "large_board: $program is missing (build first)" >&2
-    exit 2
-  fi
-done
-
-if [ -n "${BENCH_DIR:-}" ]; then
-  work=$BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d /var/tmp/lumora-large.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
-board="$work/board"
+# shellcheck source=bench/board_setup.sh
+. "$here/bench/board_setup.sh"
+bench_programs large_board "$jobs_bin" "$here/build/bin/mkboard"
+bench_work lumora-large
 update_board="$work/update"
 pristine="$work/pristine"
-copies="$work/copies"
 
-now_ns() { date +%s%N; }
-seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
 field() { sed -n "s/.*\\b$1=\\([^ ]*\\).*/\\1/p" <<<"$2"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 echo "Making a board of $users users in $board ..."
 rm -rf "$board" "$update_board" "$pristine" "$copies"
 started=$(now_ns)
-"$mkboard" "$board" --users "$users" --conferences 50 --deleted-percent 10 --seed 1 >/dev/null
+bench_make_board "$board" "$users"
 echo "  made in $(seconds_since "$started") s"
 
-# The co-sysop bitmap is where SRCONFIG line 138 says (a C:\ path).
-bbs="$board/BBS"
-srconfig=$(find "$bbs" -maxdepth 1 -iname srconfig | head -1)
-cosysop_dos=$(sed -n '138p' "$srconfig" | tr -d '\r')
-cosysop="$board/$(sed 's/^[A-Za-z]://; s/^\\//; s/\\/\//g' <<<"$cosysop_dos")"
-users_file=$(find "$bbs" -maxdepth 1 -iname users | head -1)
-ext_file=$(find "$bbs" -maxdepth 1 -iname lmextusr | head -1)
-user_files=("$users_file" "$cosysop" "$ext_file")
+bench_user_files "$board"
 
 # The search's target: a text that only the last record holds (its city).
 token="ZQXJ LASTHIT"
@@ -189,13 +167,16 @@ for run in $(seq 1 "$runs"); do
   note search "$(field seconds "$out") $yard $(limit "$users_file" -- 0) $(field peak_extra_kb "$out") found record $(field found "$out")"
 
   # lookup: the last entry of the largest index file
-  largest=$(find "$bbs" -maxdepth 1 -iname 'pcbndx.?' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
+  largest=$(bench_largest_index)
   entries=$(( $(stat -c %s "$largest") / 27 ))
   name=$(tail -c 25 "$largest" | sed 's/ *$//')
   out=$(run_job lookup "$board" "$name")
   note lookup "$(field seconds "$out") - $(limit "$largest" -- 0) $(field peak_extra_kb "$out") letter file of $entries entries"
 
-  out=$(run_job list "$board" 2000)
+  # 2,000 names, or half the board on a small one: the list ends with the
+  # users not marked deleted, and a page asked for past its end would wait.
+  names=$(( users < 4000 ? users / 2 : 2000 ))
+  out=$(run_job list "$board" "$names")
   note list "$(field list_seconds "$out") - - $(field peak_extra_kb "$out") $(field names_per_second "$out") names a second"
 
   # update: cp of USERS and the new lmextusr

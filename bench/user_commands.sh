@@ -26,39 +26,18 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 users=${USERS:-1000000}
 runs=${RUNS:-5}
 lmrasm="$here/build/bin/lmrasm"
-mkboard="$here/build/bin/mkboard"
-for program in "$lmrasm" "$mkboard"; do
-  if [ ! -x "$program" ]; then
-    echo "user_commands: $program is missing (build first)" >&2
-    exit 2
-  fi
-done
-if [ -n "${BENCH_DIR:-}" ]; then
-  work=$BENCH_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d /var/tmp/lumora-users.XXXXXX)
-  trap 'rm -rf "$work"' EXIT
-fi
-board="$work/board"
-copies="$work/copies"
-
-now_ns() { date +%s%N; }
-seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
+# shellcheck source=bench/board_setup.sh
+. "$here/bench/board_setup.sh"
+bench_programs user_commands "$lmrasm" "$here/build/bin/mkboard"
+bench_work lumora-users
 
 echo "Making a board of $users users in $board ..."
 rm -rf "$board"
-"$mkboard" "$board" --users "$users" --conferences 50 --deleted-percent 10 --seed 1 >/dev/null
-bbs="$board/BBS"
+bench_make_board "$board" "$users"
+bench_user_files "$board"
 export LUMORA_DRIVES="C=$board"
 home='C:\BBS'
-srconfig=$(find "$bbs" -maxdepth 1 -iname srconfig | head -1)
-cosysop_dos=$(sed -n '138p' "$srconfig" | tr -d '\r')
-cosysop="$board/$(sed 's/^[A-Za-z]://; s/^\\//; s/\\/\//g' <<<"$cosysop_dos")"
-users_file=$(find "$bbs" -maxdepth 1 -iname users | head -1)
-ext_file=$(find "$bbs" -maxdepth 1 -iname lmextusr | head -1)
-user_files=("$users_file" "$cosysop" "$ext_file")
-largest=$(find "$bbs" -maxdepth 1 -iname 'pcbndx.?' -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2)
+largest=$(bench_largest_index)
 name=$(tail -c 25 "$largest" | sed 's/ *$//')
 # The programs start on the board's drive.
 cd "$bbs"

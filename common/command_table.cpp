@@ -6,6 +6,7 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -15,6 +16,7 @@
 #include "platform/exit_codes.h"
 #include "platform/startup.h"
 #include "platform/terminal_console.h"
+#include "platform/version.h"
 #include "common/services.h"
 
 namespace lumora {
@@ -183,6 +185,21 @@ std::string UsageLine(const CommandTable& table, const CommandSpec& command, boo
   add(positional);
   add([&](const CommandOption& o) { return !positional(o) && !o.required; });
   return line;
+}
+
+CommandTable NewCommandTable(std::string program, std::string title, std::string about,
+                             const std::string& exitCodes, const std::string& configUse) {
+  CommandTable table;
+  table.program = std::move(program);
+  table.title = std::move(title);
+  table.version = std::string(kVersion);
+  table.about = std::move(about);
+  table.epilogue = exitCodes +
+                   "\n"
+                   "Files: lumora.toml in $XDG_CONFIG_HOME/lumora/ (~/.config/lumora/),\n"
+                   "else /etc/lumora/: " +
+                   configUse + "\n\n" + kEnvironmentHelp;
+  return table;
 }
 
 std::string VersionText(const CommandTable& table) {

@@ -97,6 +97,12 @@ struct CommandTable {
   std::vector<CommandSpec> commands;
 };
 
+// A program's table without its commands, at this build's version: the
+// epilogue is `exitCodes`, where lumora.toml is looked for and what of it
+// the program uses (`configUse`), then the environment.
+CommandTable NewCommandTable(std::string program, std::string title, std::string about,
+                             const std::string& exitCodes, const std::string& configUse);
+
 // "lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]": the
 // required options, the words, the optional options (`full`: also those
 // not in the synopsis).

@@ -286,6 +286,8 @@ void Dos::RenameFile(std::string_view oldName, std::string_view newName) {
     SetError(DosErrorFromErrno(errno, *from));
     return;
   }
+  // The name renamed may be a directory a job has remembered.
+  drives_.ForgetDirectories();
   // DOS never replaces an existing file by renaming onto it.
   int rc = ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -464,6 +466,25 @@ int Dos::MakeDir(std::string_view path) {
   if (!host) return FaultError(fault);
   if (::mkdir(host->c_str(), 0777) != 0) return DosErrorFromErrno(errno, *host);
   return 0;
+}
+
+std::optional<std::vector<std::string>> Dos::DirectoryNames(std::string_view path) {
+  const std::optional<std::string> host = drives_.ToHost(path);
+  if (!host) return std::nullopt;
+  DIR* stream = ::opendir(host->c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view hostName = entry->d_name;
+    if (hostName != "." && hostName != "..") names.push_back(DosSpelling(hostName));
+    errno = 0;
+  }
+  // A listing cut short by a read error is no answer.
+  const bool complete = errno == 0;
+  ::closedir(stream);
+  if (!complete) return std::nullopt;
+  return names;
 }
 
 std::string Dos::ProgramPath() {

@@ -73,6 +73,10 @@ class Dos {
   // link (also one that leads nowhere). FileExists answers only for files.
   int NameExists(std::string_view name);
   int MakeDir(std::string_view path);       // 0 or an error code
+  // The names in a directory (DOS spellings, "." and ".." left out, in no
+  // particular order), read in one pass: for a caller that asks about many
+  // names in one directory. nullopt when the directory cannot be read.
+  std::optional<std::vector<std::string>> DirectoryNames(std::string_view path);
   // The DOS path of the running executable when it lies on a mapped drive,
   // else empty (SetProgramPath overrides it).
   std::string ProgramPath();

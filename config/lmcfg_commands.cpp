@@ -15,7 +15,6 @@
 #include "platform/headless_console.h"
 #include "platform/startup.h"
 #include "platform/terminal_console.h"
-#include "platform/version.h"
 
 namespace lumora {
 namespace {
@@ -69,26 +68,18 @@ int RunMenu(CommandContext& context) {
 }  // namespace
 
 CommandTable LmcfgCommands() {
-  CommandTable table;
-  table.program = "lmcfg";
-  table.title = "Lumora Configuration & Setup Utility";
-  table.version = std::string(kVersion);
-  table.about =
+  CommandTable table = NewCommandTable(
+      "lmcfg", "Lumora Configuration & Setup Utility",
       "Edits the node's system configuration (SRCONFIG), the conferences and\n"
       "their list files. Start it in the node's home directory.\n"
       "\n"
       "Without a command the menu starts. The commands are for scripts. FILE\n"
       "is a host path; - is standard output (export) or standard input\n"
-      "(import).\n";
-  table.epilogue = std::string(
-                       "Exit codes: 0 success, 1 failure (the reason on standard error),\n"
-                       "2 usage error (the command line or a configuration file is wrong;\n"
-                       "nothing done).\n"
-                       "\n"
-                       "Files: lumora.toml in $XDG_CONFIG_HOME/lumora/ (~/.config/lumora/),\n"
-                       "else /etc/lumora/: its [drives] when LUMORA_DRIVES is not set.\n"
-                       "\n") +
-                   kEnvironmentHelp;
+      "(import).\n",
+      "Exit codes: 0 success, 1 failure (the reason on standard error),\n"
+      "2 usage error (the command line or a configuration file is wrong;\n"
+      "nothing done).\n",
+      "its [drives] when LUMORA_DRIVES is not set.");
   table.commands.push_back({"", "the menu", "", {}, RunMenu});
   table.commands.push_back(
       {"export", "write the whole configuration as TOML",

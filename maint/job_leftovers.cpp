@@ -1,10 +1,13 @@
 #include "maint/job_leftovers.h"
 
+#include <map>
+#include <optional>
 #include <set>
 
 #include "common/conference_record.h"
 #include "common/file_transaction.h"
 #include "common/services.h"
+#include "common/text.h"
 #include "common/user_file_update.h"
 #include "common/user_records.h"
 #include "common/dos_path.h"
@@ -53,12 +56,29 @@ std::vector<Leftover> FindLeftovers(Dos& dos, std::string_view mainDir, std::str
   }
   known.push_back({In(mainDir, kIntentStagingName), "job record of a job interrupted before it began", false});
 
+  // Each directory is read once and only the names it holds are asked
+  // about: most of the names are missing, and a missing name costs a look
+  // through the whole directory where case is ignored.
+  std::map<std::string, std::optional<std::set<std::string>>> listings;
+  const auto mayExist = [&](const std::string& full) {
+    const std::size_t split = full.rfind('\\');
+    if (split == std::string::npos) return true;
+    auto [at, added] = listings.try_emplace(full.substr(0, split));
+    if (added) {
+      const std::string dir = split == 2 ? full.substr(0, 3) : at->first;
+      if (const auto names = dos.DirectoryNames(dir)) {
+        at->second.emplace();
+        for (const std::string& name : *names) at->second->insert(UpperCaseAscii(name));
+      }
+    }
+    return !at->second || at->second->count(UpperCaseAscii(full.substr(split + 1))) != 0;
+  };
   std::vector<Leftover> found;
   std::set<std::string> seen;
   for (Leftover& k : known) {
     const std::string full = dos.GetDrives().FullDosPath(k.file);
     if (!seen.insert(full.empty() ? k.file : full).second) continue;
-    if (dos.FileExists(k.file) != 0) found.push_back(std::move(k));
+    if ((full.empty() || mayExist(full)) && dos.FileExists(k.file) != 0) found.push_back(std::move(k));
   }
   dos.ClearError();
   return found;

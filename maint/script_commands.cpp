@@ -21,6 +21,7 @@
 #include "maint/user_file_purge.h"
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 
 namespace lumora {
 namespace {
@@ -135,6 +136,8 @@ void ProgressBar::Finish() {
 }
 
 int RunIndexCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams) {
+  // The job's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   UserFilesLock lock;
@@ -178,6 +181,8 @@ int RewriteCommand(Dos& dos, std::string_view homeTail, ScriptStreams& streams, 
                    std::string_view name, const std::function<bool(const UserRecord&)>& keeps,
                    const std::function<RewriteJobResult(const RewriteJobBoard&, const RewriteJobHooks&)>& job,
                    const std::function<std::string(const RewriteJobResult&)>& done) {
+  // The job's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;
   if (streams.dryRun) {
@@ -286,6 +291,8 @@ int RunPurgeCommand(Dos& dos, std::string_view homeTail, std::string_view before
 }
 
 int RunCheckCommand(Dos& dos, std::string_view homeTail, bool repair, bool json, ScriptStreams& streams) {
+  // The job's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   // Without a configuration there is no board to check: a failure.
   BoardSettings board;
   if (!EnterBoard(dos, homeTail, streams, board)) return kExitFailure;

@@ -349,10 +349,22 @@ std::string Drives::Resolve(const ParsedPath& path, std::size_t* found,
   std::string host = *roots_[path.drive - 'A'];
   bool existing = true;
   std::size_t count = 0;
-  for (const std::string& component : path.components) {
+  for (std::size_t i = 0; i < path.components.size(); ++i) {
+    const std::string& component = path.components[i];
     const std::string hostName = HostSpelling(component);
     std::optional<std::string> entry;
-    if (existing) entry = FindEntry(host, component);
+    // A component with more after it is a directory on the way.
+    const bool remembered = rememberDepth_ > 0 && i + 1 < path.components.size();
+    if (existing && remembered) {
+      const std::string key = host + '/' + component;
+      if (const auto known = directories_.find(key); known != directories_.end()) {
+        entry = known->second;
+      } else if ((entry = FindEntry(host, component))) {
+        directories_.emplace(key, *entry);
+      }
+    } else if (existing) {
+      entry = FindEntry(host, component);
+    }
     // From the first missing component on, the names keep the spelling given.
     if (!entry) existing = false;
     const std::string& name = entry ? *entry : hostName;

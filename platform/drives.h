@@ -7,6 +7,8 @@
 // host directory case-insensitively, the exact spelling first; a new file or
 // directory gets the spelling the program uses.
 #include <array>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,7 +76,17 @@ class Drives {
   // directory, so that a started program inherits it.
   void SyncHostWorkingDirectory() const;
 
+  // While a job runs (see RememberedDirectories), the directories on the
+  // way to a name are looked up on the host once and then taken from
+  // memory: a job reaches its hundred files through the same one or two
+  // directories, and on a file system that ignores case each lookup reads
+  // the whole parent directory. Only directories found are remembered
+  // (never a missing one, never the last component of a name), and all is
+  // forgotten when the job ends or when a name is renamed.
+  void ForgetDirectories() const { directories_.clear(); }
+
  private:
+  friend class RememberedDirectories;
   struct ParsedPath {
     char drive = 'C';
     std::vector<std::string> components;
@@ -88,8 +100,27 @@ class Drives {
   bool Locate(std::string_view hostPath, char* letter, std::string* rest) const;
 
   std::array<std::optional<std::string>, 26> roots_;
+  // Directory lookups of the running job: host directory + '/' + DOS
+  // component -> the host spelling found. Empty outside a job.
+  mutable std::map<std::string, std::string, std::less<>> directories_;
+  int rememberDepth_ = 0;
   std::array<std::string, 26> currentDirs_;  // "\" or "\BBS\NODE1"
   char current_ = 'C';
+};
+
+// Remembers the directories found while it lives (one job); they are
+// forgotten when the outermost one ends.
+class RememberedDirectories {
+ public:
+  explicit RememberedDirectories(Drives& drives) : drives_(drives) { ++drives_.rememberDepth_; }
+  ~RememberedDirectories() {
+    if (--drives_.rememberDepth_ == 0) drives_.ForgetDirectories();
+  }
+  RememberedDirectories(const RememberedDirectories&) = delete;
+  RememberedDirectories& operator=(const RememberedDirectories&) = delete;
+
+ private:
+  Drives& drives_;
 };
 
 }  // namespace lumora

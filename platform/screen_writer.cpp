@@ -172,35 +172,10 @@ std::string ScreenWriter::Frame(const CellScreen& screen, const ScreenPlacement&
       rows != shownRows_) {
     clear = true;
   }
-  const bool startKnown = cursorKnown_;
-  const int startRow = row_;
-  const int startCol = col_;
-  const std::optional<CellLook> startLook = look_;
-  const std::optional<bool> startAcs = acs_;
+  const Start start{cursorKnown_, row_, col_, look_, acs_};
 
   std::string body;
-  if (clear) {
-    shown_.assign(shown_.size(), Shown{});
-    // Where erasing fills with the current background, the screen is
-    // cleared in its most common background and those blanks stay.
-    std::optional<std::uint8_t> filled;
-    if (controls_.eraseInColour && palette_.depth != ColourDepth::kNone) {
-      std::array<int, 8> count{};
-      for (int r = 1; r <= CellScreen::kRows; ++r) {
-        for (int c = 1; c <= CellScreen::kCols; ++c) ++count[(screen.At(r, c).attr >> 4) & 7];
-      }
-      const auto most = std::max_element(count.begin(), count.end()) - count.begin();
-      filled = static_cast<std::uint8_t>(0x07 | (most << 4));
-      SetLook(body, LookOf(Cell{' ', *filled}));
-    } else {
-      SetLook(body, LookOf(Cell{' ', 0x07}));
-    }
-    body += controls_.clear;
-    cursorKnown_ = false;
-    if (filled) {
-      for (Shown& cell : shown_) cell = Shown{true, Cell{' ', *filled}};
-    }
-  }
+  if (clear) ClearTerminal(body, screen);
   shownPlace_ = place;
   shownCols_ = cols;
   shownRows_ = rows;
@@ -209,54 +184,90 @@ std::string ScreenWriter::Frame(const CellScreen& screen, const ScreenPlacement&
   for (int row = 1; row <= CellScreen::kRows; ++row) {
     const int at = place.TerminalRow(row);
     if (at < 0 || at >= rows) continue;
-    const std::size_t base = static_cast<std::size_t>((at - place.top) * CellScreen::kCols);
-    std::vector<Shown> line(shown_.begin() + static_cast<long>(base),
-                            shown_.begin() + static_cast<long>(base + CellScreen::kCols));
-    for (int col = 1; col <= CellScreen::kCols; ++col) {
-      const int x = place.left + col - 1;
-      if (x >= cols) break;
-      const Cell cell = screen.At(row, col);
-      Shown& shown = shown_[base + static_cast<std::size_t>(col - 1)];
-      if (SameOnScreen(shown, cell)) continue;
-      if (controls_.scrollsAtLastCell && at == rows - 1 && x == cols - 1) continue;
-      const CellLook look = LookOf(cell);
-      // A run of blanks in one background: erased in that background.
-      int run = 0;
-      if (eraseRuns && !look.reverse && !look.underline) {
-        while (col + run <= CellScreen::kCols) {
-          const Cell next = screen.At(row, col + run);
-          const CellLook nextLook = LookOf(next);
-          if (!(nextLook.hidden || IsBlank(next.ch)) || nextLook.reverse || nextLook.underline ||
-              nextLook.background != look.background) {
-            break;
-          }
-          ++run;
-        }
-      }
-      if (run >= kEraseRun && (palette_.depth != ColourDepth::kNone || look.background == 0)) {
-        MoveTo(body, at, x, line, place.left);
-        SetLook(body, look);
-        const bool toEnd = col + run > CellScreen::kCols && place.left + CellScreen::kCols == cols &&
-                           !controls_.clearToEnd.empty();
-        body += toEnd ? controls_.clearToEnd : controls_.erase(run);
-        for (int i = 0; i < run; ++i) {
-          shown_[base + static_cast<std::size_t>(col - 1 + i)] = Shown{true, screen.At(row, col + i)};
-          line[static_cast<std::size_t>(col - 1 + i)] = shown_[base + static_cast<std::size_t>(col - 1 + i)];
-        }
-        col += run - 1;
-        continue;
-      }
+    DrawRow(body, screen, place, row, at, cols, rows, eraseRuns);
+  }
+  return PlaceCursor(std::move(body), screen, place, cursorShown, clear, start);
+}
+
+void ScreenWriter::ClearTerminal(std::string& body, const CellScreen& screen) {
+  shown_.assign(shown_.size(), Shown{});
+  // Where erasing fills with the current background, the screen is
+  // cleared in its most common background and those blanks stay.
+  std::optional<std::uint8_t> filled;
+  if (controls_.eraseInColour && palette_.depth != ColourDepth::kNone) {
+    std::array<int, 8> count{};
+    for (int r = 1; r <= CellScreen::kRows; ++r) {
+      for (int c = 1; c <= CellScreen::kCols; ++c) ++count[(screen.At(r, c).attr >> 4) & 7];
+    }
+    const auto most = std::max_element(count.begin(), count.end()) - count.begin();
+    filled = static_cast<std::uint8_t>(0x07 | (most << 4));
+    SetLook(body, LookOf(Cell{' ', *filled}));
+  } else {
+    SetLook(body, LookOf(Cell{' ', 0x07}));
+  }
+  body += controls_.clear;
+  cursorKnown_ = false;
+  if (filled) {
+    for (Shown& cell : shown_) cell = Shown{true, Cell{' ', *filled}};
+  }
+}
+
+int ScreenWriter::BlankRun(const CellScreen& screen, int row, int col, const CellLook& look) const {
+  int run = 0;
+  while (col + run <= CellScreen::kCols) {
+    const Cell next = screen.At(row, col + run);
+    const CellLook nextLook = LookOf(next);
+    if (!(nextLook.hidden || IsBlank(next.ch)) || nextLook.reverse || nextLook.underline ||
+        nextLook.background != look.background) {
+      break;
+    }
+    ++run;
+  }
+  return run;
+}
+
+void ScreenWriter::DrawRow(std::string& body, const CellScreen& screen, const ScreenPlacement& place,
+                           int row, int at, int cols, int rows, bool eraseRuns) {
+  const std::size_t base = static_cast<std::size_t>((at - place.top) * CellScreen::kCols);
+  std::vector<Shown> line(shown_.begin() + static_cast<long>(base),
+                          shown_.begin() + static_cast<long>(base + CellScreen::kCols));
+  for (int col = 1; col <= CellScreen::kCols; ++col) {
+    const int x = place.left + col - 1;
+    if (x >= cols) break;
+    const Cell cell = screen.At(row, col);
+    Shown& shown = shown_[base + static_cast<std::size_t>(col - 1)];
+    if (SameOnScreen(shown, cell)) continue;
+    if (controls_.scrollsAtLastCell && at == rows - 1 && x == cols - 1) continue;
+    const CellLook look = LookOf(cell);
+    // A run of blanks in one background: erased in that background.
+    const int run = eraseRuns && !look.reverse && !look.underline ? BlankRun(screen, row, col, look) : 0;
+    if (run >= kEraseRun && (palette_.depth != ColourDepth::kNone || look.background == 0)) {
       MoveTo(body, at, x, line, place.left);
       SetLook(body, look);
-      PutGlyph(body, cell.ch, look);
-      shown = Shown{true, cell};
-      line[static_cast<std::size_t>(col - 1)] = shown;
-      // At the terminal's last column the cursor waits to wrap: where it is
-      // then is not to be relied on.
-      if (col_ >= cols) cursorKnown_ = false;
+      const bool toEnd = col + run > CellScreen::kCols && place.left + CellScreen::kCols == cols &&
+                         !controls_.clearToEnd.empty();
+      body += toEnd ? controls_.clearToEnd : controls_.erase(run);
+      for (int i = 0; i < run; ++i) {
+        shown_[base + static_cast<std::size_t>(col - 1 + i)] = Shown{true, screen.At(row, col + i)};
+        line[static_cast<std::size_t>(col - 1 + i)] = shown_[base + static_cast<std::size_t>(col - 1 + i)];
+      }
+      col += run - 1;
+      continue;
     }
+    MoveTo(body, at, x, line, place.left);
+    SetLook(body, look);
+    PutGlyph(body, cell.ch, look);
+    shown = Shown{true, cell};
+    line[static_cast<std::size_t>(col - 1)] = shown;
+    // At the terminal's last column the cursor waits to wrap: where it is
+    // then is not to be relied on.
+    if (col_ >= cols) cursorKnown_ = false;
   }
+}
 
+std::string ScreenWriter::PlaceCursor(std::string body, const CellScreen& screen,
+                                      const ScreenPlacement& place, bool cursorShown, bool cleared,
+                                      const Start& start) {
   const CursorState cursor = screen.Cursor();
   const int cursorRow = place.TerminalRow(cursor.row);
   const bool placeCursor = cursorShown && cursorRow >= 0 && CellScreen::InRange(cursor.row, cursor.col);
@@ -270,7 +281,7 @@ std::string ScreenWriter::Frame(const CellScreen& screen, const ScreenPlacement&
   }
   // Back to where the cursor was: a save before and a restore after cost
   // less than a move (the DEC save keeps the attributes too).
-  const bool back = startKnown && startRow == cursorRow && startCol == targetCol && !clear;
+  const bool back = start.cursorKnown && start.row == cursorRow && start.col == targetCol && !cleared;
   const std::string move = controls_.moveTo(cursorRow, targetCol);
   if (back && !controls_.save.empty() && !controls_.restore.empty() &&
       controls_.save.size() + controls_.restore.size() < move.size()) {
@@ -279,8 +290,8 @@ std::string ScreenWriter::Frame(const CellScreen& screen, const ScreenPlacement&
     row_ = cursorRow;
     col_ = targetCol;
     if (controls_.save == "\x1b" "7") {
-      look_ = startLook;
-      acs_ = startAcs;
+      look_ = start.look;
+      acs_ = start.acs;
     } else {
       look_.reset();
       acs_.reset();

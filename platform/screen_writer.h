@@ -70,6 +70,23 @@ class ScreenWriter {
     bool known = false;
     Cell cell;
   };
+  // The terminal's state when a frame began.
+  struct Start {
+    bool cursorKnown = false;
+    int row = 0;
+    int col = 0;
+    std::optional<CellLook> look;
+    std::optional<bool> acs;
+  };
+
+  // A frame's phases: the clear, each row's changed cells, the cursor.
+  void ClearTerminal(std::string& body, const CellScreen& screen);
+  void DrawRow(std::string& body, const CellScreen& screen, const ScreenPlacement& place, int row,
+               int at, int cols, int rows, bool eraseRuns);
+  std::string PlaceCursor(std::string body, const CellScreen& screen, const ScreenPlacement& place,
+                          bool cursorShown, bool cleared, const Start& start);
+  // How many cells from `col` on are blanks in `look`'s background.
+  int BlankRun(const CellScreen& screen, int row, int col, const CellLook& look) const;
 
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& line, int left);
   void SetLook(std::string& out, const CellLook& look);

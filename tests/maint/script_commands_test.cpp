@@ -501,6 +501,10 @@ INSTANTIATE_TEST_SUITE_P(
                "C:\\B\\COSYSOP: holds 2 records for 4 users in USERS", true, "cosysop-records"},
         Damage{"LeftoverOfAPack", [](testing::TempDir& d) { d.WriteFile("B/users.tmp", "x"); },
                "C:\\B\\users.tmp: is left over: temporary USERS of an interrupted pack or purge", true, "leftover"},
+        // Found whatever the case it is stored in.
+        Damage{"LeftoverInOtherCase", [](testing::TempDir& d) { d.WriteFile("B/PCBNDX.Q~", "x"); },
+               "C:\\B\\pcbndx.Q~: is left over: link to the old index file kept by an interrupted index rebuild", true,
+               "leftover"},
         // A file that is there but cannot be read is never "missing",
         // and nothing is mended over it.
         Damage{"UsersIsADirectory",

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/board_fixture.h"
 
@@ -95,13 +96,43 @@ TEST_F(DrivesTest, ResolvesEachComponentIgnoringCase) {
       {"C:\\two\\ReadMe", "Two/README"},
       {"C:\\", ""},
   };
-  for (const Case& k : cases) {
-    PathFault fault = PathFault::kInvalidName;
-    const std::optional<std::string> host = drives.ToHost(k.dos, &fault);
-    ASSERT_TRUE(host) << k.dos;
-    EXPECT_EQ(*host, k.host.empty() ? c.Path().string() : OnC(k.host)) << k.dos;
-    EXPECT_EQ(fault, PathFault::kNone) << k.dos;
+  // The same answers with the directories of a job remembered, asked twice.
+  for (const bool remember : {false, true}) {
+    std::optional<RememberedDirectories> job;
+    if (remember) job.emplace(drives);
+    for (int round = 0; round < (remember ? 2 : 1); ++round) {
+      for (const Case& k : cases) {
+        PathFault fault = PathFault::kInvalidName;
+        const std::optional<std::string> host = drives.ToHost(k.dos, &fault);
+        ASSERT_TRUE(host) << k.dos;
+        EXPECT_EQ(*host, k.host.empty() ? c.Path().string() : OnC(k.host)) << k.dos << " remembered " << remember;
+        EXPECT_EQ(fault, PathFault::kNone) << k.dos;
+      }
+    }
   }
+}
+
+// A job remembers only the directories it found, and forgets them when it
+// ends or when told to (a rename).
+TEST_F(DrivesTest, AJobRemembersTheDirectoriesItFound) {
+  {
+    const RememberedDirectories job(drives);
+    EXPECT_EQ(drives.ToHost("C:\\NEW\\FILE"), OnC("NEW/FILE"));
+    fs::create_directory(c.Path() / "new");
+    EXPECT_EQ(drives.ToHost("C:\\NEW\\FILE"), OnC("new/FILE")) << "a missing directory is never remembered";
+    EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/Gen/BLT.LST"));
+    fs::rename(c.Path() / "BBS" / "Gen", c.Path() / "BBS" / "GEN2");
+    fs::rename(c.Path() / "BBS" / "GEN2", c.Path() / "BBS" / "gen");
+    EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/Gen/BLT.LST")) << "remembered within the job";
+    {
+      const RememberedDirectories nested(drives);
+    }
+    EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/Gen/BLT.LST")) << "the outer job still runs";
+    drives.ForgetDirectories();
+    EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/gen/BLT.LST"));
+    fs::rename(c.Path() / "BBS" / "gen", c.Path() / "BBS" / "Gen");
+  }
+  EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/Gen/BLT.LST")) << "forgotten when the job ends";
 }
 
 TEST_F(DrivesTest, RefusesNamesWithoutAHostPath) {
