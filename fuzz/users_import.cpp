@@ -55,7 +55,23 @@ LUMORA_FUZZ_TARGET(users_import) {
     UserData user = fresh();
     const ImportRowResult row = ApplyJsonRow(parsed, user, kConfCount);
     FUZZ_CHECK(row.ok == row.error.empty(), row.error);
+    // Read through the parser's events, the row's text makes the same.
+    UserData same = fresh();
+    const ImportRowResult events = ApplyJsonRowText(text, same, kConfCount);
+    FUZZ_CHECK(events.ok == row.ok && events.error == row.error && events.record == row.record, events.error);
+    FUZZ_CHECK(same.record == user.record && same.extended == user.extended && same.coSysop == user.coSysop,
+               "the same user from the parser's events");
     if (row.ok) checkRoundTrip(user);
+  }
+  // The input as a JSON export cut into its users: each a piece of the
+  // text, in order, and the rest without them.
+  if (const auto parts = SplitJsonExport(text)) {
+    const char* last = text.data();
+    for (const std::string_view user : parts->users) {
+      FUZZ_CHECK(user.data() >= last && user.data() + user.size() <= text.data() + text.size(), "a user's piece");
+      last = user.data() + user.size();
+    }
+    FUZZ_CHECK(parts->rest.size() <= text.size() + 2, "the rest");
   }
   // The input's bytes as a record: the export of any record reads back.
   UserData user = fresh();

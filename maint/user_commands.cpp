@@ -107,28 +107,9 @@ class BoardUsers {
 
 // ---- Finding a user ------------------------------------------------------------------
 
-// "#N", or a name: the users whose index entries hold exactly that name
-// (upper case, as the editor's prompt takes it), each leading to the
-// record that holds it. Without an exact name, the editor's own lookup
-// (the first name that contains the text) is offered as a hint.
-std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, const BoardUsers& users,
-                                       std::string_view target, ScriptStreams& streams) {
-  if (target.starts_with("#")) {
-    const std::string_view digits = target.substr(1);
-    std::int64_t n = 0;
-    bool ok = !digits.empty() && digits.size() <= 10;
-    for (const char c : digits) {
-      ok = ok && c >= '0' && c <= '9';
-      if (ok) n = n * 10 + (c - '0');
-    }
-    if (!ok || n < 1 || n > users.Count()) {
-      streams.err << "lmrasm: no user " << target << " (the user file holds " << Plural(users.Count(), "user")
-                  << ")\n";
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(n);
-  }
-  const std::string name = TrimRight(UpperCaseAscii(Utf8ToCp437(target)));
+// The records whose index entries hold exactly `name`.
+std::vector<std::int32_t> RecordsNamed(Dos& dos, const BoardSettings& board, const BoardUsers& users,
+                                       const std::string& name) {
   std::vector<std::int32_t> found;
   if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z' && name.size() <= kIndexNameLength) {
     MappedFile index;
@@ -157,6 +138,32 @@ std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, con
     collect(low, true);
     if (found.empty()) collect(1, false);
   }
+  return found;
+}
+
+// "#N", or a name: the users whose index entries hold exactly that name
+// (upper case, as the editor's prompt takes it), each leading to the
+// record that holds it. Without an exact name, the editor's own lookup
+// (the first name that contains the text) is offered as a hint.
+std::optional<std::int32_t> FindTarget(Dos& dos, const BoardSettings& board, const BoardUsers& users,
+                                       std::string_view target, ScriptStreams& streams) {
+  if (target.starts_with("#")) {
+    const std::string_view digits = target.substr(1);
+    std::int64_t n = 0;
+    bool ok = !digits.empty() && digits.size() <= 10;
+    for (const char c : digits) {
+      ok = ok && c >= '0' && c <= '9';
+      if (ok) n = n * 10 + (c - '0');
+    }
+    if (!ok || n < 1 || n > users.Count()) {
+      streams.err << "lmrasm: no user " << target << " (the user file holds " << Plural(users.Count(), "user")
+                  << ")\n";
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(n);
+  }
+  const std::string name = TrimRight(UpperCaseAscii(Utf8ToCp437(target)));
+  const std::vector<std::int32_t> found = RecordsNamed(dos, board, users, name);
   if (found.size() == 1) return found[0];
   if (found.size() > 1) {
     streams.err << "lmrasm: " << found.size() << " users are named " << Quoted(Cp437ToUtf8(name)) << ":";
@@ -567,28 +574,22 @@ std::string NameOf(const UserData& user) { return TextOfField(user.record.Area(u
 
 // ---- user show ------------------------------------------------------------------------------
 
-int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
-  BoardSettings board;
-  BoardUsers users;
-  if (!OpenForReading(dos, args, streams, board, users)) return kExitFailure;
-  const auto record = FindTarget(dos, board, users, args.target, streams);
-  if (!record) return kExitFailure;
-  const int confCount = ConfCountOf(board);
-  UserData user;
-  users.Read(*record, user);
+namespace {
 
-  // Registration and co-sysop rights per conference: as stored, and as the
-  // editor shows them (a public conference the user may read counts as
-  // registered in conferences 0-39; co-sysop rights in one the user may
-  // not read are withdrawn).
+// Registration and co-sysop rights in one conference: as stored, and as
+// the editor shows them (a public conference the user may read counts as
+// registered in conferences 0-39; co-sysop rights in one the user may not
+// read are withdrawn).
+struct ConferenceLine {
+  int number;
+  std::string name;
+  bool stored, effective, coStored, coEffective;
+};
+
+std::vector<ConferenceLine> ConferenceLinesOf(const BoardSettings& board, const UserData& user, int confCount) {
   const std::vector<int> registered = ReadUserField(UserField("registered"), user, confCount).list;
   const std::vector<int> coSysop = ReadUserField(UserField("co_sysop"), user, confCount).list;
   const int level = user.record.Get(uf::kSecurityLevel);
-  struct ConferenceLine {
-    int number;
-    std::string name;
-    bool stored, effective, coStored, coEffective;
-  };
   std::vector<ConferenceLine> lines;
   for (int k = 0; k < confCount; ++k) {
     const ConferenceInfo& c = board.Conferences[static_cast<std::size_t>(k)];
@@ -598,44 +599,69 @@ int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
                      stored || (k < kUserRecordConferences && c.Public && c.ReadLevel <= level),
                      coStored, coStored && c.ReadLevel <= level});
   }
+  return lines;
+}
 
-  if (args.json) {
-    OrderedJson out = OrderedJson::object();
-    for (const UserFieldSpec& field : UserFields()) {
-      if (field.access == FieldAccess::kExportOnly && field.name != "extended") continue;
-      out[std::string(field.name)] = ShownJson(field, user, *record, confCount, args.showPassword);
-    }
-    out["users"] = users.Count();
-    OrderedJson conferences = OrderedJson::array();
-    for (const ConferenceLine& line : lines) {
-      conferences.push_back({{"number", line.number},
-                             {"name", line.name},
-                             {"registered", line.effective},
-                             {"registered_stored", line.stored},
-                             {"co_sysop", line.coEffective},
-                             {"co_sysop_stored", line.coStored}});
-    }
-    out["conferences"] = std::move(conferences);
-    streams.out << out.dump(2) << "\n";
-    return kExitSuccess;
-  }
-  streams.out << "User #" << *record << " of " << users.Count() << "\n";
+bool ShownByShow(const UserFieldSpec& field) {
+  return field.access != FieldAccess::kExportOnly || field.name == "extended";
+}
+
+void ShowJson(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
+              int confCount, bool showPassword, std::ostream& out) {
+  OrderedJson json = OrderedJson::object();
   for (const UserFieldSpec& field : UserFields()) {
-    if (field.access == FieldAccess::kExportOnly && field.name != "extended") continue;
-    if (field.name == "record") continue;
-    std::string text = ShownText(field, user, confCount, args.showPassword);
-    if (field.name == "extended" && text.empty()) text = "(none)";
-    streams.out << "  " << Padded(field.name, 24) << text << "\n";
+    if (ShownByShow(field)) json[std::string(field.name)] = ShownJson(field, user, record, confCount, showPassword);
   }
-  if (!lines.empty()) {
-    streams.out << "Conferences (R registered, C co-sysop; lower case: as stored, shown otherwise by the editor):\n";
-    for (const ConferenceLine& line : lines) {
-      if (!line.stored && !line.effective && !line.coStored) continue;
-      std::string flags;
-      flags += line.effective ? (line.stored ? "R" : "r") : (line.stored ? "?" : "-");
-      flags += line.coEffective ? "C" : (line.coStored ? "c" : "-");
-      streams.out << "  " << Padded(std::to_string(line.number), 5) << flags << "  " << line.name << "\n";
-    }
+  json["users"] = count;
+  OrderedJson conferences = OrderedJson::array();
+  for (const ConferenceLine& line : lines) {
+    conferences.push_back({{"number", line.number},
+                           {"name", line.name},
+                           {"registered", line.effective},
+                           {"registered_stored", line.stored},
+                           {"co_sysop", line.coEffective},
+                           {"co_sysop_stored", line.coStored}});
+  }
+  json["conferences"] = std::move(conferences);
+  out << json.dump(2) << "\n";
+}
+
+void ShowText(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
+              int confCount, bool showPassword, std::ostream& out) {
+  out << "User #" << record << " of " << count << "\n";
+  for (const UserFieldSpec& field : UserFields()) {
+    if (!ShownByShow(field) || field.name == "record") continue;
+    std::string text = ShownText(field, user, confCount, showPassword);
+    if (field.name == "extended" && text.empty()) text = "(none)";
+    out << "  " << Padded(field.name, 24) << text << "\n";
+  }
+  if (lines.empty()) return;
+  out << "Conferences (R registered, C co-sysop; lower case: as stored, shown otherwise by the editor):\n";
+  for (const ConferenceLine& line : lines) {
+    if (!line.stored && !line.effective && !line.coStored) continue;
+    std::string flags;
+    flags += line.effective ? (line.stored ? "R" : "r") : (line.stored ? "?" : "-");
+    flags += line.coEffective ? "C" : (line.coStored ? "c" : "-");
+    out << "  " << Padded(std::to_string(line.number), 5) << flags << "  " << line.name << "\n";
+  }
+}
+
+}  // namespace
+
+int RunUserShow(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
+  BoardSettings board;
+  BoardUsers users;
+  if (!OpenForReading(dos, args, streams, board, users)) return kExitFailure;
+  const auto record = FindTarget(dos, board, users, args.target, streams);
+  if (!record) return kExitFailure;
+  const int confCount = ConfCountOf(board);
+  UserData user;
+  users.Read(*record, user);
+  const std::vector<ConferenceLine> lines = ConferenceLinesOf(board, user, confCount);
+  if (args.json) {
+    ShowJson(user, *record, users.Count(), lines, confCount, args.showPassword, streams.out);
+  } else {
+    ShowText(user, *record, users.Count(), lines, confCount, args.showPassword, streams.out);
   }
   return kExitSuccess;
 }
@@ -730,6 +756,41 @@ int RunUserAdd(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
 
 // ---- users list / set ---------------------------------------------------------------------
 
+namespace {
+
+// One user as a line of "users list": CSV, or texts in columns of their
+// field's width. `value` is a buffer used again.
+void AppendListLine(std::string& out, std::string& value, const std::vector<const UserFieldSpec*>& fields,
+                    const UserData& user, std::int32_t n, int confCount, const UserCommandArgs& args) {
+  bool firstValue = true;
+  for (const UserFieldSpec* field : fields) {
+    value.clear();
+    std::size_t shown = 0;
+    if (field->name == "record") {
+      value = std::to_string(n);
+      shown = value.size();
+    } else if (field->name == "password" && !args.showPassword) {
+      value = ShownText(*field, user, confCount, false);
+      shown = value.size();
+    } else {
+      shown = AppendUserFieldText(value, *field, user, confCount);
+    }
+    if (args.csv) {
+      if (!firstValue) out.push_back(',');
+      if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
+    } else {
+      if (!firstValue) out += "  ";
+      out += value;
+      const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
+      if (field != fields.back() && shown < width) out.append(width - shown, ' ');
+    }
+    firstValue = false;
+  }
+  out.push_back('\n');
+}
+
+}  // namespace
+
 int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   std::vector<UserCondition> conditions;
   if (!ParseConditions(args.where, conditions, streams)) return kExitUsage;
@@ -774,32 +835,7 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
       out += first ? "\n" : ",\n";
       out += row.dump();
     } else {
-      bool firstValue = true;
-      for (const UserFieldSpec* field : fields) {
-        value.clear();
-        std::size_t shown = 0;
-        if (field->name == "record") {
-          value = std::to_string(n);
-          shown = value.size();
-        } else if (field->name == "password" && !args.showPassword) {
-          value = ShownText(*field, user, confCount, false);
-          shown = value.size();
-        } else {
-          shown = AppendUserFieldText(value, *field, user, confCount);
-        }
-        if (args.csv) {
-          if (!firstValue) out.push_back(',');
-          if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
-        } else {
-          if (!firstValue) out += "  ";
-          out += value;
-          // Texts in columns of their field's width.
-          const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
-          if (field != fields.back() && shown < width) out.append(width - shown, ' ');
-        }
-        firstValue = false;
-      }
-      out.push_back('\n');
+      AppendListLine(out, value, fields, user, n, confCount, args);
     }
     first = false;
     Drain(out, streams.out);
@@ -881,6 +917,45 @@ bool JsonFormat(const UserCommandArgs& args) {
 constexpr std::string_view kFormatName = "lumora users";
 constexpr int kFormatVersion = 1;
 
+// The rows of every user, made in stretches on threads of their own (the
+// files are only read), then handed to `write` in their order.
+bool WriteExportRows(const BoardUsers& users, const std::vector<const UserFieldSpec*>& fields, int confCount,
+                     bool json, const std::function<bool(std::string&, bool)>& write) {
+  const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
+    std::string text;
+    UserData user;
+    JsonRows rows(fields);
+    for (std::int32_t n = first; n <= last; ++n) {
+      users.Read(n, user);
+      if (json) {
+        text += n == 1 ? "\n" : ",\n";
+        text += rows.Row(user, n, confCount).dump();
+      } else {
+        AppendCsvRow(text, fields, user, n, confCount);
+      }
+    }
+    return text;
+  };
+  constexpr std::int32_t kStretch = 8192;
+  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool ok = true;
+  for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
+    std::vector<std::future<std::string>> parts;
+    for (std::int32_t t = 0; t < threads; ++t) {
+      const std::int32_t from = first + t * kStretch;
+      if (from > users.Count()) break;
+      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
+      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
+    }
+    for (std::future<std::string>& part : parts) {
+      std::string text = part.get();
+      ok = ok && write(text, true);
+    }
+  }
+  return ok;
+}
+
+
 }  // namespace
 
 int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
@@ -908,39 +983,7 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   } else {
     out = CsvHeader(fields);
   }
-  // The rows of a stretch of users, made on threads of their own (the
-  // files are only read), then written in their order.
-  const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
-    std::string text;
-    UserData user;
-    JsonRows rows(fields);
-    for (std::int32_t n = first; n <= last; ++n) {
-      users.Read(n, user);
-      if (json) {
-        text += n == 1 ? "\n" : ",\n";
-        text += rows.Row(user, n, confCount).dump();
-      } else {
-        AppendCsvRow(text, fields, user, n, confCount);
-      }
-    }
-    return text;
-  };
-  constexpr std::int32_t kStretch = 8192;
-  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  bool ok = write(out, true);
-  for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
-    std::vector<std::future<std::string>> parts;
-    for (std::int32_t t = 0; t < threads; ++t) {
-      const std::int32_t from = first + t * kStretch;
-      if (from > users.Count()) break;
-      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
-      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
-    }
-    for (std::future<std::string>& part : parts) {
-      std::string text = part.get();
-      ok = ok && write(text, true);
-    }
-  }
+  bool ok = write(out, true) && WriteExportRows(users, fields, confCount, json, write);
   if (json) out += users.Count() > 0 ? "\n]}\n" : "]}\n";
   if (!ok || !write(out, true)) {
     streams.err << "lmrasm: cannot write " << args.file << ": " << std::strerror(errno) << "\n";
@@ -951,6 +994,250 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   streams.out << "Exported " << Plural(users.Count(), "user") << " to " << args.file << ".\n";
   return kExitSuccess;
 }
+
+namespace {
+
+// One import: the rows of the file made into users, checked, and added to
+// the new user files in their order.
+class UsersImport {
+ public:
+  UsersImport(Dos& dos, LockedBoard& b)
+      : b_(b), confCount_(ConfCountOf(b.board)), layout_(ExtUserLayoutFor(confCount_)),
+        extWidth_(layout_.Present() ? b.users.ExtendedWidth() : 0),
+        files_(dos, b.board, {true, true, true}, extWidth_, "users import") {}
+
+  bool Begin(ScriptStreams& streams) { return files_.Begin(streams); }
+  // The rows of a JSON export or a CSV file, by the text's first character.
+  bool AddRows(std::string_view text, ScriptStreams& streams) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '{') return AddJson(text, streams);
+    return AddCsv(text, streams);
+  }
+  // Commits what `added` completed, or says what is wrong with the file
+  // (a failure to write has been said already) and changes nothing.
+  int Finish(bool added, const std::string& file, ScriptStreams& streams);
+
+ private:
+  // The users of a stretch of rows, made on a thread of its own; `error`
+  // (when set) is about the last of them, which is not added.
+  struct Made {
+    std::vector<UserData> users;
+    std::string error;
+  };
+  // Every stretch but the last holds this many rows.
+  static constexpr std::size_t kStretchRows = 8192;
+  using MakeStretch = std::function<Made(std::size_t stretch, std::int64_t firstUser)>;
+
+  void StartRow(std::int64_t n, UserData& into) const;
+  std::string CheckRow(std::int64_t n, const ImportRowResult& row, const UserData& made) const;
+  bool AddStretches(std::size_t stretches, const MakeStretch& make, ScriptStreams& streams);
+  bool AddJson(std::string_view text, ScriptStreams& streams);
+  bool AddJsonWhole(std::string_view text, ScriptStreams& streams);
+  bool AddCsv(std::string_view text, ScriptStreams& streams);
+  bool Fail(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  LockedBoard& b_;
+  int confCount_;
+  ExtUserLayout layout_;
+  std::size_t extWidth_;
+  NewUserFiles files_;
+  std::int64_t added_ = 0;
+  std::string error_;
+};
+
+// Each row starts from the record of that number as it is (a row may
+// leave fields out), or from a new user's record past the end. Both only
+// read the board, so rows can be made on several threads.
+void UsersImport::StartRow(std::int64_t n, UserData& into) const {
+  if (n <= b_.users.Count()) {
+    b_.users.Read(static_cast<std::int32_t>(n), into);
+    return;
+  }
+  StartNewUser(confCount_, into.record, into.extended);
+  const CoSysopRecord coSysop = CoSysopRecord::Build(confCount_, [](int) { return false; });
+  into.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
+  if (!layout_.Present()) into.extended.clear();
+}
+
+// What is wrong with a row made; empty when nothing is.
+std::string UsersImport::CheckRow(std::int64_t n, const ImportRowResult& row, const UserData& made) const {
+  if (!row.ok) return "user " + std::to_string(n) + ": " + row.error;
+  if (row.record != 0 && row.record != n) {
+    return "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
+  }
+  if (!made.extended.empty() && made.extended.size() != extWidth_) {
+    return "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth_) + " bytes on this board" +
+           " (got " + std::to_string(made.extended.size()) + ")";
+  }
+  return {};
+}
+
+// The stretches made on a few threads at a time and added in their order;
+// the first error ends it.
+bool UsersImport::AddStretches(std::size_t stretches, const MakeStretch& make, ScriptStreams& streams) {
+  const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool ok = true;
+  for (std::size_t first = 0; ok && first < stretches; first += threads) {
+    std::vector<std::future<Made>> parts;
+    for (std::size_t i = first; i < std::min(stretches, first + threads); ++i) {
+      parts.push_back(std::async(std::launch::async, make, i, static_cast<std::int64_t>(i * kStretchRows) + 1));
+    }
+    for (std::future<Made>& part : parts) {
+      Made made = part.get();
+      if (!ok) continue;
+      const std::size_t good = made.users.size() - (made.error.empty() || made.users.empty() ? 0 : 1);
+      for (std::size_t k = 0; ok && k < good; ++k) {
+        ++added_;
+        ok = files_.Add(made.users[k], streams);
+      }
+      if (ok && !made.error.empty()) ok = Fail(std::move(made.error));
+    }
+  }
+  return ok;
+}
+
+// The users of a JSON export, each parsed on its own on several threads;
+// a text not laid out as an export is parsed whole, which says what is
+// wrong with it.
+bool UsersImport::AddJson(std::string_view text, ScriptStreams& streams) {
+  const std::optional<JsonExportParts> parts = SplitJsonExport(text);
+  if (!parts) return AddJsonWhole(text, streams);
+  const nlohmann::json rest = nlohmann::json::parse(parts->rest, nullptr, false);
+  if (rest.is_discarded()) return AddJsonWhole(text, streams);
+  if (!rest.is_object()) return Fail("a JSON export holds its users in \"users\"");
+  if (rest.value("format", std::string()) != kFormatName) {
+    return Fail("not an export of lmrasm users (\"format\" is not \"lumora users\")");
+  }
+  const std::vector<std::string_view>& users = parts->users;
+  const auto make = [&](std::size_t stretch, std::int64_t firstUser) {
+    Made made;
+    const std::size_t from = stretch * kStretchRows, to = std::min(users.size(), from + kStretchRows);
+    std::int64_t n = firstUser;
+    for (std::size_t i = from; i < to; ++i, ++n) {
+      UserData& into = made.users.emplace_back();
+      StartRow(n, into);
+      made.error = CheckRow(n, ApplyJsonRowText(users[i], into, confCount_), into);
+      if (!made.error.empty()) return made;
+    }
+    return made;
+  };
+  return AddStretches((users.size() + kStretchRows - 1) / kStretchRows, make, streams);
+}
+
+// One user object at a time: the parser hands over each user of the
+// "users" array as it completes and forgets it.
+bool UsersImport::AddJsonWhole(std::string_view text, ScriptStreams& streams) {
+  bool ok = true, usersSeen = false;
+  UserData user;
+  const nlohmann::json::parser_callback_t each = [&](int depth, nlohmann::json::parse_event_t event,
+                                                     nlohmann::json& parsed) {
+    if (!ok) return false;
+    if (depth == 1 && event == nlohmann::json::parse_event_t::key) usersSeen = usersSeen || parsed == "users";
+    if (depth == 2 && event == nlohmann::json::parse_event_t::object_end) {
+      const std::int64_t n = added_ + 1;
+      StartRow(n, user);
+      error_ = CheckRow(n, ApplyJsonRow(parsed, user, confCount_), user);
+      ok = error_.empty() && files_.Add(user, streams);
+      if (ok) ++added_;
+      return false;
+    }
+    return true;
+  };
+  try {
+    const nlohmann::json rest = nlohmann::json::parse(text, each);
+    if (!ok) return false;
+    if (!rest.is_object() || !usersSeen) return Fail("a JSON export holds its users in \"users\"");
+    if (rest.value("format", std::string()) != kFormatName) {
+      return Fail("not an export of lmrasm users (\"format\" is not \"lumora users\")");
+    }
+  } catch (const nlohmann::json::exception& e) {
+    if (ok) error_ = std::string("not JSON: ") + e.what();
+    return false;
+  }
+  return true;
+}
+
+// The rows after the header in stretches of whole records (a line end
+// inside quotes is part of a value), read on a few threads.
+bool UsersImport::AddCsv(std::string_view text, ScriptStreams& streams) {
+  CsvReader reader(text);
+  std::vector<std::string> names;
+  std::vector<const UserFieldSpec*> columns;
+  if (!reader.Next(names)) return Fail(reader.Error().empty() ? "the file is empty" : reader.Error());
+  if (const auto bad = CheckCsvHeader(names, columns)) return Fail(*bad);
+  struct Stretch {
+    std::size_t from = 0, to = 0;
+    std::int64_t firstLine = 0;
+  };
+  std::vector<Stretch> stretches;
+  std::size_t start = reader.Offset();
+  std::int64_t line = reader.NextLine(), startLine = line;
+  std::size_t records = 0;
+  bool quoted = false;
+  for (std::size_t at = start; at < text.size();) {
+    const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
+    const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                                  : text.size();
+    const std::string_view piece = text.substr(at, end - at);
+    const bool content = piece.find_first_not_of('\r') != std::string_view::npos;
+    const bool wasQuoted = quoted;
+    if (std::ranges::count(piece, '"') % 2 != 0) quoted = !quoted;
+    at = end + 1;
+    if (!found) break;
+    ++line;
+    // A record ends at a line end outside quotes; a line of its own that
+    // is blank is no record.
+    if (!quoted && (content || wasQuoted) && ++records == kStretchRows) {
+      stretches.push_back({start, at, startLine});
+      start = at;
+      startLine = line;
+      records = 0;
+    }
+  }
+  if (start < text.size()) stretches.push_back({start, text.size(), startLine});
+  const auto make = [&](std::size_t i, std::int64_t firstUser) {
+    Made made;
+    const Stretch& stretch = stretches[i];
+    CsvReader part(text.substr(stretch.from, stretch.to - stretch.from), stretch.firstLine);
+    std::vector<std::string> row;
+    for (std::int64_t n = firstUser; part.Next(row); ++n) {
+      UserData& into = made.users.emplace_back();
+      StartRow(n, into);
+      made.error = CheckRow(n, ApplyCsvRow(columns, row, into, confCount_), into);
+      if (!made.error.empty()) return made;
+    }
+    // A reading error is about a row not made.
+    if (!part.Error().empty()) {
+      made.users.emplace_back();
+      made.error = part.Error();
+    }
+    return made;
+  };
+  return AddStretches(stretches.size(), make, streams);
+}
+
+int UsersImport::Finish(bool added, const std::string& file, ScriptStreams& streams) {
+  if (!added && error_.empty()) {
+    files_.Abandon();
+    return kExitFailure;
+  }
+  // An empty file is far more likely a mistake than a wish to remove
+  // every user.
+  if (error_.empty() && added_ == 0) error_ = "holds no user";
+  if (!error_.empty()) {
+    streams.err << "lmrasm: " << file << ": " << error_ << "; nothing was changed\n";
+    files_.Abandon();
+    return kExitUsage;
+  }
+  if (!files_.Commit(streams)) return kExitFailure;
+  streams.out << "Imported " << Plural(added_, "user") << " from " << file << "; index files rebuilt.\n";
+  return kExitSuccess;
+}
+
+}  // namespace
 
 int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   // "-": standard input, read whole.
@@ -963,181 +1250,12 @@ int RunUsersImport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   }
   LockedBoard b;
   if (!OpenForChange(dos, args, streams, b)) return kExitFailure;
-  const int confCount = ConfCountOf(b.board);
-  const ExtUserLayout layout = ExtUserLayoutFor(confCount);
-  const std::size_t extWidth = layout.Present() ? b.users.ExtendedWidth() : 0;
   if (!BackupFirst(dos, b.board, "users import", streams)) return kExitFailure;
-  NewUserFiles files(dos, b.board, {true, true, true}, extWidth, "users import");
-  if (!files.Begin(streams)) return kExitFailure;
-
-  // Each row starts from the record of that number as it is (a row may
-  // leave fields out), or from a new user's record past the end. Both
-  // steps only read the board, so rows can be made on several threads.
-  UserData user;
-  std::string error;
-  const auto startRow = [&](std::int64_t n, UserData& into) {
-    if (n <= b.users.Count()) {
-      b.users.Read(static_cast<std::int32_t>(n), into);
-    } else {
-      StartNewUser(confCount, into.record, into.extended);
-      const CoSysopRecord coSysop = CoSysopRecord::Build(confCount, [](int) { return false; });
-      into.coSysop.assign(coSysop.bytes().begin(), coSysop.bytes().end());
-      if (!layout.Present()) into.extended.clear();
-    }
-  };
-  // What is wrong with a row made; empty when nothing is.
-  const auto checkRow = [&](std::int64_t n, const ImportRowResult& row, const UserData& made) -> std::string {
-    if (!row.ok) return "user " + std::to_string(n) + ": " + row.error;
-    if (row.record != 0 && row.record != n) {
-      return "user " + std::to_string(n) + ": record " + std::to_string(row.record) + " out of order";
-    }
-    if (!made.extended.empty() && made.extended.size() != extWidth) {
-      return "user " + std::to_string(n) + ": extended: " + std::to_string(extWidth) + " bytes on this board" +
-             " (got " + std::to_string(made.extended.size()) + ")";
-    }
-    return {};
-  };
-  const auto startRowOfUser = [&](std::int64_t n) { startRow(n, user); };
-  const auto finishRow = [&](std::int64_t n, const ImportRowResult& row) {
-    error = checkRow(n, row, user);
-    return error.empty() && files.Add(user, streams);
-  };
-
+  UsersImport import(dos, b);
+  if (!import.Begin(streams)) return kExitFailure;
   const std::string_view text = args.file == "-" ? std::string_view(given) : input.Text();
-  const std::size_t firstChar = text.find_first_not_of(" \t\r\n");
-  std::int64_t n = 0;
-  bool ok = true;
-  if (firstChar != std::string_view::npos && text[firstChar] == '{') {
-    // One user object at a time: the parser hands over each user of the
-    // "users" array as it completes and forgets it.
-    bool formatSeen = false;
-    const nlohmann::json::parser_callback_t each = [&](int depth, nlohmann::json::parse_event_t event,
-                                                       nlohmann::json& parsed) {
-      if (!ok) return false;
-      if (depth == 1 && event == nlohmann::json::parse_event_t::key) {
-        formatSeen = formatSeen || parsed == "users";
-      }
-      if (depth == 2 && event == nlohmann::json::parse_event_t::object_end) {
-        ++n;
-        startRowOfUser(n);
-        ok = finishRow(n, ApplyJsonRow(parsed, user, confCount));
-        return false;
-      }
-      return true;
-    };
-    try {
-      const nlohmann::json rest = nlohmann::json::parse(text, each);
-      if (ok && (!rest.is_object() || !formatSeen)) {
-        error = "a JSON export holds its users in \"users\"";
-        ok = false;
-      } else if (ok && rest.value("format", std::string()) != kFormatName) {
-        error = "not an export of lmrasm users (\"format\" is not \"lumora users\")";
-        ok = false;
-      }
-    } catch (const nlohmann::json::exception& e) {
-      if (ok) error = std::string("not JSON: ") + e.what();
-      ok = false;
-    }
-  } else {
-    CsvReader reader(text);
-    std::vector<std::string> names, values;
-    std::vector<const UserFieldSpec*> columns;
-    if (!reader.Next(names)) {
-      error = reader.Error().empty() ? "the file is empty" : reader.Error();
-      ok = false;
-    } else if (const auto bad = CheckCsvHeader(names, columns)) {
-      error = *bad;
-      ok = false;
-    }
-    // The rows after the header in stretches of whole records (a line end
-    // inside quotes is part of a value), read on a few threads and added
-    // in their order.
-    struct Stretch {
-      std::size_t from = 0, to = 0;
-      std::int64_t firstLine = 0;
-    };
-    std::vector<Stretch> stretches;
-    constexpr int kStretchRecords = 8192;
-    {
-      std::size_t at = reader.Offset(), start = at;
-      std::int64_t line = reader.NextLine(), startLine = line;
-      int records = 0;
-      bool quoted = false, content = false;
-      for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') quoted = !quoted;
-        if (c == '\n') {
-          ++line;
-          if (!quoted) {
-            if (content && ++records == kStretchRecords) {
-              stretches.push_back({start, at + 1, startLine});
-              start = at + 1;
-              startLine = line;
-              records = 0;
-            }
-            content = false;
-          }
-        } else if (c != '\r') {
-          content = true;
-        }
-      }
-      if (start < text.size()) stretches.push_back({start, text.size(), startLine});
-    }
-    struct Made {
-      std::vector<UserData> users;
-      std::string error;
-    };
-    const auto makeStretch = [&](const Stretch& stretch, std::int64_t firstUser) {
-      Made made;
-      CsvReader part(text.substr(stretch.from, stretch.to - stretch.from), stretch.firstLine);
-      std::vector<std::string> row;
-      for (std::int64_t k = firstUser; part.Next(row); ++k) {
-        UserData& into = made.users.emplace_back();
-        startRow(k, into);
-        made.error = checkRow(k, ApplyCsvRow(columns, row, into, confCount), into);
-        if (!made.error.empty()) return made;
-      }
-      made.error = part.Error();
-      return made;
-    };
-    const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    for (std::size_t first = 0; ok && first < stretches.size(); first += threads) {
-      std::vector<std::future<Made>> parts;
-      for (std::size_t i = first; i < std::min(stretches.size(), first + threads); ++i) {
-        // Every stretch but the last holds kStretchRecords records.
-        const std::int64_t firstUser = static_cast<std::int64_t>(i) * kStretchRecords + 1;
-        parts.push_back(std::async(std::launch::async, makeStretch, stretches[i], firstUser));
-      }
-      for (std::future<Made>& part : parts) {
-        Made made = part.get();
-        if (!ok) continue;
-        for (const UserData& one : made.users) {
-          if (!made.error.empty() && &one == &made.users.back()) break;
-          ++n;
-          if (!files.Add(one, streams)) ok = false;
-          if (!ok) break;
-        }
-        if (ok && !made.error.empty()) {
-          error = made.error;
-          ok = false;
-        }
-      }
-    }
-  }
-  // An empty file is far more likely a mistake than a wish to remove
-  // every user.
-  if (ok && n == 0) {
-    error = "holds no user";
-    ok = false;
-  }
-  if (!ok) {
-    if (!error.empty()) streams.err << "lmrasm: " << args.file << ": " << error << "; nothing was changed\n";
-    files.Abandon();
-    return error.empty() ? kExitFailure : kExitUsage;
-  }
-  if (!files.Commit(streams)) return kExitFailure;
-  streams.out << "Imported " << Plural(n, "user") << " from " << args.file << "; index files rebuilt.\n";
-  return kExitSuccess;
+  const bool added = import.AddRows(text, streams);
+  return import.Finish(added, args.file, streams);
 }
 
 }  // namespace lumora

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace lumora {
 namespace {
@@ -380,12 +381,21 @@ ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::s
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount) {
   if (!row.is_object()) return {false, "a user is a JSON object"};
   ImportRowResult result;
+  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (const UserFieldSpec* field : kExported) names.emplace_back(field->name);
+    return names;
+  }();
+  std::size_t found = 0;
   // In the table's order, so that a later field (the extended record)
   // wins over an earlier one that also touches it (the registration).
-  for (const UserFieldSpec* field : ExportFields()) {
-    const auto found = row.find(std::string(field->name));
-    if (found == row.end()) continue;
-    const nlohmann::json& value = *found;
+  for (std::size_t i = 0; i < kExported.size(); ++i) {
+    const UserFieldSpec* field = kExported[i];
+    const auto at = row.find(kNames[i]);
+    if (at == row.end()) continue;
+    ++found;
+    const nlohmann::json& value = *at;
     ImportRowResult one;
     if (value.is_number_integer()) {
       one = ApplyValue(*field, std::to_string(value.get<std::int64_t>()), user, confCount);
@@ -407,9 +417,244 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
     if (!one.ok) return one;
     if (field->name == "record") result.record = one.record;
   }
+  // Every key a field of the export: then each was found above.
+  if (found == row.size()) return result;
   for (const auto& [key, value] : row.items()) {
     const UserFieldSpec* field = FindUserField(key);
     if (!field || !IsExported(*field)) return {false, "no field \"" + key + "\" in an export"};
+  }
+  return result;
+}
+
+namespace {
+
+// The values of a row's fields as the parser hands them over, in the
+// slots of the export's fields; `Plain()` is false for anything but an
+// object of known fields with integers, strings and lists of conference
+// numbers (ApplyJsonRow then says what is wrong).
+class JsonRowEvents : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  struct Slot {
+    enum class Kind { kNone, kNumber, kText, kList } kind = Kind::kNone;
+    std::int64_t number = 0;
+    std::string text;
+    std::vector<int> list;
+  };
+  explicit JsonRowEvents(std::span<const UserFieldSpec* const> fields) : fields_(fields), slots_(fields.size()) {}
+
+  bool Plain() const { return plain_; }
+  const Slot& SlotOf(std::size_t i) const { return slots_[i]; }
+  void Reset() {
+    for (Slot& slot : slots_) slot.kind = Slot::Kind::kNone;
+    plain_ = true;
+    depth_ = 0;
+    next_ = 0;
+    current_ = nullptr;
+    inList_ = false;
+  }
+
+  bool null() override { return Odd(); }
+  bool boolean(bool) override { return Odd(); }
+  bool number_integer(number_integer_t value) override { return Number(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return value > 1'000'000'000'000ULL ? Odd() : Number(static_cast<std::int64_t>(value));
+  }
+  bool number_float(number_float_t, const string_t&) override { return Odd(); }
+  bool string(string_t& value) override {
+    if (depth_ != 1 || !current_ || inList_) return Odd();
+    current_->kind = Slot::Kind::kText;
+    current_->text.assign(value);
+    return true;
+  }
+  bool binary(binary_t&) override { return Odd(); }
+  bool start_object(std::size_t) override { return ++depth_ == 1 || Odd(); }
+  bool key(string_t& name) override {
+    // An export's keys come in the table's order: the one after the last
+    // is tried first.
+    current_ = nullptr;
+    if (next_ < fields_.size() && fields_[next_]->name == name) {
+      current_ = &slots_[next_++];
+      return true;
+    }
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i]->name == name) {
+        current_ = &slots_[i];
+        next_ = i + 1;
+      }
+    }
+    return current_ || Odd();
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_ != 1 || !current_ || inList_) return Odd();
+    current_->kind = Slot::Kind::kList;
+    current_->list.clear();
+    inList_ = true;
+    return true;
+  }
+  bool end_array() override {
+    inList_ = false;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return Odd(); }
+
+ private:
+  bool Odd() {
+    plain_ = false;
+    return false;
+  }
+  bool Number(std::int64_t value) {
+    if (depth_ != 1 || !current_) return Odd();
+    if (inList_) {
+      if (value < 0 || value > 1023) return Odd();
+      current_->list.push_back(static_cast<int>(value));
+    } else {
+      current_->kind = Slot::Kind::kNumber;
+      current_->number = value;
+    }
+    return true;
+  }
+
+  std::span<const UserFieldSpec* const> fields_;
+  std::vector<Slot> slots_;
+  Slot* current_ = nullptr;
+  std::size_t next_ = 0;
+  int depth_ = 0;
+  bool inList_ = false;
+  bool plain_ = true;
+};
+
+bool IsJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::size_t SkipJsonSpace(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsJsonSpace(text[at])) ++at;
+  return at;
+}
+
+// Past the closing quote of the string whose opening quote is at `at`;
+// npos when it is not closed.
+std::size_t StringEnd(std::string_view text, std::size_t at) {
+  for (std::size_t from = at + 1;;) {
+    const void* quote = std::memchr(text.data() + from, '"', text.size() - from);
+    if (!quote) return std::string_view::npos;
+    const auto i = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+    // Escaped by an odd number of backslashes before it.
+    std::size_t backslashes = 0;
+    while (i - backslashes > at + 1 && text[i - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return i + 1;
+    from = i + 1;
+  }
+}
+
+// The elements of the array whose '[' is at `open`, each without the
+// blanks around it; past its ']', or npos when it is not closed.
+std::size_t SplitArray(std::string_view text, std::size_t open, std::vector<std::string_view>& elements) {
+  constexpr std::size_t npos = std::string_view::npos;
+  std::size_t at = SkipJsonSpace(text, open + 1);
+  if (at < text.size() && text[at] == ']') return at + 1;
+  for (;;) {
+    at = SkipJsonSpace(text, at);
+    const std::size_t from = at;
+    int depth = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      if (c == '"') {
+        const std::size_t end = StringEnd(text, at);
+        if (end == npos) return npos;
+        at = end - 1;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) break;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        break;
+      }
+    }
+    if (at >= text.size() || text[at] == '}') return npos;
+    std::size_t to = at;
+    while (to > from && IsJsonSpace(text[to - 1])) --to;
+    elements.push_back(text.substr(from, to - from));
+    if (text[at] == ']') return at + 1;
+    ++at;
+  }
+}
+
+}  // namespace
+
+std::optional<JsonExportParts> SplitJsonExport(std::string_view text) {
+  constexpr std::size_t npos = std::string_view::npos;
+  JsonExportParts parts;
+  std::size_t arrayFrom = npos, arrayTo = npos;
+  int depth = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (c != '"') {
+      if (c == '{' || c == '[') ++depth;
+      if (c == '}' || c == ']') --depth;
+      ++at;
+      continue;
+    }
+    const std::size_t end = StringEnd(text, at);
+    if (end == npos) return std::nullopt;
+    const std::string_view string = text.substr(at, end - at);
+    std::size_t next = SkipJsonSpace(text, end);
+    at = end;
+    // A key of the top-level object.
+    if (depth != 1 || next >= text.size() || text[next] != ':' || string != "\"users\"") continue;
+    if (arrayFrom != npos) return std::nullopt;
+    next = SkipJsonSpace(text, next + 1);
+    if (next >= text.size() || text[next] != '[') return std::nullopt;
+    arrayFrom = next;
+    arrayTo = SplitArray(text, next, parts.users);
+    if (arrayTo == npos) return std::nullopt;
+    at = arrayTo;
+  }
+  if (arrayFrom == npos) return std::nullopt;
+  parts.rest.reserve(text.size() - (arrayTo - arrayFrom) + 2);
+  parts.rest.append(text.substr(0, arrayFrom)).append("[]").append(text.substr(arrayTo));
+  return parts;
+}
+
+ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int confCount) {
+  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  thread_local JsonRowEvents events(kExported);
+  events.Reset();
+  const bool parsed = nlohmann::json::sax_parse(text, &events);
+  if (!parsed || !events.Plain()) {
+    try {
+      return ApplyJsonRow(nlohmann::json::parse(text), user, confCount);
+    } catch (const nlohmann::json::exception& e) {
+      return {false, std::string("not JSON: ") + e.what()};
+    }
+  }
+  ImportRowResult result;
+  // In the table's order, as ApplyJsonRow.
+  for (std::size_t i = 0; i < kExported.size(); ++i) {
+    const UserFieldSpec& field = *kExported[i];
+    const JsonRowEvents::Slot& slot = events.SlotOf(i);
+    ImportRowResult one;
+    switch (slot.kind) {
+      case JsonRowEvents::Slot::Kind::kNone: continue;
+      case JsonRowEvents::Slot::Kind::kNumber: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, slot.number).ptr;
+        one = ApplyValue(field, std::string_view(digits, static_cast<std::size_t>(end - digits)), user, confCount);
+        break;
+      }
+      case JsonRowEvents::Slot::Kind::kText: one = ApplyValue(field, slot.text, user, confCount); break;
+      case JsonRowEvents::Slot::Kind::kList: {
+        if (field.kind != UserValueKind::kConferences) return ApplyJsonRow(nlohmann::json::parse(text), user, confCount);
+        const SetResult set = WriteUserFieldList(field, user, slot.list, ValueUse::kImport, confCount);
+        if (!set.ok) return {false, set.error};
+        break;
+      }
+    }
+    if (!one.ok) return one;
+    if (field.name == "record") result.record = one.record;
   }
   return result;
 }

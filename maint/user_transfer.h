@@ -108,6 +108,21 @@ struct ImportRowResult {
 ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount);
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount);
+// The same of a row's text, read through the parser's events without
+// building the row (a row that is no JSON: error "not JSON: ...").
+ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int confCount);
+
+// A JSON export cut apart without parsing its users, so that they can be
+// parsed on several threads: the text of each element of the top-level
+// object's "users" array, and the document with that array empty.
+// nullopt when the text is not laid out so (no such array, "users" twice,
+// a string or the array not closed); the whole text is then parsed as one,
+// which says what is wrong.
+struct JsonExportParts {
+  std::string rest;
+  std::vector<std::string_view> users;
+};
+std::optional<JsonExportParts> SplitJsonExport(std::string_view text);
 
 // The header of a CSV import: every name a field, none twice; their fields
 // go to `fields`. An error names the first that is not.

@@ -19,6 +19,7 @@
 #include "common/job_lock.h"
 #include "common/user_records.h"
 #include "maint/user_commands.h"
+#include "maint/user_transfer.h"
 #include "maint/user_where.h"
 #include "common/file_transaction.h"
 #include "tests/support/board_fixture.h"
@@ -414,6 +415,57 @@ TEST_F(UserCommandsTest, AChangeStoppedOrFailingAnywhereLeavesAllFilesOldOrAllNe
     EXPECT_GT(run.stoppingPoints, 20);
     EXPECT_GT(run.oldStates, 0);
     EXPECT_GT(run.newStates, 0);
+  }
+}
+
+// A JSON export is cut into its users without parsing them; what is not
+// laid out as an export is left to the parser of the whole text.
+TEST(JsonExportSplitTest, CutsTheUsersArrayAndLeavesTheRestWhole) {
+  struct Case {
+    std::string text;
+    bool split;
+    std::vector<std::string> users;
+    std::string rest;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"format": "x", "users": [{"a": 1}, {"b": "}],\"["} ], "v": 2})", true,
+            {R"({"a": 1})", R"({"b": "}],\"["})"}, R"({"format": "x", "users": [], "v": 2})"},
+           {R"({"users": []})", true, {}, R"({"users": []})"},
+           {R"({"x": {"users": [1]}, "users": [ 7 , [1,2] ]})", true, {"7", "[1,2]"},
+            R"({"x": {"users": [1]}, "users": []})"},
+           {R"({"note": "users", "users": [{},]})", true, {"{}", ""}, R"({"note": "users", "users": []})"},
+           {R"({"users": [{}], "users": [{}]})", false, {}, ""},
+           {R"({"users": {"a": 1}})", false, {}, ""},
+           {R"({"users": [{"a": "1}]})", false, {}, ""},
+           {R"({"users": [{"a": 1}})", false, {}, ""},
+           {R"({"us\u0065rs": [{}]})", false, {}, ""},
+       }) {
+    const auto parts = SplitJsonExport(c.text);
+    ASSERT_EQ(parts.has_value(), c.split) << c.text;
+    if (!parts) continue;
+    EXPECT_EQ(std::vector<std::string>(parts->users.begin(), parts->users.end()), c.users) << c.text;
+    EXPECT_EQ(parts->rest, c.rest) << c.text;
+  }
+}
+
+TEST_F(UserCommandsTest, AJsonImportNamesTheUserThatIsNoJsonAndChangesNothing) {
+  const std::string file = (root.Path() / "users.json").string();
+  ASSERT_EQ(Run(RunUsersExport, {.file = file}), kExitSuccess) << err.str();
+  const std::string json = root.ReadFile("users.json");
+  const auto before = Files();
+  std::size_t at = 0;
+  for (int i = 0; i < 120; ++i) at = json.find("\n{", at + 1);
+  for (const auto& [damaged, says] : std::vector<std::pair<std::string, std::string>>{
+           {json.substr(0, at + 1) + "{\"level\": }" + json.substr(json.find('}', at) + 1), "user 120: not JSON"},
+           {json.substr(0, at + 1) + "{\"levle\": 1}" + json.substr(json.find('}', at) + 1), "user 120: no field"},
+           {json.substr(0, at + 1) + "{\"level\": 1.5}" + json.substr(json.find('}', at) + 1), "user 120: level: a value of the wrong kind"},
+           {json.substr(0, at + 1) + "{\"level\": 999}" + json.substr(json.find('}', at) + 1), "user 120: level"},
+           {json.substr(0, json.rfind(']')), "not JSON"},
+       }) {
+    root.WriteFile("users.json", damaged);
+    EXPECT_NE(Run(RunUsersImport, {.file = file}), kExitSuccess) << says;
+    EXPECT_NE(err.str().find(says), std::string::npos) << err.str();
+    EXPECT_EQ(Files(), before);
   }
 }
 
