@@ -760,6 +760,16 @@ namespace {
 
 // One user as a line of "users list": CSV, or texts in columns of their
 // field's width. `value` is a buffer used again.
+// The width of a field's column in the plain list.
+std::size_t ListColumnWidth(const UserFieldSpec& field) {
+  switch (field.kind) {
+    case UserValueKind::kText: return field.bytes.width;
+    case UserValueKind::kNumber: return 7;
+    case UserValueKind::kDate: return 10;
+    default: return 0;
+  }
+}
+
 void AppendListLine(std::string& out, std::string& value, const std::vector<const UserFieldSpec*>& fields,
                     const UserData& user, std::int32_t n, int confCount, const UserCommandArgs& args) {
   bool firstValue = true;
@@ -780,9 +790,15 @@ void AppendListLine(std::string& out, std::string& value, const std::vector<cons
       if (field->kind == UserValueKind::kText) AppendCsvText(out, value); else AppendCsvValue(out, value);
     } else {
       if (!firstValue) out += "  ";
+      // Numbers to the right of a column of seven digits (the record
+      // numbers of a board of millions), texts and dates to the left of
+      // their field's width, so that the columns stand under each other.
+      const std::size_t width = ListColumnWidth(*field);
+      if (field->kind == UserValueKind::kNumber && shown < width) out.append(width - shown, ' ');
       out += value;
-      const std::size_t width = field->kind == UserValueKind::kText ? field->bytes.width : 0;
-      if (field != fields.back() && shown < width) out.append(width - shown, ' ');
+      if (field->kind != UserValueKind::kNumber && field != fields.back() && shown < width) {
+        out.append(width - shown, ' ');
+      }
     }
     firstValue = false;
   }

@@ -212,6 +212,21 @@ TEST_F(UserCommandsTest, ListSelectsExactlyTheUsersEveryConditionHoldsFor) {
   EXPECT_EQ(line, "record,last_called");
   while (std::getline(lines, line)) EXPECT_EQ(line.substr(line.find(',') + 1, 2), "19") << line;
 
+  // The plain list stands in columns: the record number ends in column 7
+  // and the last call date, after names of every length, begins where the
+  // line above has it (users never called have no date and are passed over).
+  ASSERT_EQ(Run(RunUsersList, {.fields = "record,level,name,last_called"}), kExitSuccess);
+  std::istringstream plain(out.str());
+  std::size_t dateColumn = 0;
+  int dated = 0;
+  while (std::getline(plain, line)) {
+    EXPECT_EQ(line.find(' ', line.find_first_not_of(' ')), 7u) << line;
+    if (line.size() < 10 || line[line.size() - 3] != '-') continue;
+    if (dated++ == 0) dateColumn = line.size() - 10;
+    EXPECT_EQ(line.size() - 10, dateColumn) << line;
+  }
+  EXPECT_GT(dated, 100);
+
   EXPECT_EQ(Run(RunUsersList, {.where = {"level<<20"}}), kExitUsage);
   EXPECT_NE(err.str().find("level is compared with a whole number"), std::string::npos) << err.str();
   EXPECT_EQ(Run(RunUsersList, {.fields = "record,nmae"}), kExitUsage);
