@@ -1,38 +1,10 @@
 #include "maint/user_commands.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <functional>
-#include <future>
-#include <thread>
-#include <istream>
-#include <iterator>
-#include <optional>
-#include <ostream>
-
-#include "common/board_backup.h"
-#include "common/board_date.h"
-#include "common/dos_file.h"
-#include "common/file_transaction.h"
-#include "common/job_lock.h"
-#include "common/mapped_file.h"
-#include "common/services.h"
-#include "common/text.h"
 #include "maint/user_command_board.h"
 #include "maint/user_command_change.h"
-#include "maint/user_fields.h"
-#include "maint/user_file_rewrite.h"
-#include "maint/user_index.h"
-#include "maint/user_jobs.h"
-#include "maint/user_lookup.h"
-#include "maint/user_transfer.h"
-#include "maint/user_where.h"
-#include "platform/cp437.h"
 
 namespace lumora {
 

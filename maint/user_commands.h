@@ -14,6 +14,9 @@
 // replaced together), with the index files rebuilt in the same transaction
 // when names change. A value a field does not take ends the command with
 // exit code 2, naming the field and the rule, and nothing is changed.
+// Each command has its file (user_show, user_change_commands, users_list,
+// users_export_import); what they share is in maint/user_command_board.h
+// and maint/user_command_change.h.
 #include <iosfwd>
 #include <string>
 #include <string_view>
