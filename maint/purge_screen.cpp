@@ -65,7 +65,11 @@ std::string_view MonthAbbreviation(int month) {
   return month >= 1 && month <= 12 ? kMonths[static_cast<std::size_t>(month - 1)] : std::string_view();
 }
 
-bool PurgeUsers(MaintHost& app) {
+namespace {
+
+// The screen that says what the purge does, and the date and the level it
+// purges by; false when either is left empty.
+bool AskPurgeRule(MaintHost& app, PurgeRule& rule) {
   Dos& dos = app.GetDos();
   app.SetColour(11, 1);
   dos.ClearBox(2, 1, 25, 80, dos.TextAttribute());
@@ -94,7 +98,6 @@ bool PurgeUsers(MaintHost& app) {
   // removes every old caller, -5 none): it is refused and asked for again
   // on the same line.
   const int levelRow = dos.CursorRow();
-  PurgeRule rule;
   for (;;) {
     dos.Print("Enter lowest security level to keep? ");
     const std::string level = ReadAnswer(dos);
@@ -104,7 +107,12 @@ bool PurgeUsers(MaintHost& app) {
     Refuse(dos, levelRow, kLevelRefusal);
   }
   Accept(dos, levelRow);
+  return true;
+}
 
+// The rule said back in words, and the "y" that starts the purge.
+bool ConfirmPurge(MaintHost& app, const PurgeRule& rule) {
+  Dos& dos = app.GetDos();
   dos.NewLine();
   dos.Print("Purge all users who last called prior to ");
   app.SetColour(15, 4);
@@ -119,7 +127,13 @@ bool PurgeUsers(MaintHost& app) {
   if (answer != 'y' && answer != 'Y') return false;
   app.SetColour(10, 0);
   dos.PrintLine("Yes!");
+  return true;
+}
 
+// The purge itself under the job lock, with the removed names shown as it
+// goes and the index files rebuilt in the same transaction.
+bool RunPurgeOnScreen(MaintHost& app, const PurgeRule& rule) {
+  Dos& dos = app.GetDos();
   const JobLockGuard lock(app);
   if (!lock.Held()) return false;
   app.State().users.Close();
@@ -164,6 +178,13 @@ bool PurgeUsers(MaintHost& app) {
   app.State().IndexNeeded = false;
   indexScreen.Finish(result.indexResult);
   return true;
+}
+
+}  // namespace
+
+bool PurgeUsers(MaintHost& app) {
+  PurgeRule rule;
+  return AskPurgeRule(app, rule) && ConfirmPurge(app, rule) && RunPurgeOnScreen(app, rule);
 }
 
 }  // namespace lumora
