@@ -84,15 +84,15 @@ bool LooksLikeCommandWord(std::string_view word) {
   return true;
 }
 
-const CommandSpec* Unnamed(const CommandTable& table) {
-  for (const CommandSpec& command : table.commands) {
+const CommandEntry* Unnamed(const CommandTable& table) {
+  for (const CommandEntry& command : table.commands) {
     if (command.name.empty()) return &command;
   }
   return nullptr;
 }
 
 bool IsCommandWord(const CommandTable& table, std::string_view word) {
-  for (const CommandSpec& command : table.commands) {
+  for (const CommandEntry& command : table.commands) {
     if (command.name.empty()) continue;
     if (command.name.substr(0, command.name.find(' ')) == word) return true;
   }
@@ -104,7 +104,7 @@ bool IsCommandWord(const CommandTable& table, std::string_view word) {
 struct Parser {
   CLI::App app;
   struct Bound {
-    const CommandSpec* command = nullptr;
+    const CommandEntry* command = nullptr;
     const CommandOption* option = nullptr;
     CLI::Option* cli = nullptr;
     std::vector<std::string> values;
@@ -112,13 +112,13 @@ struct Parser {
     bool flag = false;
   };
   std::deque<Bound> bound;
-  std::map<const CLI::App*, const CommandSpec*> commandOf;
+  std::map<const CLI::App*, const CommandEntry*> commandOf;
 
   explicit Parser(const CommandTable& table) : app(table.title, table.program) {
     app.set_help_flag("-h,--help", "print this help and exit");
     app.set_version_flag("-V,--version", VersionText(table), "print the version and exit");
     app.require_subcommand(0, 1);
-    for (const CommandSpec& command : table.commands) {
+    for (const CommandEntry& command : table.commands) {
       CLI::App* target = &app;
       std::string_view rest = command.name;
       while (!rest.empty()) {
@@ -141,7 +141,7 @@ struct Parser {
     }
   }
 
-  void Bind(CLI::App& target, const CommandSpec& command, const CommandOption& option) {
+  void Bind(CLI::App& target, const CommandEntry& command, const CommandOption& option) {
     Bound& b = bound.emplace_back();
     b.command = &command;
     b.option = &option;
@@ -172,7 +172,7 @@ struct Parser {
 
 }  // namespace
 
-std::string UsageLine(const CommandTable& table, const CommandSpec& command, bool full) {
+std::string UsageLine(const CommandTable& table, const CommandEntry& command, bool full) {
   // The words that must be there, then the optional options.
   std::string line = table.program + (command.name.empty() ? "" : " " + command.name);
   const auto add = [&](auto wanted) {
@@ -226,13 +226,13 @@ std::string OptionList(const std::vector<CommandOption>& options, bool withInfo)
 
 std::string ProgramHelp(const CommandTable& table) {
   std::string text = table.title + " " + table.version + "\n";
-  const CommandSpec* unnamed = Unnamed(table);
+  const CommandEntry* unnamed = Unnamed(table);
   std::string first = "Usage: ";
   if (unnamed) {
     text += first + UsageLine(table, *unnamed) + "\n";
     first = "       ";
   }
-  for (const CommandSpec& command : table.commands) {
+  for (const CommandEntry& command : table.commands) {
     if (command.name.empty()) continue;
     text += first + UsageLine(table, command) + "\n";
     first = "       ";
@@ -240,9 +240,9 @@ std::string ProgramHelp(const CommandTable& table) {
   text += first + table.program + " [COMMAND] --help | --version\n";
   text += table.about;
   std::size_t width = 0;
-  for (const CommandSpec& command : table.commands) width = std::max(width, command.name.size());
+  for (const CommandEntry& command : table.commands) width = std::max(width, command.name.size());
   text += "\nCommands (\"" + table.program + " COMMAND --help\" tells more):\n";
-  for (const CommandSpec& command : table.commands) {
+  for (const CommandEntry& command : table.commands) {
     if (command.name.empty()) continue;
     text += "  " + command.name + std::string(width - command.name.size() + 2, ' ') + command.summary + "\n";
   }
@@ -250,7 +250,7 @@ std::string ProgramHelp(const CommandTable& table) {
   return text;
 }
 
-std::string CommandHelp(const CommandTable& table, const CommandSpec& command) {
+std::string CommandHelp(const CommandTable& table, const CommandEntry& command) {
   if (command.name.empty()) return ProgramHelp(table);
   std::string text = "Usage: " + UsageLine(table, command, true) + "\n" + command.details;
   text += "\nOptions:\n" + OptionList(command.options, false);
@@ -268,7 +268,7 @@ ParsedCommandLine ParseCommandLine(const CommandTable& table, int argc, const ch
   ParsedCommandLine parsed;
   // A first word that names no command: a misspelt command, not a home
   // directory (which is given as a path) nor anything else.
-  const CommandSpec* unnamed = Unnamed(table);
+  const CommandEntry* unnamed = Unnamed(table);
   const bool takesWord =
       unnamed && std::any_of(unnamed->options.begin(), unnamed->options.end(),
                              [](const CommandOption& o) { return o.kind == CommandOption::Kind::kPositional; });

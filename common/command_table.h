@@ -77,7 +77,7 @@ struct CommandContext {
   std::string_view program;  // "lmrasm", for messages
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string name;     // empty: the program run without a command word
   std::string summary;  // one line in the program's help
   std::string details;  // the command's own help: lines ending in "\n"
@@ -94,7 +94,7 @@ struct CommandTable {
   std::string version;  // "4.11"
   std::string about;    // the program's help after the usage lines
   std::string epilogue;  // after the list of commands: exit codes, environment
-  std::vector<CommandSpec> commands;
+  std::vector<CommandEntry> commands;
 };
 
 // A program's table without its commands, at this build's version: the
@@ -106,14 +106,14 @@ CommandTable NewCommandTable(std::string program, std::string title, std::string
 // "lmrasm purge --before MMDDYY --below LEVEL [HOMEDIR] [--dry-run]": the
 // required options, the words, the optional options (`full`: also those
 // not in the synopsis).
-std::string UsageLine(const CommandTable& table, const CommandSpec& command, bool full = false);
+std::string UsageLine(const CommandTable& table, const CommandEntry& command, bool full = false);
 std::string ProgramHelp(const CommandTable& table);
-std::string CommandHelp(const CommandTable& table, const CommandSpec& command);
+std::string CommandHelp(const CommandTable& table, const CommandEntry& command);
 std::string VersionText(const CommandTable& table);
 
 struct ParsedCommandLine {
   std::optional<int> exitCode;      // set: the program ends with it (help, version, usage error)
-  const CommandSpec* command = nullptr;  // otherwise the command to run
+  const CommandEntry* command = nullptr;  // otherwise the command to run
   CommandArgs args;
 };
 

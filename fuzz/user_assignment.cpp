@@ -10,8 +10,8 @@
 LUMORA_FUZZ_TARGET(user_assignment) {
   using namespace lumora;
   const auto parts = fuzz::SplitParts(fuzz::AsText(data, size), 3);
-  const std::span<const UserFieldSpec> fields = UserFields();
-  const UserFieldSpec& field = fields[(parts[0].empty() ? 0 : static_cast<unsigned char>(parts[0][0])) % fields.size()];
+  const std::span<const UserFieldEntry> fields = UserFields();
+  const UserFieldEntry& field = fields[(parts[0].empty() ? 0 : static_cast<unsigned char>(parts[0][0])) % fields.size()];
   const ValueUse use = parts[0].size() > 1 && (parts[0][1] & 1) ? ValueUse::kImport : ValueUse::kSet;
   constexpr int kConfCount = 50;
   UserData user;

@@ -11,7 +11,7 @@ LUMORA_FUZZ_TARGET(users_import) {
   using namespace lumora;
   const std::string_view text = fuzz::AsText(data, size);
   constexpr int kConfCount = 50;
-  const std::vector<const UserFieldSpec*> fields = ExportFields();
+  const std::vector<const UserFieldEntry*> fields = ExportFields();
   const auto fresh = [] {
     UserData user;
     user.extended.assign(ExtUserLayoutFor(kConfCount).L, 0);
@@ -24,7 +24,7 @@ LUMORA_FUZZ_TARGET(users_import) {
     CsvReader reader(csv);
     std::vector<std::string> names, values;
     FUZZ_CHECK(reader.Next(names) && reader.Next(values), reader.Error());
-    std::vector<const UserFieldSpec*> columns;
+    std::vector<const UserFieldEntry*> columns;
     FUZZ_CHECK(!CheckCsvHeader(names, columns), "the export's header");
     UserData back = fresh();
     const ImportRowResult row = ApplyCsvRow(columns, values, back, kConfCount);
@@ -40,7 +40,7 @@ LUMORA_FUZZ_TARGET(users_import) {
   // The input as a CSV file.
   CsvReader reader(text);
   std::vector<std::string> names, values;
-  std::vector<const UserFieldSpec*> columns;
+  std::vector<const UserFieldEntry*> columns;
   if (reader.Next(names) && !CheckCsvHeader(names, columns)) {
     for (int rows = 0; rows < 16 && reader.Next(values); ++rows) {
       UserData user = fresh();

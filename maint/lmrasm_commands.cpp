@@ -163,7 +163,7 @@ int RunMenu(CommandContext& context) {
 }
 
 // The board jobs of the menu's items, for scripts.
-CommandSpec IndexCommand() {
+CommandEntry IndexCommand() {
   return {"index", "rebuild the user index files PCBNDX.A-Z (item [2])",
           "Rebuilds the user index files PCBNDX.A-Z from USERS, as item [2] does.\n",
           WithLogOptions({HomeOption()}),
@@ -175,7 +175,7 @@ CommandSpec IndexCommand() {
           true};
 }
 
-CommandSpec PackCommand() {
+CommandEntry PackCommand() {
   return {"pack", "remove the users marked deleted (item [3])",
           "Removes the users marked deleted, keeping the old files as USERS.BAK and\n"
           "Cosys.bak, then rebuilds the index (item [3]). When no user is marked\n"
@@ -191,7 +191,7 @@ CommandSpec PackCommand() {
           true};
 }
 
-CommandSpec PurgeCommand() {
+CommandEntry PurgeCommand() {
   return {"purge", "remove the users who last called before a date (item [4])",
           "Removes the users who last called before DATE (MMDDYY or YYYY-MM-DD;\n"
           "two-digit years 80-99 are 1980-1999, 00-79 are 2000-2079), or more than\n"
@@ -214,7 +214,7 @@ CommandSpec PurgeCommand() {
           true};
 }
 
-CommandSpec CheckCommand() {
+CommandEntry CheckCommand() {
   return {"check", "check that the board's files are in step",
           "Checks that the board's files are in step: one line per problem.\n"
           "--repair mends what can be mended safely (an interrupted job first:\n"
@@ -255,7 +255,7 @@ int RunJobFileCommand(CommandContext& c) {
       false, job.logFile, job.syslog.value_or(false));
 }
 
-CommandSpec RunCommand() {
+CommandEntry RunCommand() {
   return {"run", "run the steps of a job file under one lock",
           "Runs the [[step]] tables of the TOML file JOBFILE in order under one lock:\n"
           "job = \"check\" (repair = true), \"index\", \"pack\", \"purge\" (before =\n"
@@ -311,7 +311,7 @@ int RunRestore(CommandContext& c) {
 }
 
 // The backup sets.
-CommandSpec BackupCommand() {
+CommandEntry BackupCommand() {
   return {"backup", "keep a backup set of the board's files",
           "Copies the board's files that must agree (USERS, lmextusr, the co-sysop\n"
           "file, PCBNDX.A-Z, SRCONFIG, LMCONF.@@@, lmconf.sec, LMRASM.CFG) into a\n"
@@ -320,7 +320,7 @@ CommandSpec BackupCommand() {
           WithLogOptions({Value("--keep", "N", "the number of sets kept (1-100)"), HomeOption()}), RunBackup, true};
 }
 
-CommandSpec RestoreCommand() {
+CommandEntry RestoreCommand() {
   return {"restore", "list the backup sets, or put one back",
           "With --list, one line per backup set, oldest first: its ID, its time, the\n"
           "job that made it and the users it holds. With ID, puts that set back as\n"

@@ -124,13 +124,13 @@ bool BackupFirst(Dos& dos, const BoardSettings& board, std::string_view job, Scr
   return true;
 }
 
-std::string ShownText(const UserFieldSpec& field, const UserData& user, int confCount, bool showPassword) {
+std::string ShownText(const UserFieldEntry& field, const UserData& user, int confCount, bool showPassword) {
   std::string text = ReadUserField(field, user, confCount).text;
   if (field.name == "password" && !showPassword && !text.empty()) text = kHiddenPassword;
   return text;
 }
 
-OrderedJson ShownJson(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+OrderedJson ShownJson(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount,
                       bool showPassword) {
   if (field.name == "record") return record;
   const FieldValueOf value = ReadUserField(field, user, confCount);

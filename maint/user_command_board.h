@@ -115,9 +115,9 @@ bool OpenForChange(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
 bool BackupFirst(Dos& dos, const BoardSettings& board, std::string_view job, ScriptStreams& streams);
 
 // The value a script sees (show, list): the password hidden unless asked.
-std::string ShownText(const UserFieldSpec& field, const UserData& user, int confCount, bool showPassword);
+std::string ShownText(const UserFieldEntry& field, const UserData& user, int confCount, bool showPassword);
 
-OrderedJson ShownJson(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+OrderedJson ShownJson(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount,
                       bool showPassword);
 
 // Writes `out` to the stream once it holds enough.

@@ -13,7 +13,7 @@ bool ParseAssignments(const std::vector<std::string>& words, std::istream* input
   for (const std::string& word : words) {
     const std::size_t equals = word.find('=');
     const std::string name = word.substr(0, equals);
-    const UserFieldSpec* field = FindUserField(name);
+    const UserFieldEntry* field = FindUserField(name);
     if (equals == std::string::npos || !field || !IsSettable(*field) || name == "record") {
       streams.err << "lmrasm: " << Quoted(word) << " is no FIELD=VALUE; the fields are "
                   << UserFieldNames(false) << "\n";
@@ -52,7 +52,7 @@ SetResult Apply(const std::vector<Assignment>& changes, UserData& user, int conf
 
 std::string Differences(const UserData& before, const UserData& after, int confCount, bool showPassword) {
   std::string text;
-  for (const UserFieldSpec& field : UserFields()) {
+  for (const UserFieldEntry& field : UserFields()) {
     if (!IsSettable(field) || field.name == "record") continue;
     const std::string a = ReadUserField(field, before, confCount).text;
     const std::string b = ReadUserField(field, after, confCount).text;

@@ -17,7 +17,7 @@
 namespace lumora::user_command {
 
 struct Assignment {
-  const UserFieldSpec* field = nullptr;
+  const UserFieldEntry* field = nullptr;
   std::string value;
 };
 

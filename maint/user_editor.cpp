@@ -76,32 +76,32 @@ std::string YesNo(bool flag) { return flag ? "Y" : "N"; }
 
 // A row of the field table (maint/user_fields) placed where the screen
 // edits it.
-FieldRow PlacedRow(const UserFieldSpec& spec, FieldKind kind) {
+FieldRow PlacedRow(const UserFieldEntry& entry, FieldKind kind) {
   FieldRow field;
-  field.row = spec.screen.row;
-  field.column = spec.screen.column;
-  field.helpTopic = spec.screen.helpTopic;
+  field.row = entry.screen.row;
+  field.column = entry.screen.column;
+  field.helpTopic = entry.screen.helpTopic;
   field.kind = kind;
-  field.width = spec.screen.width;
-  field.digits = spec.screen.width;
-  field.upperCase = spec.screen.upperCase;
+  field.width = entry.screen.width;
+  field.digits = entry.screen.width;
+  field.upperCase = entry.screen.upperCase;
   return field;
 }
 
 // The table's rule on a number as the screen applies it: a refused value
 // cannot leave the field, a corrected one is stored (and shown) corrected.
-Verdict ScreenVerdict(const UserFieldSpec& spec, FieldValue& v) {
-  if (!spec.numberRule) return Verdict::Store();
+Verdict ScreenVerdict(const UserFieldEntry& entry, FieldValue& v) {
+  if (!entry.numberRule) return Verdict::Store();
   std::int64_t value = ToInt32(v.number);
-  const FieldRule rule = spec.numberRule(value);
+  const FieldRule rule = entry.numberRule(value);
   if (rule.outcome == FieldRule::Outcome::kRefuse) return Verdict::RepeatFromSetting();
   if (rule.outcome == FieldRule::Outcome::kCorrect) v.number = static_cast<double>(value);
   return Verdict::Store();
 }
 
 // The table's rule on a text, the same way.
-std::string ScreenText(const UserFieldSpec& spec, std::string text) {
-  if (spec.textRule) spec.textRule(text);
+std::string ScreenText(const UserFieldEntry& entry, std::string text) {
+  if (entry.textRule) entry.textRule(text);
   return text;
 }
 
@@ -119,13 +119,13 @@ FieldRow RecordText(std::string_view name, std::string& member) {
 // A number field over an integer of the record, with the table's rule.
 template <typename Integer>
 FieldRow RecordNumber(std::string_view name, Integer& member) {
-  const UserFieldSpec& spec = UserField(name);
-  FieldRow field = PlacedRow(spec, FieldKind::kNumber);
+  const UserFieldEntry& entry = UserField(name);
+  FieldRow field = PlacedRow(entry, FieldKind::kNumber);
   field.setting = &member;
   field.load = [&member] { return FieldValue{{}, static_cast<double>(member)}; };
   field.store = [&member](const FieldValue& v) { member = ToInt32(v.number); };
-  if (spec.numberRule) {
-    field.After([&spec](FieldValue& v, FieldStep&) { return ScreenVerdict(spec, v); });
+  if (entry.numberRule) {
+    field.After([&entry](FieldValue& v, FieldStep&) { return ScreenVerdict(entry, v); });
     // A corrected value is shown as stored.
     field.RedrawAfterStore();
   }
@@ -135,11 +135,11 @@ FieldRow RecordNumber(std::string_view name, Integer& member) {
 // A Y/N answer over a flag of the record: the table's rule makes anything
 // but "Y" an "N", and the field then shows the flag.
 FieldRow RecordFlag(std::string_view name, bool& flag) {
-  const UserFieldSpec& spec = UserField(name);
-  FieldRow field = PlacedRow(spec, FieldKind::kText);
+  const UserFieldEntry& entry = UserField(name);
+  FieldRow field = PlacedRow(entry, FieldKind::kText);
   field.setting = &flag;
   field.load = [&flag] { return FieldValue{YesNo(flag), 0}; };
-  field.store = [&flag, &spec](const FieldValue& v) { flag = ScreenText(spec, v.text) == "Y"; };
+  field.store = [&flag, &entry](const FieldValue& v) { flag = ScreenText(entry, v.text) == "Y"; };
   field.RedrawAfterStore();
   return field;
 }
@@ -295,7 +295,7 @@ std::vector<FieldRow> UserEditor::FieldRows() {
   // Minutes out of -200..1000 are stored (and shown) as 0.
   rows.push_back(RecordNumber("time_used", u.TimeUsed));
   // "Y" deletes (and takes the level to 0); anything else is "N".
-  const UserFieldSpec& deleted = UserField("deleted");
+  const UserFieldEntry& deleted = UserField("deleted");
   rows.push_back(RecordText("deleted", u.Deleted)
                      .RedrawAfterStore()
                      .StoreWith([this, &deleted](const FieldValue& v) {

@@ -33,7 +33,7 @@ constexpr ScreenPlace Right(int row, int width, int helpTopic, bool upper = fals
 
 constexpr RecordField kNoBytes{"", 0, 0, FieldEncoding::kKept};
 
-const std::array<UserFieldSpec, 34> kFields = {{
+const std::array<UserFieldEntry, 34> kFields = {{
     {"record", "Record Number", K::kNumber, A::kAll, U::kRecord, kNoBytes, 0, {}},
     {"name", "Name", K::kText, A::kAll, U::kRecord, uf::kName.Describe(), 0,
      Left(5, 25, topic::kUserName, true)},
@@ -92,16 +92,16 @@ const std::array<UserFieldSpec, 34> kFields = {{
 }};
 
 // The "record" row is the number of the user, not a part of the record.
-bool IsRecordNumber(const UserFieldSpec& field) { return field.name == "record"; }
+bool IsRecordNumber(const UserFieldEntry& field) { return field.name == "record"; }
 
-std::span<const std::uint8_t> RecordBytes(const UserFieldSpec& field, const UserData& user) {
+std::span<const std::uint8_t> RecordBytes(const UserFieldEntry& field, const UserData& user) {
   return user.record.bytes().subspan(field.bytes.offset, field.bytes.width);
 }
-std::span<std::uint8_t> MutableRecordBytes(const UserFieldSpec& field, UserData& user) {
+std::span<std::uint8_t> MutableRecordBytes(const UserFieldEntry& field, UserData& user) {
   return user.record.mutable_bytes().subspan(field.bytes.offset, field.bytes.width);
 }
 
-std::int64_t NumberAt(const UserFieldSpec& field, const UserData& user) {
+std::int64_t NumberAt(const UserFieldEntry& field, const UserData& user) {
   const auto bytes = user.record.bytes();
   switch (field.bytes.encoding) {
     case FieldEncoding::kUInt8: return ReadUInt8(bytes, field.bytes.offset);
@@ -112,7 +112,7 @@ std::int64_t NumberAt(const UserFieldSpec& field, const UserData& user) {
 }
 
 // The whole numbers a field's bytes hold.
-std::pair<std::int64_t, std::int64_t> RangeOf(const UserFieldSpec& field) {
+std::pair<std::int64_t, std::int64_t> RangeOf(const UserFieldEntry& field) {
   switch (field.bytes.encoding) {
     case FieldEncoding::kUInt8: return {0, 255};
     case FieldEncoding::kInt16: return {-32768, 32767};
@@ -120,7 +120,7 @@ std::pair<std::int64_t, std::int64_t> RangeOf(const UserFieldSpec& field) {
   }
 }
 
-void PutNumber(const UserFieldSpec& field, UserData& user, std::int64_t value) {
+void PutNumber(const UserFieldEntry& field, UserData& user, std::int64_t value) {
   auto bytes = user.record.mutable_bytes();
   switch (field.bytes.encoding) {
     case FieldEncoding::kUInt8: WriteUInt8(bytes, field.bytes.offset, static_cast<std::uint8_t>(value)); break;
@@ -150,7 +150,7 @@ std::string ListText(const std::vector<int>& list) {
 
 std::string Got(std::string_view text) { return " (got \"" + std::string(text) + "\")"; }
 
-SetResult Refused(const UserFieldSpec& field, std::string_view rule, std::string_view text) {
+SetResult Refused(const UserFieldEntry& field, std::string_view rule, std::string_view text) {
   return {false, std::string(field.name) + ": " + std::string(rule) + Got(text)};
 }
 
@@ -190,23 +190,23 @@ std::optional<CalendarDate> TypedDate(std::string_view text) {
   return ParseTypedDate(text);
 }
 
-std::span<const UserFieldSpec> UserFields() { return kFields; }
+std::span<const UserFieldEntry> UserFields() { return kFields; }
 
-const UserFieldSpec* FindUserField(std::string_view name) {
-  for (const UserFieldSpec& field : kFields) {
+const UserFieldEntry* FindUserField(std::string_view name) {
+  for (const UserFieldEntry& field : kFields) {
     if (field.name == name) return &field;
   }
   return nullptr;
 }
 
-const UserFieldSpec& UserField(std::string_view name) {
-  const UserFieldSpec* field = FindUserField(name);
+const UserFieldEntry& UserField(std::string_view name) {
+  const UserFieldEntry* field = FindUserField(name);
   return field ? *field : kFields[0];
 }
 
 std::string UserFieldNames(bool exported) {
   std::string names;
-  for (const UserFieldSpec& field : kFields) {
+  for (const UserFieldEntry& field : kFields) {
     if (exported ? !IsExported(field) : (!IsSettable(field) || IsRecordNumber(field))) continue;
     names += (names.empty() ? "" : ", ") + std::string(field.name);
   }
@@ -282,11 +282,11 @@ std::string TextOfField(std::span<const std::uint8_t> bytes) {
   return Cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), length));
 }
 
-std::int64_t UserFieldNumber(const UserFieldSpec& field, const UserData& user) {
+std::int64_t UserFieldNumber(const UserFieldEntry& field, const UserData& user) {
   return IsRecordNumber(field) ? 0 : NumberAt(field, user);
 }
 
-std::size_t AppendUserFieldText(std::string& out, const UserFieldSpec& field, const UserData& user, int confCount) {
+std::size_t AppendUserFieldText(std::string& out, const UserFieldEntry& field, const UserData& user, int confCount) {
   switch (field.kind) {
     case K::kText: {
       const auto bytes = RecordBytes(field, user);
@@ -326,7 +326,7 @@ std::size_t AppendUserFieldText(std::string& out, const UserFieldSpec& field, co
   return Utf8ToCp437(text).size();
 }
 
-std::vector<std::uint8_t> UserFieldBytes(const UserFieldSpec& field, const UserData& user) {
+std::vector<std::uint8_t> UserFieldBytes(const UserFieldEntry& field, const UserData& user) {
   switch (field.area) {
     case U::kExtended: return user.extended;
     case U::kCoSysop: return user.coSysop;
@@ -340,7 +340,7 @@ std::vector<std::uint8_t> UserFieldBytes(const UserFieldSpec& field, const UserD
   return {};
 }
 
-FieldValueOf ReadUserField(const UserFieldSpec& field, const UserData& user, int confCount) {
+FieldValueOf ReadUserField(const UserFieldEntry& field, const UserData& user, int confCount) {
   FieldValueOf value;
   switch (field.kind) {
     case K::kText: {
@@ -420,7 +420,7 @@ namespace {
 // Applies the editor's rule: a correction is refused for a script (it
 // would store another value than the one given) and ignored for an import.
 template <typename Value>
-std::optional<SetResult> ApplyRule(const UserFieldSpec& field, FieldRule (*rule)(Value&), Value& value,
+std::optional<SetResult> ApplyRule(const UserFieldEntry& field, FieldRule (*rule)(Value&), Value& value,
                                    ValueUse use, std::string_view text) {
   if (!rule) return std::nullopt;
   Value corrected = value;
@@ -432,7 +432,7 @@ std::optional<SetResult> ApplyRule(const UserFieldSpec& field, FieldRule (*rule)
   return std::nullopt;
 }
 
-SetResult WriteBytes(const UserFieldSpec& field, UserData& user, std::span<const std::uint8_t> bytes,
+SetResult WriteBytes(const UserFieldEntry& field, UserData& user, std::span<const std::uint8_t> bytes,
                      std::string_view text) {
   switch (field.area) {
     case U::kExtended: user.extended.assign(bytes.begin(), bytes.end()); return {};
@@ -456,7 +456,7 @@ SetResult WriteBytes(const UserFieldSpec& field, UserData& user, std::span<const
 
 }  // namespace
 
-SetResult WriteUserFieldList(const UserFieldSpec& field, UserData& user, const std::vector<int>& list,
+SetResult WriteUserFieldList(const UserFieldEntry& field, UserData& user, const std::vector<int>& list,
                              ValueUse use, int confCount) {
   (void)use;
   const int limit = field.area == U::kRegistered ? std::max(confCount, kUserRecordConferences)
@@ -489,7 +489,7 @@ SetResult WriteUserFieldList(const UserFieldSpec& field, UserData& user, const s
   return {};
 }
 
-SetResult WriteUserField(const UserFieldSpec& field, UserData& user, std::string_view text, ValueUse use,
+SetResult WriteUserField(const UserFieldEntry& field, UserData& user, std::string_view text, ValueUse use,
                          int confCount) {
   if (IsRecordNumber(field)) return Refused(field, "the record number cannot be set", text);
   if (text.starts_with("hex:")) {

@@ -79,7 +79,7 @@ enum class FieldAccess {
   kExportOnly,  // exported and imported only: what no screen shows
 };
 
-struct UserFieldSpec {
+struct UserFieldEntry {
   std::string_view name;
   std::string_view label;  // what the screen calls it
   UserValueKind kind;
@@ -95,16 +95,16 @@ struct UserFieldSpec {
 };
 
 // Every field, in the order of the record; export files use this order.
-std::span<const UserFieldSpec> UserFields();
+std::span<const UserFieldEntry> UserFields();
 // The field of that name (as a script writes it), or nullptr.
-const UserFieldSpec* FindUserField(std::string_view name);
+const UserFieldEntry* FindUserField(std::string_view name);
 // The field of that name; the name must be in the table.
-const UserFieldSpec& UserField(std::string_view name);
+const UserFieldEntry& UserField(std::string_view name);
 // The names of the fields, separated by ", " (for error messages).
 // With `exported`, those an export writes, else those a script may set.
 std::string UserFieldNames(bool exported);
-inline bool IsSettable(const UserFieldSpec& field) { return field.access != FieldAccess::kExportOnly; }
-inline bool IsExported(const UserFieldSpec& field) { return field.access != FieldAccess::kScreenOnly; }
+inline bool IsSettable(const UserFieldEntry& field) { return field.access != FieldAccess::kExportOnly; }
+inline bool IsExported(const UserFieldEntry& field) { return field.access != FieldAccess::kScreenOnly; }
 
 // ---- Values ------------------------------------------------------------------
 
@@ -122,18 +122,18 @@ struct FieldValueOf {
 
 // `confCount` is the board's number of conferences (for the co-sysop
 // record).
-FieldValueOf ReadUserField(const UserFieldSpec& field, const UserData& user, int confCount);
+FieldValueOf ReadUserField(const UserFieldEntry& field, const UserData& user, int confCount);
 
 // Appends ReadUserField(...).text to `out` without making the value first
 // (what a listing of a million users does); returns the characters
 // appended.
-std::size_t AppendUserFieldText(std::string& out, const UserFieldSpec& field, const UserData& user, int confCount);
+std::size_t AppendUserFieldText(std::string& out, const UserFieldEntry& field, const UserData& user, int confCount);
 
 // The number of a kNumber field (ReadUserField(...).number).
-std::int64_t UserFieldNumber(const UserFieldSpec& field, const UserData& user);
+std::int64_t UserFieldNumber(const UserFieldEntry& field, const UserData& user);
 
 // The bytes of the field in its user (for the "hex:" form).
-std::vector<std::uint8_t> UserFieldBytes(const UserFieldSpec& field, const UserData& user);
+std::vector<std::uint8_t> UserFieldBytes(const UserFieldEntry& field, const UserData& user);
 
 enum class ValueUse {
   kSet,     // user set / users set: the editor's corrections are refused
@@ -149,9 +149,9 @@ struct SetResult {
   bool ok = true;
   std::string error;  // "level: a security level is 0-255 (got 999)"
 };
-SetResult WriteUserField(const UserFieldSpec& field, UserData& user, std::string_view text, ValueUse use,
+SetResult WriteUserField(const UserFieldEntry& field, UserData& user, std::string_view text, ValueUse use,
                          int confCount);
-SetResult WriteUserFieldList(const UserFieldSpec& field, UserData& user, const std::vector<int>& list,
+SetResult WriteUserFieldList(const UserFieldEntry& field, UserData& user, const std::vector<int>& list,
                              ValueUse use, int confCount);
 
 // ---- Screen rules ----------------------------------------------------------------

@@ -44,14 +44,14 @@ std::vector<ConferenceLine> ConferenceLinesOf(const BoardSettings& board, const 
   return lines;
 }
 
-bool ShownByShow(const UserFieldSpec& field) {
+bool ShownByShow(const UserFieldEntry& field) {
   return field.access != FieldAccess::kExportOnly || field.name == "extended";
 }
 
 void ShowJson(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
               int confCount, bool showPassword, std::ostream& out) {
   OrderedJson json = OrderedJson::object();
-  for (const UserFieldSpec& field : UserFields()) {
+  for (const UserFieldEntry& field : UserFields()) {
     if (ShownByShow(field)) json[std::string(field.name)] = ShownJson(field, user, record, confCount, showPassword);
   }
   json["users"] = count;
@@ -71,7 +71,7 @@ void ShowJson(const UserData& user, std::int32_t record, std::int32_t count, con
 void ShowText(const UserData& user, std::int32_t record, std::int32_t count, const std::vector<ConferenceLine>& lines,
               int confCount, bool showPassword, std::ostream& out) {
   out << "User #" << record << " of " << count << "\n";
-  for (const UserFieldSpec& field : UserFields()) {
+  for (const UserFieldEntry& field : UserFields()) {
     if (!ShownByShow(field) || field.name == "record") continue;
     std::string text = ShownText(field, user, confCount, showPassword);
     if (field.name == "extended" && text.empty()) text = "(none)";

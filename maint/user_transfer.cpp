@@ -26,7 +26,7 @@ bool AllZero(std::span<const std::uint8_t> bytes) {
 
 // Writes one value of a row as the import takes it: "" for a bytes field
 // of the user record means zero bytes.
-ImportRowResult ApplyValue(const UserFieldSpec& field, std::string_view value, UserData& user, int confCount) {
+ImportRowResult ApplyValue(const UserFieldEntry& field, std::string_view value, UserData& user, int confCount) {
   ImportRowResult result;
   if (field.name == "record") {
     std::int64_t record = 0;
@@ -136,15 +136,15 @@ bool CsvReader::Next(std::vector<std::string>& values) {
   }
 }
 
-std::vector<const UserFieldSpec*> ExportFields() {
-  std::vector<const UserFieldSpec*> fields;
-  for (const UserFieldSpec& field : UserFields()) {
+std::vector<const UserFieldEntry*> ExportFields() {
+  std::vector<const UserFieldEntry*> fields;
+  for (const UserFieldEntry& field : UserFields()) {
     if (IsExported(field)) fields.push_back(&field);
   }
   return fields;
 }
 
-ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount) {
+ExportValue ExportValueOf(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount) {
   ExportValue value;
   if (field.name == "record") {
     value.kind = ExportValue::Kind::kNumber;
@@ -179,9 +179,9 @@ ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std:
   return value;
 }
 
-std::string CsvHeader(std::span<const UserFieldSpec* const> fields) {
+std::string CsvHeader(std::span<const UserFieldEntry* const> fields) {
   std::string line;
-  for (const UserFieldSpec* field : fields) {
+  for (const UserFieldEntry* field : fields) {
     if (!line.empty()) line.push_back(',');
     line.append(field->name);
   }
@@ -215,7 +215,7 @@ bool Bit(std::span<const std::uint8_t> bits, int i) {
 // The value of the export made in `value` (whose buffers are used again),
 // without the steps of ExportValueOf where the field and its bytes allow
 // (nearly always); false leaves it to ExportValueOf.
-bool FastExportValue(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+bool FastExportValue(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount,
                      ExportValue& value) {
   const auto bytes = field.area == UserArea::kRecord || field.area == UserArea::kRegistered
                          ? user.record.bytes().subspan(field.bytes.offset, field.bytes.width)
@@ -282,18 +282,18 @@ bool FastExportValue(const UserFieldSpec& field, const UserData& user, std::int3
   return false;
 }
 
-void ExportValueInto(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount,
+void ExportValueInto(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount,
                      ExportValue& value) {
   if (!FastExportValue(field, user, record, confCount, value)) value = ExportValueOf(field, user, record, confCount);
 }
 
 }  // namespace
 
-void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
+void AppendCsvRow(std::string& out, std::span<const UserFieldEntry* const> fields, const UserData& user,
                   std::int32_t record, int confCount) {
   bool first = true;
   ExportValue value;
-  for (const UserFieldSpec* field : fields) {
+  for (const UserFieldEntry* field : fields) {
     if (!first) out.push_back(',');
     first = false;
     ExportValueInto(*field, user, record, confCount, value);
@@ -317,15 +317,15 @@ void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields
   out.push_back('\n');
 }
 
-JsonRows::JsonRows(std::span<const UserFieldSpec* const> fields) : fields_(fields.begin(), fields.end()) {
+JsonRows::JsonRows(std::span<const UserFieldEntry* const> fields) : fields_(fields.begin(), fields.end()) {
   row_ = OrderedJson::object();
-  for (const UserFieldSpec* field : fields_) row_[std::string(field->name)] = nullptr;
+  for (const UserFieldEntry* field : fields_) row_[std::string(field->name)] = nullptr;
 }
 
 const OrderedJson& JsonRows::Row(const UserData& user, std::int32_t record, int confCount) {
   // The row's keys stay; only the values are set anew.
   auto slot = row_.begin();
-  for (const UserFieldSpec* field : fields_) {
+  for (const UserFieldEntry* field : fields_) {
     ExportValueInto(*field, user, record, confCount, value_);
     switch (value_.kind) {
       case ExportValue::Kind::kNumber: *slot = value_.number; break;
@@ -337,17 +337,17 @@ const OrderedJson& JsonRows::Row(const UserData& user, std::int32_t record, int 
   return row_;
 }
 
-OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData& user, std::int32_t record,
+OrderedJson JsonRow(std::span<const UserFieldEntry* const> fields, const UserData& user, std::int32_t record,
                     int confCount) {
   JsonRows rows(fields);
   return rows.Row(user, record, confCount);
 }
 
 std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,
-                                          std::vector<const UserFieldSpec*>& fields) {
+                                          std::vector<const UserFieldEntry*>& fields) {
   fields.clear();
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const UserFieldSpec* field = FindUserField(names[i]);
+    const UserFieldEntry* field = FindUserField(names[i]);
     fields.push_back(field);
     if (!field || !IsExported(*field)) {
       return "the header names \"" + names[i] + "\", which is no field of an export; the fields are " +
@@ -361,14 +361,14 @@ std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,
   return std::nullopt;
 }
 
-ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
+ImportRowResult ApplyCsvRow(std::span<const UserFieldEntry* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount) {
   if (values.size() != fields.size()) {
     return {false, std::to_string(values.size()) + " values for " + std::to_string(fields.size()) + " fields"};
   }
   ImportRowResult result;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const UserFieldSpec* field = fields[i];
+    const UserFieldEntry* field = fields[i];
     if (!field) return {false, "a field without a name"};
     const std::string_view value = field->kind == UserValueKind::kText ? CsvTextValue(values[i]) : values[i];
     const ImportRowResult one = ApplyValue(*field, value, user, confCount);
@@ -381,17 +381,17 @@ ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::s
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount) {
   if (!row.is_object()) return {false, "a user is a JSON object"};
   ImportRowResult result;
-  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  static const std::vector<const UserFieldEntry*> kExported = ExportFields();
   static const std::vector<std::string> kNames = [] {
     std::vector<std::string> names;
-    for (const UserFieldSpec* field : kExported) names.emplace_back(field->name);
+    for (const UserFieldEntry* field : kExported) names.emplace_back(field->name);
     return names;
   }();
   std::size_t found = 0;
   // In the table's order, so that a later field (the extended record)
   // wins over an earlier one that also touches it (the registration).
   for (std::size_t i = 0; i < kExported.size(); ++i) {
-    const UserFieldSpec* field = kExported[i];
+    const UserFieldEntry* field = kExported[i];
     const auto at = row.find(kNames[i]);
     if (at == row.end()) continue;
     ++found;
@@ -420,7 +420,7 @@ ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int conf
   // Every key a field of the export: then each was found above.
   if (found == row.size()) return result;
   for (const auto& [key, value] : row.items()) {
-    const UserFieldSpec* field = FindUserField(key);
+    const UserFieldEntry* field = FindUserField(key);
     if (!field || !IsExported(*field)) return {false, "no field \"" + key + "\" in an export"};
   }
   return result;
@@ -440,7 +440,7 @@ class JsonRowEvents : public nlohmann::json_sax<nlohmann::json> {
     std::string text;
     std::vector<int> list;
   };
-  explicit JsonRowEvents(std::span<const UserFieldSpec* const> fields) : fields_(fields), slots_(fields.size()) {}
+  explicit JsonRowEvents(std::span<const UserFieldEntry* const> fields) : fields_(fields), slots_(fields.size()) {}
 
   bool Plain() const { return plain_; }
   const Slot& SlotOf(std::size_t i) const { return slots_[i]; }
@@ -518,7 +518,7 @@ class JsonRowEvents : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
 
-  std::span<const UserFieldSpec* const> fields_;
+  std::span<const UserFieldEntry* const> fields_;
   std::vector<Slot> slots_;
   Slot* current_ = nullptr;
   std::size_t next_ = 0;
@@ -620,7 +620,7 @@ std::optional<JsonExportParts> SplitJsonExport(std::string_view text) {
 }
 
 ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int confCount) {
-  static const std::vector<const UserFieldSpec*> kExported = ExportFields();
+  static const std::vector<const UserFieldEntry*> kExported = ExportFields();
   thread_local JsonRowEvents events(kExported);
   events.Reset();
   const bool parsed = nlohmann::json::sax_parse(text, &events);
@@ -634,7 +634,7 @@ ImportRowResult ApplyJsonRowText(std::string_view text, UserData& user, int conf
   ImportRowResult result;
   // In the table's order, as ApplyJsonRow.
   for (std::size_t i = 0; i < kExported.size(); ++i) {
-    const UserFieldSpec& field = *kExported[i];
+    const UserFieldEntry& field = *kExported[i];
     const JsonRowEvents::Slot& slot = events.SlotOf(i);
     ImportRowResult one;
     switch (slot.kind) {

@@ -71,29 +71,29 @@ struct ExportValue {
   std::int64_t number = 0;
   std::vector<int> list;
 };
-ExportValue ExportValueOf(const UserFieldSpec& field, const UserData& user, std::int32_t record, int confCount);
+ExportValue ExportValueOf(const UserFieldEntry& field, const UserData& user, std::int32_t record, int confCount);
 
 // The header line and the row of one user, CSV (lines end with LF).
-std::string CsvHeader(std::span<const UserFieldSpec* const> fields);
-void AppendCsvRow(std::string& out, std::span<const UserFieldSpec* const> fields, const UserData& user,
+std::string CsvHeader(std::span<const UserFieldEntry* const> fields);
+void AppendCsvRow(std::string& out, std::span<const UserFieldEntry* const> fields, const UserData& user,
                   std::int32_t record, int confCount);
-OrderedJson JsonRow(std::span<const UserFieldSpec* const> fields, const UserData& user, std::int32_t record,
+OrderedJson JsonRow(std::span<const UserFieldEntry* const> fields, const UserData& user, std::int32_t record,
                     int confCount);
 
 // The rows of a JSON export, one object used again for every user.
 class JsonRows {
  public:
-  explicit JsonRows(std::span<const UserFieldSpec* const> fields);
+  explicit JsonRows(std::span<const UserFieldEntry* const> fields);
   const OrderedJson& Row(const UserData& user, std::int32_t record, int confCount);
 
  private:
-  std::vector<const UserFieldSpec*> fields_;
+  std::vector<const UserFieldEntry*> fields_;
   OrderedJson row_;
   ExportValue value_;
 };
 
 // The fields an export writes, in the table's order.
-std::vector<const UserFieldSpec*> ExportFields();
+std::vector<const UserFieldEntry*> ExportFields();
 
 // What an import row makes of a user: the values by field name, written
 // over `user` (the record's present state, or a new user's) with the
@@ -105,7 +105,7 @@ struct ImportRowResult {
   std::int64_t record = 0;
 };
 // `fields`: the fields of the header's names (CheckCsvHeader).
-ImportRowResult ApplyCsvRow(std::span<const UserFieldSpec* const> fields, std::span<const std::string> values,
+ImportRowResult ApplyCsvRow(std::span<const UserFieldEntry* const> fields, std::span<const std::string> values,
                             UserData& user, int confCount);
 ImportRowResult ApplyJsonRow(const nlohmann::json& row, UserData& user, int confCount);
 // The same of a row's text, read through the parser's events without
@@ -127,6 +127,6 @@ std::optional<JsonExportParts> SplitJsonExport(std::string_view text);
 // The header of a CSV import: every name a field, none twice; their fields
 // go to `fields`. An error names the first that is not.
 std::optional<std::string> CheckCsvHeader(std::span<const std::string> names,
-                                          std::vector<const UserFieldSpec*>& fields);
+                                          std::vector<const UserFieldEntry*>& fields);
 
 }  // namespace lumora

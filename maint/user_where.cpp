@@ -44,7 +44,7 @@ unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast
 
 // The field's text as the condition compares it: upper case, trailing
 // blanks dropped.
-std::string_view RecordText(const UserFieldSpec& field, const UserData& user, char* buffer) {
+std::string_view RecordText(const UserFieldEntry& field, const UserData& user, char* buffer) {
   const auto bytes = user.record.bytes().subspan(field.bytes.offset, field.bytes.width);
   std::size_t length = bytes.size();
   while (length > 0 && bytes[length - 1] == ' ') --length;
@@ -85,7 +85,7 @@ std::optional<UserCondition> ParseUserCondition(std::string_view expression, std
             UserFieldNames(false);
     return std::nullopt;
   }
-  const UserFieldSpec& field = *condition.field;
+  const UserFieldEntry& field = *condition.field;
   auto bad = [&](std::string_view wants) {
     error = "\"" + std::string(expression) + "\": " + std::string(field.name) + " " + std::string(wants);
     return std::nullopt;
@@ -151,7 +151,7 @@ bool NeedsOnlyRecord(std::span<const UserCondition> conditions) {
 }
 
 bool UserMeets(const UserCondition& condition, const UserData& user, std::int32_t record, int confCount) {
-  const UserFieldSpec& field = *condition.field;
+  const UserFieldEntry& field = *condition.field;
   switch (field.kind) {
     case UserValueKind::kYesNo: {
       const bool yes = field.area == UserArea::kFileFlag

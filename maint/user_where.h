@@ -24,7 +24,7 @@ namespace lumora {
 
 struct UserCondition {
   enum class Op { kYes, kNo, kLess, kLessEqual, kGreater, kGreaterEqual, kEqual, kNotEqual, kContains };
-  const UserFieldSpec* field = nullptr;
+  const UserFieldEntry* field = nullptr;
   Op op = Op::kYes;
   std::string text;          // texts: CP437, upper case; bytes: the bytes
   std::int64_t number = 0;   // numbers; dates as day numbers

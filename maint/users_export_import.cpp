@@ -128,7 +128,7 @@ constexpr int kFormatVersion = 1;
 
 // The rows of every user, made in stretches on threads of their own (the
 // files are only read), then handed to `write` in their order.
-bool WriteExportRows(const BoardUsers& users, const std::vector<const UserFieldSpec*>& fields, int confCount,
+bool WriteExportRows(const BoardUsers& users, const std::vector<const UserFieldEntry*>& fields, int confCount,
                      bool json, const std::function<bool(std::string&, bool)>& write) {
   const auto rowsOf = [&](std::int32_t first, std::int32_t last) {
     std::string text;
@@ -171,7 +171,7 @@ int RunUsersExport(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams
   BoardUsers users;
   if (!OpenForReading(dos, args, streams, board, users)) return args.json && args.csv ? kExitUsage : kExitFailure;
   const int confCount = ConfCountOf(board);
-  const std::vector<const UserFieldSpec*> fields = ExportFields();
+  const std::vector<const UserFieldEntry*> fields = ExportFields();
   const bool json = JsonFormat(args);
   // "-": standard output.
   const bool toOutput = args.file == "-";
@@ -373,7 +373,7 @@ bool UsersImport::AddJsonWhole(std::string_view text, ScriptStreams& streams) {
 bool UsersImport::AddCsv(std::string_view text, ScriptStreams& streams) {
   CsvReader reader(text);
   std::vector<std::string> names;
-  std::vector<const UserFieldSpec*> columns;
+  std::vector<const UserFieldEntry*> columns;
   if (!reader.Next(names)) return Fail(reader.Error().empty() ? "the file is empty" : reader.Error());
   if (const auto bad = CheckCsvHeader(names, columns)) return Fail(*bad);
   struct Stretch {

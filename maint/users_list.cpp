@@ -45,7 +45,7 @@ namespace {
 // One user as a line of "users list": CSV, or texts in columns of their
 // field's width. `value` is a buffer used again.
 // The width of a field's column in the plain list.
-std::size_t ListColumnWidth(const UserFieldSpec& field) {
+std::size_t ListColumnWidth(const UserFieldEntry& field) {
   switch (field.kind) {
     case UserValueKind::kText: return field.bytes.width;
     case UserValueKind::kNumber: return 7;
@@ -54,10 +54,10 @@ std::size_t ListColumnWidth(const UserFieldSpec& field) {
   }
 }
 
-void AppendListLine(std::string& out, std::string& value, const std::vector<const UserFieldSpec*>& fields,
+void AppendListLine(std::string& out, std::string& value, const std::vector<const UserFieldEntry*>& fields,
                     const UserData& user, std::int32_t n, int confCount, const UserCommandArgs& args) {
   bool firstValue = true;
-  for (const UserFieldSpec* field : fields) {
+  for (const UserFieldEntry* field : fields) {
     value.clear();
     std::size_t shown = 0;
     if (field->name == "record") {
@@ -94,14 +94,14 @@ void AppendListLine(std::string& out, std::string& value, const std::vector<cons
 int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) {
   std::vector<UserCondition> conditions;
   if (!ParseConditions(args.where, conditions, streams)) return kExitUsage;
-  std::vector<const UserFieldSpec*> fields;
+  std::vector<const UserFieldEntry*> fields;
   const std::string list = args.fields.empty() ? "record,name,city,level,last_called" : args.fields;
   for (std::size_t at = 0; at <= list.size();) {
     const std::size_t comma = std::min(list.find(',', at), list.size());
     const std::string name = TrimBoth(list.substr(at, comma - at));
     at = comma + 1;
     if (name.empty()) continue;
-    const UserFieldSpec* field = FindUserField(name);
+    const UserFieldEntry* field = FindUserField(name);
     if (!field) {
       streams.err << "lmrasm: --fields: no field " << Quoted(name) << "; the fields are " << UserFieldNames(true)
                   << ", private_files_ok, private_files_available\n";
@@ -120,7 +120,7 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
   bool first = true;
   UserData user;
   // Most lists look at the USERS record alone.
-  const bool recordOnly = NeedsOnlyRecord(conditions) && std::ranges::all_of(fields, [](const UserFieldSpec* f) {
+  const bool recordOnly = NeedsOnlyRecord(conditions) && std::ranges::all_of(fields, [](const UserFieldEntry* f) {
     return f->area == UserArea::kRecord || f->area == UserArea::kFileFlag;
   });
   std::string value;
@@ -129,7 +129,7 @@ int RunUsersList(Dos& dos, const UserCommandArgs& args, ScriptStreams& streams) 
     if (!MeetsAll(conditions, user, n, confCount)) continue;
     if (args.json) {
       OrderedJson row = OrderedJson::object();
-      for (const UserFieldSpec* field : fields) {
+      for (const UserFieldEntry* field : fields) {
         row[std::string(field->name)] = ShownJson(*field, user, n, confCount, args.showPassword);
       }
       out += first ? "\n" : ",\n";

@@ -135,7 +135,7 @@ class HostFile {
 
 class BoardWriter {
  public:
-  BoardWriter(const std::filesystem::path& root, const BoardShape& shape) : root_(root), spec_(shape) {}
+  BoardWriter(const std::filesystem::path& root, const BoardShape& shape) : root_(root), shape_(shape) {}
 
   bool Run() {
     MakeSettings();
@@ -248,12 +248,12 @@ class BoardWriter {
   }
 
   void WriteConferences() {
-    const int count = std::clamp(spec_.conferences, 1, kMaxConferences);
+    const int count = std::clamp(shape_.conferences, 1, kMaxConferences);
     std::vector<std::uint8_t> table(kFreshConferenceHeader.begin(),
                                     kFreshConferenceHeader.begin() + kConferenceHeaderLength);
     std::vector<std::uint8_t> sec;
     for (int k = 0; k < count; ++k) {
-      Random r = StreamFor(spec_.seed, 1, static_cast<std::uint64_t>(k));
+      Random r = StreamFor(shape_.seed, 1, static_cast<std::uint64_t>(k));
       const ConferenceRecord c = WriteConference(k, r);
       conferences_.push_back(c);
       const auto bytes = EncodeConference(c);
@@ -362,7 +362,7 @@ class BoardWriter {
   void WriteUsers() {
     const int confCount = static_cast<int>(conferences_.size());
     const ExtUserLayout ext = ExtUserLayoutFor(confCount);
-    const std::int32_t count = std::max<std::int32_t>(spec_.users, 0);
+    const std::int32_t count = std::max<std::int32_t>(shape_.users, 0);
     HostFile users(Host(kHome) / "users", &error_);
     HostFile coSysop(Host(settings_.CoSysopFile), &error_);
     std::optional<HostFile> extUsers;
@@ -380,7 +380,7 @@ class BoardWriter {
     std::vector<std::uint8_t> extRecord(ext.L);
 
     for (std::int32_t n = 1; n <= count; ++n) {
-      Random r = StreamFor(spec_.seed, 2, static_cast<std::uint64_t>(n));
+      Random r = StreamFor(shape_.seed, 2, static_cast<std::uint64_t>(n));
       const UserRecord user = MakeUser(n, r, registered);
       userBlock.insert(userBlock.end(), user.bytes().begin(), user.bytes().end());
 
@@ -434,7 +434,7 @@ class BoardWriter {
     std::fill(u.mutable_bytes().begin(), u.mutable_bytes().end(), std::uint8_t{' '});
     for (auto& b : u.MutableArea(user_field::kRemainder)) b = 0;
     for (auto& b : u.MutableArea(user_field::kKept123)) b = 0;
-    u.Set(user_field::kName, BoardUserName(spec_, n));
+    u.Set(user_field::kName, BoardUserName(shape_, n));
     u.Set(user_field::kCityState, r.Pick(kCities));
     u.Set(user_field::kPassword, "PW" + Digits(r.Below(100000)));
     const std::string phone = Digits(200 + r.Below(800)) + "-555-" + Digits(1000 + r.Below(9000));
@@ -456,7 +456,7 @@ class BoardWriter {
     u.Set(user_field::kTimeUsed, static_cast<std::int16_t>(r.Below(60)));
     // About a third of the callers subscribe; the others never expire.
     u.Set(user_field::kExpireDate, r.Percent(35) ? RandomDate(r, 94, 6) : "000000");
-    u.SetDeleted(!sysop && r.Percent(spec_.deletedPercent));
+    u.SetDeleted(!sysop && r.Percent(shape_.deletedPercent));
 
     const int confCount = static_cast<int>(registered.size());
     for (int k = 0; k < confCount; ++k) {
@@ -472,7 +472,7 @@ class BoardWriter {
   }
 
   void WriteEditorDefinitions() {
-    const std::string editor = spec_.editorCommand.empty() ? FindEditorOnPath() : spec_.editorCommand;
+    const std::string editor = shape_.editorCommand.empty() ? FindEditorOnPath() : shape_.editorCommand;
     WriteText(Host(kHome) / "LMRASM.CFG", editor + "\r\n" + editor + "\r\n");
   }
 
@@ -484,7 +484,7 @@ class BoardWriter {
   }
 
   std::filesystem::path root_;
-  const BoardShape& spec_;
+  const BoardShape& shape_;
   Settings settings_;
   std::vector<std::string> displayFiles_;
   std::vector<ConferenceRecord> conferences_;

@@ -142,7 +142,7 @@ std::map<std::string, std::string> FilesBelow(const testing::TempDir& dir) {
   return files;
 }
 
-TEST(BoardGeneratorTest, TheSameSpecGivesTheSameBytesAndAnotherSeedOtherUsers) {
+TEST(BoardGeneratorTest, TheSameShapeGivesTheSameBytesAndAnotherSeedOtherUsers) {
   BoardShape shape;
   shape.users = 500;
   shape.conferences = 42;
