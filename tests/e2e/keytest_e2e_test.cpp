@@ -1,8 +1,5 @@
 // keytest on a real terminal: tmux runs it in a detached 80x25 session,
 // send-keys types, capture-pane reads the screen back.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,49 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/board_fixture.h"
+#include "tests/support/process_run.h"
 #include "tests/support/tmux_session.h"
 
 namespace lumora {
 namespace {
 
 using testing::TmuxSession;
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a program with an argument vector (no shell) and collects its output.
-RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-
-  int pipeFds[2];
-  RunResult result;
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-      result.out.append(buffer, static_cast<std::size_t>(n));
-    }
-    waitpid(pid, &result.status, 0);
-  }
-  close(pipeFds[0]);
-  return result;
-}
 
 // A history line's entry in `line`: digits, '.', blanks, a signed number and
 // two spaces; the first such run gives entry number and DOS code.
@@ -160,10 +122,12 @@ TEST(KeytestEndToEndTest, KeysArriveAsDosCodesAndTheTerminalIsGivenBack) {
 TEST(KeytestEndToEndTest, HelpAndVersionDoNotTouchTheScreen) {
   const std::string keytest = std::string(LUMORA_BIN_DIR) + "/keytest";
   ASSERT_TRUE(std::filesystem::exists(keytest)) << keytest;
+  testing::TempDir dir;
   for (const char* option : {"--help", "--version"}) {
     // A plain text on standard output, no terminal control at all.
-    const RunResult result = RunProgram({keytest, option}, {"PATH=/usr/bin:/bin", "TERM=dumb"});
-    EXPECT_TRUE(WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0) << option;
+    const testing::ProcessOutcome result =
+        testing::RunProcess({keytest, option}, {"PATH=/usr/bin:/bin", "TERM=dumb"}, dir.Path(), dir.Path() / "err");
+    EXPECT_EQ(result.code, 0) << option << ": " << result.err;
     EXPECT_NE(result.out.find("keytest"), std::string::npos) << option;
     EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << option;
   }
