@@ -16,11 +16,11 @@ std::string RawText(const UserRecord& record, const FixedTextField& f) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+}  // namespace
+
 int ConfCountOf(const std::vector<ConferenceInfo>& conferences) {
   return static_cast<int>(std::min<std::size_t>(conferences.size(), kMaxConferences));
 }
-
-}  // namespace
 
 void UserEditFields::Reset(int confCount) {
   *this = UserEditFields{};

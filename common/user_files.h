@@ -41,6 +41,10 @@ struct ConferenceInfo {
 
 // A user as the editor holds it. Texts are held at their full field width
 // as read (trailing blanks included); numbers as plain integers.
+// The conferences a user record has room for: those of the board, at most
+// the 1024 the record's flags hold.
+int ConfCountOf(const std::vector<ConferenceInfo>& conferences);
+
 struct UserEditFields {
   std::string Name;         // 25
   std::string City;         // 24

@@ -53,9 +53,7 @@ std::vector<std::int32_t> RecordsNamed(Dos& dos, const BoardSettings& board, con
 
 }  // namespace
 
-int ConfCountOf(const BoardSettings& board) {
-  return static_cast<int>(std::min<std::size_t>(board.Conferences.size(), kCoSysopFlags));
-}
+int ConfCountOf(const BoardSettings& board) { return lumora::ConfCountOf(board.Conferences); }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
