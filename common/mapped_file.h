@@ -25,9 +25,12 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
+  // How the mapped bytes are going to be read: records here and there, or
+  // the whole file through (a page fault then maps a run of pages).
+  enum class Use { kRecords, kWhole };
   // Maps the file of this DOS name; an empty file maps as no bytes. False
   // (with the error state set) when it cannot be opened.
-  bool Open(Dos& dos, std::string_view name);
+  bool Open(Dos& dos, std::string_view name, Use use = Use::kRecords);
   void Close();
   std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
   // Lets go of the pages looked at so far (they stay in the file cache
