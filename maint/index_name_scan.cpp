@@ -181,9 +181,8 @@ IndexNameSearch::IndexNameSearch(std::span<const std::uint8_t> index, std::size_
   const std::size_t bound = FirstNotBefore(entries, from, count, text);
   if (bound < count && StartsWith(entries + bound * kEntry, text)) end = bound;
   result_ = end;
-  // The first piece on the calling thread alone: a hit near the start
-  // costs no thread.
-  const std::size_t head = std::min(end, from + std::max<std::size_t>(tuning.pieceEntries, 1));
+  // The start on the calling thread alone: a hit near it costs no thread.
+  const std::size_t head = std::min(end, from + std::max<std::size_t>(tuning.aloneEntries, 1));
   const std::size_t early = FirstHitIn(entries, from, head, text);
   if (early < head || head == end) {
     result_ = early;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr std::int64_t kBlockUsers = 4096;
 // given at least this many (fewer are not worth starting a thread for).
 constexpr unsigned kAheadThreads = 4;
 constexpr std::size_t kAheadPerThread = 32;
+constexpr std::size_t kAheadTaken = 8;
 
 std::string_view Chars(const std::uint8_t* bytes, std::size_t length) {
   return {reinterpret_cast<const char*>(bytes), length};
@@ -79,11 +81,15 @@ void IndexResolver::ResolveAhead(std::size_t position, std::size_t count) {
   count = position > Entries() ? 0 : std::min(count, Entries() - position + 1);
   aheadFirst_ = position;
   ahead_.assign(count, kNotProbed);
-  // Each thread takes every n-th entry: the entries cost about the same.
-  const unsigned threads = ThreadsFor(count, kAheadPerThread, kAheadThreads);
-  RunOnThreads(threads, [&](unsigned t) {
+  // The threads take a few entries at a time, so that the calling thread
+  // does the share of a helper that is slow to start.
+  std::atomic<std::size_t> next{0};
+  RunOnThreads(ThreadsFor(count, kAheadPerThread, kAheadThreads), [&](unsigned) {
     std::size_t sameName = 0;
-    for (std::size_t i = t; i < count; i += threads) ahead_[i] = ProbeRecordOf(position + i, &sameName);
+    for (std::size_t i = next.fetch_add(kAheadTaken); i < count; i = next.fetch_add(kAheadTaken)) {
+      const std::size_t end = std::min(count, i + kAheadTaken);
+      for (std::size_t j = i; j < end; ++j) ahead_[j] = ProbeRecordOf(position + j, &sameName);
+    }
   });
 }
 

@@ -82,7 +82,10 @@ std::string RandomName(std::mt19937& random) {
 
 TEST(IndexNameScanTest, AgreesWithAPlainPassOnRandomFiles) {
   std::mt19937 random(20261221);
-  const IndexScanTuning tunings[] = {{1, 1}, {1, 4}, {3, 3}, {7, 4}, {64, 2}, {8192, 4}};
+  const IndexScanTuning tunings[] = {
+      {.pieceEntries = 1, .aloneEntries = 1, .mostThreads = 1}, {.pieceEntries = 1, .aloneEntries = 1, .mostThreads = 4},
+      {.pieceEntries = 3, .aloneEntries = 2, .mostThreads = 3}, {.pieceEntries = 7, .aloneEntries = 7, .mostThreads = 4},
+      {.pieceEntries = 64, .aloneEntries = 100, .mostThreads = 2}, {}};
   for (int file = 0; file < 60; ++file) {
     std::vector<std::string> names(random() % 400);
     for (std::string& name : names) name = RandomName(random);
@@ -99,7 +102,7 @@ TEST(IndexNameScanTest, AgreesWithAPlainPassOnRandomFiles) {
       for (const IndexScanTuning& tuning : tunings) {
         ASSERT_EQ(FirstEntryContaining(index, from, text, tuning), expected)
             << "file " << file << " text [" << text << "] from " << from << " pieces of " << tuning.pieceEntries
-            << " on " << tuning.mostThreads;
+            << " on " << tuning.mostThreads << " after " << tuning.aloneEntries;
       }
     }
   }
@@ -124,7 +127,7 @@ TEST(IndexNameScanTest, ALargeFileOnSeveralThreads) {
   for (std::size_t i = 100000; i < spread.size(); ++i) spread[i].replace(3, 2, "QQ");
   const auto spreadIndex = IndexOf(spread);
   for (int run = 0; run < 20; ++run) {
-    ASSERT_EQ(FirstEntryContaining(spreadIndex, 0, "QQ", {64, 4}), 100000u) << "run " << run;
+    ASSERT_EQ(FirstEntryContaining(spreadIndex, 0, "QQ", {.pieceEntries = 64, .aloneEntries = 1, .mostThreads = 4}), 100000u) << "run " << run;
   }
   IndexNameSearch begun(index, 0, "ZJOHN");
   EXPECT_EQ(begun.Result(), PlainPass(index, 0, "ZJOHN"));
