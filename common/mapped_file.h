@@ -1,8 +1,9 @@
 #pragma once
 // A whole file mapped read-only into memory, for the jobs that look at
 // records of a large file in no particular order (the user list follows the
-// index files through USERS): every record is then a memory access instead
-// of a read call. The mapping shows the file as it was when it was opened;
+// index files through USERS), or that read one through on several threads
+// (the name lookup in an index file): every record is then a memory access
+// instead of a read call. The mapping shows the file as it was when it was opened;
 // the programs never shorten a mapped file themselves.
 #include <cstdint>
 #include <span>
