@@ -96,17 +96,9 @@ class SpreadSearch {
         piece_(std::max<std::size_t>(tuning.pieceEntries, 1)), pieces_((end - first + piece_ - 1) / piece_),
         mostThreads_(std::max(tuning.mostThreads, 1u)), best_(end) {}
 
-  // Starts the helpers; the calling thread searches in Finish().
-  static void Start(const std::shared_ptr<SpreadSearch>& search) {
-    const std::size_t helpers = std::min<std::size_t>(search->mostThreads_ - 1, search->pieces_ / 2);
-    for (std::size_t h = 0; h < helpers; ++h) {
-      try {
-        std::thread([search] { search->SearchPieces(); }).detach();
-      } catch (const std::system_error&) {
-        return;  // no thread to be had: the searchers there are do the pieces
-      }
-    }
-  }
+  // Starts the first helper; each helper starts the next before it
+  // searches, so that the calling thread waits for one start only.
+  static void Start(const std::shared_ptr<SpreadSearch>& search) { StartHelper(search, 1); }
 
   // The calling thread's part, then the earliest hit.
   std::size_t Finish() {
@@ -116,6 +108,23 @@ class SpreadSearch {
   }
 
  private:
+  // Helper `n` (from 1), while more threads are allowed, pieces are left
+  // for one more and no hit has been found.
+  static void StartHelper(const std::shared_ptr<SpreadSearch>& search, unsigned n) {
+    if (n >= search->mostThreads_ || search->next_.load() + 2 > search->pieces_ ||
+        search->best_.load() < search->end_) {
+      return;
+    }
+    try {
+      std::thread([search, n] {
+        StartHelper(search, n + 1);
+        search->SearchPieces();
+      }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the searchers there are do the pieces.
+    }
+  }
+
   void SearchPieces() {
     for (bool more = true; more;) {
       busy_.fetch_add(1);
