@@ -12,6 +12,7 @@
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -81,6 +82,7 @@ bool DosFile::OpenHost(Dos& dos, const std::string& hostPath, OpenMode mode) {
 
 bool DosFile::OpenPath(const std::string& hostPath, OpenMode mode) {
   // Shared: no lock is taken, other nodes keep the same files open.
+  if ((OpenFlags(mode) & O_CREAT) != 0) NoteNameMade();
   const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) {
     Fail(DosErrorFromErrno(errno, hostPath));

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -17,9 +16,9 @@
 #include "common/dos_path.h"
 #include "common/file_faults.h"
 #include "common/file_ownership.h"
-#include "common/run_on_threads.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -28,8 +27,6 @@ namespace {
 constexpr std::string_view kRecordHeader = "LUMORA INTENT 1";
 constexpr std::string_view kRecordStaging = kIntentStagingName;
 constexpr std::size_t kCopyPiece = 1 << 20;
-// At most this many files are flushed side by side.
-constexpr std::size_t kFlushThreads = 8;
 
 using Entry = FileTransaction::Entry;
 
@@ -62,10 +59,12 @@ bool Flush(const std::string& host, bool directory = false) {
   return ok;
 }
 
-// Flushes several files at once: the flushes run side by side, so that the
-// file system can commit them together instead of one after another.
-// The fault seam counts them in order first. The index of the first file
-// that failed, or nullopt.
+// Flushes several files at once: the writing of every file is started
+// first, then each is flushed in turn, so that the disk takes them all in
+// one go and the flushes after the first find their work done (threads
+// flushing side by side cost more than they save on a small board). The
+// fault seam counts them in order first. The index of the first file that
+// failed, or nullopt.
 std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) {
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     if (!CheckFileFault(FileOperation::kFlush)) return i;
@@ -75,14 +74,14 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     fds[i] = ::open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
     if (fds[i] < 0) errors[i] = errno;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a start: where the file system cannot, the flush below does it all.
+    else (void)::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   }
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < fds.size(); i = next++) {
-      if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
-    }
-  };
-  RunOnThreads(static_cast<unsigned>(std::min<std::size_t>(hosts.size(), kFlushThreads)), [&](unsigned) { work(); });
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
+  }
   std::optional<std::size_t> failed;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i] >= 0) ::close(fds[i]);
@@ -93,6 +92,7 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
 }
 
 bool Rename(const std::string& from, const std::string& to) {
+  NoteNameMade();
   return CheckFileFault(FileOperation::kRename) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -115,6 +115,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool CopyFlushed(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
+  NoteNameMade();
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     const int err = errno;
@@ -158,6 +159,7 @@ bool CopyFlushed(const std::string& from, const std::string& to) {
 bool LinkOrCopy(const std::string& live, const std::string& stage) {
   if (!Remove(stage)) return false;
   if (!CheckFileFault(FileOperation::kRename)) return false;
+  NoteNameMade();
   if (::link(live.c_str(), stage.c_str()) == 0) return true;
   switch (errno) {
     case EXDEV:
@@ -310,6 +312,7 @@ bool WriteStaging(const std::string& recordHost, const IntentRecord& record) {
   }
   const std::string staging = StagingOf(recordHost);
   const std::string text = RecordText(record);
+  NoteNameMade();
   const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, text.data(), text.size());

@@ -25,6 +25,7 @@
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 
 namespace lumora {
 namespace {
@@ -456,6 +457,8 @@ class Checker {
 }  // namespace
 
 BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view busyWith) {
+  // The board's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   return Checker(dos, board, busyWith).Run();
 }
 
