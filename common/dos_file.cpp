@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/file_faults.h"
 #include "common/services.h"
@@ -261,6 +262,18 @@ std::string ReadProblem(Dos& dos, std::string_view name) {
   if (fd < 0) return "cannot be read: " + std::string(std::strerror(errno));
   ::close(fd);
   return {};
+}
+
+bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want) {
+  constexpr std::size_t kPiece = 1 << 20;
+  if (file.Size() != static_cast<std::int64_t>(want.size())) return false;
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kPiece));
+  for (std::size_t at = 0; at < want.size(); at += piece.size()) {
+    const std::size_t n = std::min(piece.size(), want.size() - at);
+    if (file.ReadAt(static_cast<std::int64_t>(at), std::span(piece.data(), n)) != n) return false;
+    if (std::memcmp(piece.data(), want.data() + at, n) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace lumora
