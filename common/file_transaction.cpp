@@ -348,6 +348,28 @@ bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
   return PlaceStaging(recordHost);
 }
 
+// Whether a record that cannot be read is a prepare record cut short by a
+// power failure (it is written without a flush; every other state is
+// flushed before it takes the record's name): empty, or whole lines of a
+// prepare record (the header, job, "state prepare", files) and then at
+// most a part of a line, zeros after it.
+bool UnfinishedPrepare(std::string text) {
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  const std::size_t lastEnd = text.rfind('\n');
+  if (lastEnd == std::string::npos) return std::string_view(kRecordHeader).starts_with(text);
+  std::istringstream in(text.substr(0, lastEnd + 1));
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    const bool fits = first ? line == kRecordHeader
+                            : line.rfind("job ", 0) == 0 || line == "state prepare" ||
+                                  (line.rfind("file\t", 0) == 0 && SplitTabs(line).size() == 6);
+    if (!fits) return false;
+    first = false;
+  }
+  return true;
+}
+
 // Not flushed: a record whose removal a power failure undoes is acted on
 // again at the next start, which finds its work done (finishing and
 // undoing are both safe to repeat).
@@ -509,10 +531,18 @@ bool FileTransaction::Resolve() {
   return true;
 }
 
-bool FileTransaction::WriteRecord(bool committed) {
+bool FileTransaction::WritePrepareRecord() {
   if (journalHost_.empty()) return true;
-  IntentRecord record{job_, committed ? RecordState::kCommit : RecordState::kPrepare, files_};
-  if (StoreRecord(journalHost_, record)) return true;
+  // Not flushed: a power failure that loses the record, or leaves it cut
+  // short, leaves only temporaries beside live files nothing has touched;
+  // the next start removes both (UnfinishedPrepare, the leftovers).
+  const IntentRecord record{job_, RecordState::kPrepare, files_};
+  if (WriteStaging(journalHost_, record)) {
+    if (Rename(StagingOf(journalHost_), journalHost_)) return true;
+    const int err = errno;
+    ::unlink(StagingOf(journalHost_).c_str());
+    errno = err;
+  }
   return Fail(TransactionStage::kRecord, PathIn(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
 }
 
@@ -523,7 +553,7 @@ bool FileTransaction::Begin() {
   dos_.ClearError();
   if (!Resolve()) return false;
   open_ = true;
-  return WriteRecord(/*committed=*/false);
+  return WritePrepareRecord();
 }
 
 bool FileTransaction::Commit() {
@@ -771,7 +801,21 @@ RecoveryReport RecoverInterruptedJob(Dos& dos, std::string_view mainDir) {
   (void)Remove(HostDirectoryOf(*host) + "/" + std::string(kRecordStaging));
   if (!Exists(*host)) return report;
   std::string text;
-  const std::optional<IntentRecord> record = ReadWhole(*host, text) ? ParseRecord(text) : std::nullopt;
+  const bool read = ReadWhole(*host, text);
+  const std::optional<IntentRecord> record = read ? ParseRecord(text) : std::nullopt;
+  if (!record && read && UnfinishedPrepare(text)) {
+    // A job that had not begun to replace anything: its temporaries go
+    // with the leftovers the start removes next.
+    report.job = "job";
+    if (RemoveRecord(*host)) {
+      report.outcome = RecoveryOutcome::kUndone;
+      report.message = "An interrupted job was undone: the files are as they were.";
+    } else {
+      report.outcome = RecoveryOutcome::kFailed;
+      report.message = "An interrupted job could not be completed; it is tried again at the next start.";
+    }
+    return report;
+  }
   if (!record) {
     report.outcome = RecoveryOutcome::kFailed;
     report.job = "unknown";

@@ -132,7 +132,7 @@ class FileTransaction {
  private:
   bool Resolve();
   bool Fail(TransactionStage stage, const std::string& file, int error);
-  bool WriteRecord(bool committed);
+  bool WritePrepareRecord();
   bool RollBack();
 
   Dos& dos_;
