@@ -408,12 +408,15 @@ std::string Drives::Resolve(const ParsedPath& path, std::size_t* found,
       if (rememberDepth_ == 0 || i + 1 < path.components.size()) {
         result = FindEntry(host, component, caseSensitive);
       } else {
-        bool fresh = false;
-        const auto listing = [&] { return ListingOf(host, &fresh); };
+        bool fresh = false, listed = false;
+        const auto listing = [&] {
+          listed = true;
+          return ListingOf(host, &fresh);
+        };
         result = FindEntry(host, component, caseSensitive, listing);
         // A name the remembered listing holds may have gone since: then
         // the directory is read again.
-        if (result && !fresh && listings_.contains(host) && !Exists(JoinHost(host, *result))) {
+        if (result && listed && !fresh && !Exists(JoinHost(host, *result))) {
           listings_.erase(host);
           result = FindEntry(host, component, caseSensitive, listing);
         }
