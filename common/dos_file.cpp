@@ -265,11 +265,13 @@ std::string ReadProblem(Dos& dos, std::string_view name) {
 }
 
 bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want) {
-  constexpr std::size_t kPiece = 1 << 20;
+  // Small pieces first, so that a file that differs early is read little.
+  constexpr std::size_t kFirstPiece = 1 << 16, kLargestPiece = 1 << 20;
   if (file.Size() != static_cast<std::int64_t>(want.size())) return false;
-  std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kPiece));
-  for (std::size_t at = 0; at < want.size(); at += piece.size()) {
-    const std::size_t n = std::min(piece.size(), want.size() - at);
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kLargestPiece));
+  std::size_t length = kFirstPiece;
+  for (std::size_t at = 0; at < want.size(); at += length, length = std::min(2 * length, kLargestPiece)) {
+    const std::size_t n = std::min({length, piece.size(), want.size() - at});
     if (file.ReadAt(static_cast<std::int64_t>(at), std::span(piece.data(), n)) != n) return false;
     if (std::memcmp(piece.data(), want.data() + at, n) != 0) return false;
   }
