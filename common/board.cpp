@@ -1,6 +1,7 @@
 #include "common/board.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/dos_file.h"
 #include "common/services.h"
@@ -75,11 +76,13 @@ ConferenceFileContents ReadConferenceFile(Dos& dos, std::string_view name, bool 
 
   if (withRecords) {
     const std::int64_t count = ConferenceCount(file.size, static_cast<int>(kConferenceRecordLength));
-    file.records.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t k = 0; k < count; ++k) {
-      // A short read (a partly written last record) leaves the rest zero.
-      handle.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), k),
-                    file.records.emplace_back());
+    // All records in one read; a short read (a partly written last record)
+    // leaves the rest zero.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kConferenceRecordLength, 0);
+    handle.ReadAt(ConferenceRecordOffset(static_cast<int>(kConferenceRecordLength), 0), bytes);
+    file.records.resize(static_cast<std::size_t>(count));
+    for (std::size_t k = 0; k < file.records.size(); ++k) {
+      std::memcpy(file.records[k].data(), bytes.data() + k * kConferenceRecordLength, kConferenceRecordLength);
     }
   }
   dos.ClearError();

@@ -53,6 +53,7 @@ bool CopyWhole(const fs::path& from, const fs::path& to) {
   if (in < 0) return false;
   struct stat st {};
   ::fstat(in, &st);
+  NoteNameMade();
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
   if (out < 0) {
     const int e = errno;
@@ -166,6 +167,7 @@ BackupResult MakeBackup(Dos& dos, const BoardPaths& board, std::string_view job,
     return result;
   }
   std::error_code error;
+  NoteNameMade();
   fs::create_directories(*root, error);
   ::chmod(root->c_str(), 0700);
   const std::string id = SetNameOfNow();
@@ -182,6 +184,7 @@ BackupResult MakeBackup(Dos& dos, const BoardPaths& board, std::string_view job,
     name = id + "-" + std::to_string(n);
   }
   const fs::path staging = *root / (name + ".tmp");
+  NoteNameMade();
   if (::mkdir(staging.c_str(), 0700) != 0) {
     result.error = "cannot make " + staging.string() + ": " + std::strerror(errno);
     return result;
@@ -226,6 +229,7 @@ BackupResult MakeBackup(Dos& dos, const BoardPaths& board, std::string_view job,
       owned = owned && ::lchown(entry.path().c_str(), mainDir.st_uid, mainDir.st_gid) == 0;
     }
   }
+  NoteNameMade();
   fs::rename(staging, *root / name, error);
   if (error) {
     result.error = "cannot rename " + staging.string() + ": " + error.message();

@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -81,6 +83,7 @@ bool DosFile::OpenHost(Dos& dos, const std::string& hostPath, OpenMode mode) {
 
 bool DosFile::OpenPath(const std::string& hostPath, OpenMode mode) {
   // Shared: no lock is taken, other nodes keep the same files open.
+  if ((OpenFlags(mode) & O_CREAT) != 0) NoteNameMade();
   const int fd = ::open(hostPath.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
   if (fd < 0) {
     Fail(DosErrorFromErrno(errno, hostPath));
@@ -259,6 +262,20 @@ std::string ReadProblem(Dos& dos, std::string_view name) {
   if (fd < 0) return "cannot be read: " + std::string(std::strerror(errno));
   ::close(fd);
   return {};
+}
+
+bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want) {
+  // Small pieces first, so that a file that differs early is read little.
+  constexpr std::size_t kFirstPiece = 1 << 16, kLargestPiece = 1 << 20;
+  if (file.Size() != static_cast<std::int64_t>(want.size())) return false;
+  std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kLargestPiece));
+  std::size_t length = kFirstPiece;
+  for (std::size_t at = 0; at < want.size(); at += length, length = std::min(2 * length, kLargestPiece)) {
+    const std::size_t n = std::min({length, piece.size(), want.size() - at});
+    if (file.ReadAt(static_cast<std::int64_t>(at), std::span(piece.data(), n)) != n) return false;
+    if (std::memcmp(piece.data(), want.data() + at, n) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace lumora

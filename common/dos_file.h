@@ -81,4 +81,7 @@ class DosFile {
 // cannot be read is never "missing". The error state is left clear.
 std::string ReadProblem(Dos& dos, std::string_view name);
 
+// Whether the open file holds exactly these bytes, read a piece at a time.
+bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want);
+
 }  // namespace lumora

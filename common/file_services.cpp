@@ -13,6 +13,7 @@
 #include "common/file_faults.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 #include "platform/process.h"
 #include "platform/raw_io.h"
 
@@ -250,6 +251,7 @@ void Dos::WriteRecords(std::string_view name, std::span<const std::uint8_t> area
   ClearError();
   const std::optional<std::string> host = HostFileName(name);
   if (!host) return;
+  NoteNameMade();
   const int fd = ::open(host->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetError(DosErrorFromErrno(errno, *host));
@@ -288,6 +290,7 @@ void Dos::RenameFile(std::string_view oldName, std::string_view newName) {
   }
   // The name renamed may be a directory a job has remembered.
   drives_.ForgetDirectories();
+  NoteNameMade();
   // DOS never replaces an existing file by renaming onto it.
   int rc = ::renameat2(AT_FDCWD, from->c_str(), AT_FDCWD, to->c_str(), RENAME_NOREPLACE);
   if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
@@ -342,6 +345,7 @@ int Dos::CopyFile(std::string_view source, std::string_view target, std::string&
     ::close(in);
     return 2;
   }
+  NoteNameMade();
   const int out = ::open(to->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     SetError(DosErrorFromErrno(errno, *to));
@@ -464,6 +468,7 @@ int Dos::MakeDir(std::string_view path) {
   PathFault fault = PathFault::kNone;
   const std::optional<std::string> host = drives_.ToHost(path, &fault);
   if (!host) return FaultError(fault);
+  NoteNameMade();
   if (::mkdir(host->c_str(), 0777) != 0) return DosErrorFromErrno(errno, *host);
   return 0;
 }

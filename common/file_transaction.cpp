@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -17,9 +16,9 @@
 #include "common/dos_path.h"
 #include "common/file_faults.h"
 #include "common/file_ownership.h"
-#include "common/run_on_threads.h"
 #include "common/services.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -28,8 +27,6 @@ namespace {
 constexpr std::string_view kRecordHeader = "LUMORA INTENT 1";
 constexpr std::string_view kRecordStaging = kIntentStagingName;
 constexpr std::size_t kCopyPiece = 1 << 20;
-// At most this many files are flushed side by side.
-constexpr std::size_t kFlushThreads = 8;
 
 using Entry = FileTransaction::Entry;
 
@@ -62,10 +59,12 @@ bool Flush(const std::string& host, bool directory = false) {
   return ok;
 }
 
-// Flushes several files at once: the flushes run side by side, so that the
-// file system can commit them together instead of one after another.
-// The fault seam counts them in order first. The index of the first file
-// that failed, or nullopt.
+// Flushes several files at once: the writing of every file is started
+// first, then each is flushed in turn, so that the disk takes them all in
+// one go and the flushes after the first find their work done (threads
+// flushing side by side cost more than they save on a small board). The
+// fault seam counts them in order first. The index of the first file that
+// failed, or nullopt.
 std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) {
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     if (!CheckFileFault(FileOperation::kFlush)) return i;
@@ -75,14 +74,14 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
   for (std::size_t i = 0; i < hosts.size(); ++i) {
     fds[i] = ::open(hosts[i].c_str(), O_RDONLY | O_CLOEXEC);
     if (fds[i] < 0) errors[i] = errno;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only a start: where the file system cannot, the flush below does it all.
+    else (void)::sync_file_range(fds[i], 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
   }
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i = next++; i < fds.size(); i = next++) {
-      if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
-    }
-  };
-  RunOnThreads(static_cast<unsigned>(std::min<std::size_t>(hosts.size(), kFlushThreads)), [&](unsigned) { work(); });
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i] >= 0 && ::fsync(fds[i]) != 0 && errno != EINVAL) errors[i] = errno;
+  }
   std::optional<std::size_t> failed;
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i] >= 0) ::close(fds[i]);
@@ -93,6 +92,7 @@ std::optional<std::size_t> FlushTogether(const std::vector<std::string>& hosts) 
 }
 
 bool Rename(const std::string& from, const std::string& to) {
+  NoteNameMade();
   return CheckFileFault(FileOperation::kRename) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
@@ -115,6 +115,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 bool CopyFlushed(const std::string& from, const std::string& to) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
+  NoteNameMade();
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) {
     const int err = errno;
@@ -158,6 +159,7 @@ bool CopyFlushed(const std::string& from, const std::string& to) {
 bool LinkOrCopy(const std::string& live, const std::string& stage) {
   if (!Remove(stage)) return false;
   if (!CheckFileFault(FileOperation::kRename)) return false;
+  NoteNameMade();
   if (::link(live.c_str(), stage.c_str()) == 0) return true;
   switch (errno) {
     case EXDEV:
@@ -310,6 +312,7 @@ bool WriteStaging(const std::string& recordHost, const IntentRecord& record) {
   }
   const std::string staging = StagingOf(recordHost);
   const std::string text = RecordText(record);
+  NoteNameMade();
   const int fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, text.data(), text.size());
@@ -343,6 +346,28 @@ bool StoreRecord(const std::string& recordHost, const IntentRecord& record) {
     return false;
   }
   return PlaceStaging(recordHost);
+}
+
+// Whether a record that cannot be read is a prepare record cut short by a
+// power failure (it is written without a flush; every other state is
+// flushed before it takes the record's name): empty, or whole lines of a
+// prepare record (the header, job, "state prepare", files) and then at
+// most a part of a line, zeros after it.
+bool UnfinishedPrepare(std::string text) {
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  const std::size_t lastEnd = text.rfind('\n');
+  if (lastEnd == std::string::npos) return std::string_view(kRecordHeader).starts_with(text);
+  std::istringstream in(text.substr(0, lastEnd + 1));
+  std::string line;
+  bool first = true;
+  while (std::getline(in, line)) {
+    const bool fits = first ? line == kRecordHeader
+                            : line.rfind("job ", 0) == 0 || line == "state prepare" ||
+                                  (line.rfind("file\t", 0) == 0 && SplitTabs(line).size() == 6);
+    if (!fits) return false;
+    first = false;
+  }
+  return true;
 }
 
 // Not flushed: a record whose removal a power failure undoes is acted on
@@ -506,10 +531,18 @@ bool FileTransaction::Resolve() {
   return true;
 }
 
-bool FileTransaction::WriteRecord(bool committed) {
+bool FileTransaction::WritePrepareRecord() {
   if (journalHost_.empty()) return true;
-  IntentRecord record{job_, committed ? RecordState::kCommit : RecordState::kPrepare, files_};
-  if (StoreRecord(journalHost_, record)) return true;
+  // Not flushed: a power failure that loses the record, or leaves it cut
+  // short, leaves only temporaries beside live files nothing has touched;
+  // the next start removes both (UnfinishedPrepare, the leftovers).
+  const IntentRecord record{job_, RecordState::kPrepare, files_};
+  if (WriteStaging(journalHost_, record)) {
+    if (Rename(StagingOf(journalHost_), journalHost_)) return true;
+    const int err = errno;
+    ::unlink(StagingOf(journalHost_).c_str());
+    errno = err;
+  }
   return Fail(TransactionStage::kRecord, PathIn(journalDir_, kIntentRecordName), DosErrorFromErrno(errno));
 }
 
@@ -520,7 +553,7 @@ bool FileTransaction::Begin() {
   dos_.ClearError();
   if (!Resolve()) return false;
   open_ = true;
-  return WriteRecord(/*committed=*/false);
+  return WritePrepareRecord();
 }
 
 bool FileTransaction::Commit() {
@@ -531,6 +564,12 @@ bool FileTransaction::Commit() {
   if (!Resolve()) {
     Abandon();
     return false;
+  }
+  if (files_.empty()) {
+    // Every file was left out (or none given): only a prepare record goes.
+    Abandon();
+    dos_.ClearError();
+    return true;
   }
   open_ = true;
   // Whether each old file exists, and no backup name taken by a directory.
@@ -687,6 +726,21 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_
       bytes);
 }
 
+bool FileTransaction::LeaveOutIfUnchanged(std::string_view tempDos, std::span<const std::uint8_t> bytes) {
+  if (!resolved_) return false;
+  const auto entry =
+      std::find_if(files_.begin(), files_.end(), [&](const Entry& e) { return e.tempDos == tempDos; });
+  if (entry == files_.end()) return false;
+  DosFile live;
+  const bool unchanged = live.OpenHost(dos_, entry->live, OpenMode::kRead) && HoldsExactly(live, bytes);
+  if (live.IsOpen()) live.Close();
+  dos_.ClearError();
+  if (!unchanged) return false;
+  requested_.erase(requested_.begin() + (entry - files_.begin()));
+  files_.erase(entry);
+  return true;
+}
+
 bool FileTransaction::WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes) {
   const auto entry = resolved_ ? std::find_if(files_.begin(), files_.end(),
                                               [&](const Entry& e) { return e.tempDos == tempDos; })
@@ -747,7 +801,21 @@ RecoveryReport RecoverInterruptedJob(Dos& dos, std::string_view mainDir) {
   (void)Remove(HostDirectoryOf(*host) + "/" + std::string(kRecordStaging));
   if (!Exists(*host)) return report;
   std::string text;
-  const std::optional<IntentRecord> record = ReadWhole(*host, text) ? ParseRecord(text) : std::nullopt;
+  const bool read = ReadWhole(*host, text);
+  const std::optional<IntentRecord> record = read ? ParseRecord(text) : std::nullopt;
+  if (!record && read && UnfinishedPrepare(text)) {
+    // A job that had not begun to replace anything: its temporaries go
+    // with the leftovers the start removes next.
+    report.job = "job";
+    if (RemoveRecord(*host)) {
+      report.outcome = RecoveryOutcome::kUndone;
+      report.message = "An interrupted job was undone: the files are as they were.";
+    } else {
+      report.outcome = RecoveryOutcome::kFailed;
+      report.message = "An interrupted job could not be completed; it is tried again at the next start.";
+    }
+    return report;
+  }
   if (!record) {
     report.outcome = RecoveryOutcome::kFailed;
     report.job = "unknown";

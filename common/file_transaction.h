@@ -106,6 +106,12 @@ class FileTransaction {
   // under the host name the transaction found for it when it began, so the
   // name is not looked up again; as WriteWholeFile otherwise.
   [[nodiscard]] bool WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes);
+  // Leaves the replacement of a temporary (by its DOS name) out of the
+  // transaction when its live file already holds exactly these bytes: the
+  // temporary is not written and the live file is not touched. True when
+  // it was left out. A transaction left with no replacement commits by
+  // doing nothing.
+  [[nodiscard]] bool LeaveOutIfUnchanged(std::string_view tempDos, std::span<const std::uint8_t> bytes);
 
   TransactionStage FailedStage() const { return failed_; }
   // The DOS name a failure concerned.
@@ -126,7 +132,7 @@ class FileTransaction {
  private:
   bool Resolve();
   bool Fail(TransactionStage stage, const std::string& file, int error);
-  bool WriteRecord(bool committed);
+  bool WritePrepareRecord();
   bool RollBack();
 
   Dos& dos_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -32,6 +33,7 @@ bool JobLog::Open(const std::string& file, bool syslog, std::string* why) {
   if (!file.empty()) {
     // Not through a symbolic link: a job run as root must not append to
     // whatever a link in a shared log directory points at.
+    NoteNameMade();
     fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0640);
     if (fd_ < 0) {
       *why = "cannot open the log file " + file + ": " + std::strerror(errno);

@@ -11,6 +11,7 @@
 #include "common/services.h"
 #include "common/user_files.h"
 #include "common/user_records.h"
+#include "platform/drives.h"
 
 namespace lumora {
 namespace {
@@ -319,6 +320,8 @@ bool BuildUserFileTemporaries(Dos& dos, std::string_view mainDir, std::int32_t l
 
 bool UpdateUserFiles(Dos& dos, std::string_view mainDir, std::int32_t loadedConfCount,
                      std::int32_t confCount) {
+  // The job's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   if (!UserFileUpdateNeeded(dos, mainDir, loadedConfCount, confCount)) return true;
   // Both files are replaced in one transaction: after a crash both are old
   // or both new.

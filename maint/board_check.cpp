@@ -25,6 +25,7 @@
 #include "maint/user_jobs.h"
 #include "platform/cp437.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 
 namespace lumora {
 namespace {
@@ -52,8 +53,6 @@ std::string ReadAll(Dos& dos, std::string_view name, bool* found) {
 }
 
 // Pieces of an index file compared with the expected bytes at a time.
-constexpr std::size_t kComparePiece = 1 << 20;
-
 std::string Trimmed(std::string_view name) { return Cp437ToUtf8(TrimRight(name)); }
 
 // The 25 name bytes at `at`, as text.
@@ -245,18 +244,6 @@ class Checker {
       Add("index-missing", IndexFileName(board_.UserIndexDir, '*'),
           std::to_string(missingEmpty.size()) + " index files are missing (letters " + letters + ")", Mend::kIndex);
     }
-  }
-
-  // Whether the open file holds exactly these bytes, read a piece at a time.
-  static bool HoldsExactly(DosFile& file, std::span<const std::uint8_t> want) {
-    if (file.Size() != static_cast<std::int64_t>(want.size())) return false;
-    std::vector<std::uint8_t> piece(std::min<std::size_t>(want.size(), kComparePiece));
-    for (std::size_t at = 0; at < want.size(); at += piece.size()) {
-      const std::size_t n = std::min(piece.size(), want.size() - at);
-      if (file.ReadAt(static_cast<std::int64_t>(at), std::span(piece.data(), n)) != n) return false;
-      if (std::memcmp(piece.data(), want.data() + at, n) != 0) return false;
-    }
-    return true;
   }
 
   // The name USERS holds in record r (from 1), trailing blanks dropped.
@@ -456,6 +443,8 @@ class Checker {
 }  // namespace
 
 BoardCheck CheckBoard(Dos& dos, const BoardSettings& board, std::string_view busyWith) {
+  // The board's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   return Checker(dos, board, busyWith).Run();
 }
 

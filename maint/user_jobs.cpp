@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "common/user_records.h"
 #include "platform/dos_errors.h"
+#include "platform/drives.h"
 
 namespace lumora {
 namespace {
@@ -76,7 +77,12 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
   // them deleted at the next start.
   std::optional<FileTransaction> transaction;
   AbandonGuard guard;
+  // The job's directories are looked up once for each attempt (never
+  // across a question to the sysop).
+  std::optional<RememberedDirectories> remembered;
   for (int attempt = 1;; ++attempt) {
+    remembered.reset();
+    remembered.emplace(dos.GetDrives());
     rewriter.reset();
     transaction.reset();
     const std::optional<int> counted =
@@ -100,6 +106,7 @@ RewriteJobResult Rewrite(Dos& dos, const RewriteJobBoard& board, const RewriteRe
     } else {
       result.failure = {"Unable to read the conference data file", "The user files are unchanged."};
     }
+    remembered.reset();
     if (!hooks.openFailed || !hooks.openFailed(attempt)) return result;
   }
   result.opened = true;
@@ -149,6 +156,8 @@ void AddIndexFiles(FileTransaction& transaction, std::string_view indexPrefix, s
 
 IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_view indexPrefix,
                            const IndexJobHooks& hooks, UserIndexTable* gathered, FileTransaction* joined) {
+  // The job's directories are looked up once.
+  const RememberedDirectories remembered(dos.GetDrives());
   IndexJobResult result;
   UserIndexTable read;
   UserIndexTable& table = gathered ? *gathered : read;
@@ -191,11 +200,13 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     }
   }
   // Each letter's file written as soon as it is sorted; the transaction
-  // flushes all 26 together.
+  // flushes all 26 together. A letter file that already holds its bytes
+  // is left as it is: a nightly rebuild writes only the letters that changed.
   const bool written = table.MakeFiles([&](int letter, std::span<const std::uint8_t> file) {
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
     const std::string fileName = IndexFileName(prefix, name);
+    if (transaction->LeaveOutIfUnchanged(fileName + "$", file)) return true;
     if (transaction->WriteTemporary(fileName + "$", file)) return true;
     result.failedFile = fileName;
     result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());

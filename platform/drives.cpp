@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -64,7 +65,18 @@ bool Exists(const std::string& hostPath) {
 // stored. Opening and renaming then use the stored spelling, so a
 // replaced file keeps it, and one file is never reached through two
 // spellings (FUSE would cache them as two files).
-std::optional<std::string> FindEntry(const std::string& dir, const std::string& dosName) {
+//
+// An exact spelling that exists while its swapped one does not shows that
+// the directory tells case apart; `caseSensitive` (when given) holds that
+// knowledge for the directory, so that the next exact name found there is
+// taken at once. On such a directory the answer is the same: the listing
+// would find the exact spelling first.
+//
+// `listing`, when given, stands for the directory's names (read once for
+// the running job) instead of reading the directory again.
+std::optional<std::string> FindEntry(const std::string& dir, const std::string& dosName,
+                                     bool* caseSensitive = nullptr,
+                                     const std::function<const std::vector<std::string>*()>& listing = {}) {
   const std::string hostName = HostSpelling(dosName);
   const auto caseSwapped = [](std::string name) {
     for (char& c : name) {
@@ -75,28 +87,55 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   };
   const auto found = [&](const std::string& name) {
     if (!Exists(JoinHost(dir, name))) return false;
+    if (caseSensitive != nullptr && *caseSensitive) return true;
     const std::string swapped = caseSwapped(name);
-    return swapped == name || !Exists(JoinHost(dir, swapped));
+    if (swapped == name) return true;
+    if (Exists(JoinHost(dir, swapped))) return false;
+    if (caseSensitive != nullptr) *caseSensitive = true;
+    return true;
   };
   if (found(hostName)) return hostName;
   if (hostName != dosName && found(dosName)) return dosName;
-  DIR* stream = ::opendir(dir.c_str());
-  if (stream == nullptr) return std::nullopt;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string_view candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
+  // True when the search is over.
+  const auto consider = [&](std::string_view candidate) {
+    if (candidate == "." || candidate == "..") return false;
     if (candidate == hostName) {
       best = std::string(candidate);
-      break;
+      return true;
     }
     const bool matches = SameIgnoringCase(candidate, hostName) ||
                          SameIgnoringCase(DosSpelling(candidate), dosName);
     if (matches && (!best || candidate < *best)) best = std::string(candidate);
+    return false;
+  };
+  if (const std::vector<std::string>* names = listing ? listing() : nullptr) {
+    for (const std::string& name : *names) {
+      if (consider(name)) break;
+    }
+    return best;
+  }
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  while (const dirent* entry = ::readdir(stream)) {
+    if (consider(entry->d_name)) break;
   }
   ::closedir(stream);
   return best;
 }
+
+// The names of a host directory; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ReadListing(const std::string& dir) {
+  DIR* stream = ::opendir(dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(stream)) names.emplace_back(entry->d_name);
+  ::closedir(stream);
+  return names;
+}
+
+// Counts the names made on the host by this program (see NoteNameMade).
+std::atomic<std::uint64_t> namesMade{0};
 
 }  // namespace
 
@@ -355,15 +394,45 @@ std::string Drives::Resolve(const ParsedPath& path, std::size_t* found,
     std::optional<std::string> entry;
     // A component with more after it is a directory on the way.
     const bool remembered = rememberDepth_ > 0 && i + 1 < path.components.size();
+    // Whether this directory tells case apart, while a job runs.
+    bool sensitive = false;
+    bool* caseSensitive = nullptr;
+    if (rememberDepth_ > 0) {
+      sensitive = caseSensitiveDirs_.contains(host);
+      caseSensitive = &sensitive;
+    }
+    const auto find = [&] {
+      std::optional<std::string> result;
+      // The names of a directory stand in for it only for the last
+      // component: a directory missing on the way is looked for afresh.
+      if (rememberDepth_ == 0 || i + 1 < path.components.size()) {
+        result = FindEntry(host, component, caseSensitive);
+      } else {
+        bool fresh = false, listed = false;
+        const auto listing = [&] {
+          listed = true;
+          return ListingOf(host, &fresh);
+        };
+        result = FindEntry(host, component, caseSensitive, listing);
+        // A name the remembered listing holds may have gone since: then
+        // the directory is read again.
+        if (result && listed && !fresh && !Exists(JoinHost(host, *result))) {
+          listings_.erase(host);
+          result = FindEntry(host, component, caseSensitive, listing);
+        }
+      }
+      if (sensitive) caseSensitiveDirs_.insert(host);
+      return result;
+    };
     if (existing && remembered) {
       const std::string key = host + '/' + component;
       if (const auto known = directories_.find(key); known != directories_.end()) {
         entry = known->second;
-      } else if ((entry = FindEntry(host, component))) {
+      } else if ((entry = find())) {
         directories_.emplace(key, *entry);
       }
     } else if (existing) {
-      entry = FindEntry(host, component);
+      entry = find();
     }
     // From the first missing component on, the names keep the spelling given.
     if (!entry) existing = false;
@@ -377,6 +446,25 @@ std::string Drives::Resolve(const ParsedPath& path, std::size_t* found,
   if (found) *found = count;
   return host;
 }
+
+const std::vector<std::string>* Drives::ListingOf(const std::string& hostDir, bool* fresh) const {
+  const std::uint64_t made = namesMade.load(std::memory_order_relaxed);
+  if (const auto known = listings_.find(hostDir); known != listings_.end() && known->second.made == made) {
+    return &known->second.names;
+  }
+  std::optional<std::vector<std::string>> names = ReadListing(hostDir);
+  if (!names) {
+    listings_.erase(hostDir);
+    return nullptr;
+  }
+  *fresh = true;
+  Listing& listing = listings_[hostDir];
+  listing.names = std::move(*names);
+  listing.made = made;
+  return &listing.names;
+}
+
+void NoteNameMade() { namesMade.fetch_add(1, std::memory_order_relaxed); }
 
 std::optional<std::string> Drives::ToHost(std::string_view dosPath, PathFault* fault) const {
   const std::optional<ParsedPath> parsed = Parse(dosPath, fault);

@@ -7,9 +7,11 @@
 // host directory case-insensitively, the exact spelling first; a new file or
 // directory gets the spelling the program uses.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,8 +84,20 @@ class Drives {
   // directories, and on a file system that ignores case each lookup reads
   // the whole parent directory. Only directories found are remembered
   // (never a missing one, never the last component of a name), and all is
-  // forgotten when the job ends or when a name is renamed.
-  void ForgetDirectories() const { directories_.clear(); }
+  // forgotten when the job ends or when a name is renamed. So are the
+  // directories found to tell case apart (an exact spelling there is taken
+  // without asking for its case-swapped one too).
+  // A file name missing from its directory is looked for in the
+  // directory's names, read once for the job and again after this program
+  // has made a name anywhere (NoteNameMade); a name found there that has
+  // gone since is looked for afresh. (A file another program makes during
+  // the job in a spelling other than the one asked for is not seen until
+  // the job ends.)
+  void ForgetDirectories() const {
+    directories_.clear();
+    caseSensitiveDirs_.clear();
+    listings_.clear();
+  }
 
  private:
   friend class RememberedDirectories;
@@ -103,10 +117,29 @@ class Drives {
   // Directory lookups of the running job: host directory + '/' + DOS
   // component -> the host spelling found. Empty outside a job.
   mutable std::map<std::string, std::string, std::less<>> directories_;
+  // Host directories of the running job known to tell case apart.
+  mutable std::set<std::string, std::less<>> caseSensitiveDirs_;
+  // The names of host directories as read during the running job, with
+  // the count of names made (NoteNameMade) when they were read.
+  struct Listing {
+    std::vector<std::string> names;
+    std::uint64_t made = 0;
+  };
+  mutable std::map<std::string, Listing, std::less<>> listings_;
+  // The remembered names of a host directory, read now when there are
+  // none or names were made since (then *fresh is set); nullptr when the
+  // directory cannot be read.
+  const std::vector<std::string>* ListingOf(const std::string& hostDir, bool* fresh) const;
   int rememberDepth_ = 0;
   std::array<std::string, 26> currentDirs_;  // "\" or "\BBS\NODE1"
   char current_ = 'C';
 };
+
+// Tells the drives that this program made a name on the host (created,
+// linked or renamed a file, made a directory): names of directories read
+// for the running job are read again before a missing name is looked for.
+// Every place that makes a name while a job runs calls it.
+void NoteNameMade();
 
 // Remembers the directories found while it lives (one job); they are
 // forgotten when the outermost one ends.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/drives.h"
 #include "platform/raw_io.h"
 
 namespace lumora {
@@ -26,6 +27,7 @@ bool HostFileLock::Acquire(const std::string& hostPath, std::string_view holder,
                            std::string* heldBy, bool* busy) {
   Release();
   if (busy) *busy = false;
+  NoteNameMade();
   int fd = ::open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   // A lock file another account made (root's cron job on the board of its
   // own account) may be readable only: the lock works all the same, only

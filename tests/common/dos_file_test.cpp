@@ -122,6 +122,35 @@ TEST_F(DosFileTest, OpenHostFindsTheFileByHostPath) {
   EXPECT_EQ(dos.ErrorNumber(), dos_error::kPathNotFound);
 }
 
+// The comparison reads in pieces of growing size: a difference in any of
+// them, or in the length, is found; the same bytes are the same.
+TEST_F(DosFileTest, HoldsExactlyComparesEveryPiece) {
+  std::string big(3 * 1024 * 1024 + 7, 'x');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 23);
+  struct Case {
+    std::size_t size;
+    std::ptrdiff_t changed;  // the byte of the file that differs; -1: none
+    bool extra = false;      // the file holds one byte more
+    bool same;
+  };
+  const Case cases[] = {
+      {0, -1, false, true},           {10, -1, false, true},          {10, 9, false, false},
+      {65536, 65535, false, false},   {65537, 65536, false, false},   {200000, 196607, false, false},
+      {big.size(), -1, false, true},  {big.size(), 0, false, false},  {big.size(), 3 * 1024 * 1024, false, false},
+      {big.size(), -1, true, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.size) + " changed at " + std::to_string(k.changed));
+    const std::vector<std::uint8_t> want(big.begin(), big.begin() + static_cast<std::ptrdiff_t>(k.size));
+    std::string held = big.substr(0, k.size) + (k.extra ? "!" : "");
+    if (k.changed >= 0) held[static_cast<std::size_t>(k.changed)] ^= 1;
+    root.WriteFile("BBS/HELD", held);
+    DosFile file;
+    ASSERT_TRUE(file.Open(dos, "C:\\BBS\\HELD", OpenMode::kRead));
+    EXPECT_EQ(HoldsExactly(file, want), k.same);
+  }
+}
+
 TEST_F(DosFileTest, WritingAfterReadingContinuesAtTheLinePosition) {
   DosFile file;
   ASSERT_TRUE(file.Open(dos, "C:\\BBS\\DOORS.LST", OpenMode::kReadWrite));

@@ -65,6 +65,53 @@ TEST_F(FileTransactionTest, CommitReplacesEveryFileKeepsTheOldOneAsAHardLinkAndL
 // The new file comes out with the mode of the file it replaces, and a file
 // made for the first time with that of its kind, never wider (the
 // temporaries are made as the umask leaves them).
+// A file whose live one already holds its bytes is left out: it is not
+// written and its live file is not touched; with all left out the commit
+// does nothing at all.
+TEST_F(FileTransactionTest, AFileThatWouldNotChangeIsLeftOut) {
+  std::filesystem::remove(root.Path() / "BBS/A.new");
+  std::filesystem::remove(root.Path() / "BBS/B.new");
+  struct Case {
+    const char* what;
+    bool aLive;          // A exists before
+    std::string a, b;    // the new bytes
+    bool aLeftOut, bLeftOut;
+  };
+  const Case cases[] = {
+      {"A unchanged, B changed", true, "old a", "new b", true, false},
+      {"A longer by a byte: changed", true, "old aa", "new b", false, false},
+      {"A missing: never unchanged", false, "", "old b", false, true},
+      {"both unchanged", true, "old a", "old b", true, true},
+  };
+  const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::filesystem::remove(root.Path() / "BBS/A");
+    if (k.aLive) root.WriteFile("BBS/A", "old a");
+    root.WriteFile("BBS/B", "old b");
+    const ino_t a = Inode("BBS/A"), b = Inode("BBS/B");
+    FileTransaction transaction(dos, "C:\\BBS", "test");
+    transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", {}, {}});
+    transaction.Add({"C:\\BBS\\B.new", "C:\\BBS\\B", {}, {}});
+    ASSERT_TRUE(transaction.Begin());
+    EXPECT_FALSE(transaction.LeaveOutIfUnchanged("C:\\BBS\\NONE.new", bytes("old a"))) << "not in the transaction";
+    EXPECT_EQ(transaction.LeaveOutIfUnchanged("C:\\BBS\\A.new", bytes(k.a)), k.aLeftOut);
+    if (!k.aLeftOut) {
+      ASSERT_TRUE(transaction.WriteTemporary("C:\\BBS\\A.new", bytes(k.a)));
+    }
+    EXPECT_EQ(transaction.LeaveOutIfUnchanged("C:\\BBS\\B.new", bytes(k.b)), k.bLeftOut);
+    if (!k.bLeftOut) {
+      ASSERT_TRUE(transaction.WriteTemporary("C:\\BBS\\B.new", bytes(k.b)));
+    }
+    ASSERT_TRUE(transaction.Commit());
+    EXPECT_EQ(Inode("BBS/A") == a, k.aLeftOut);
+    EXPECT_EQ(Inode("BBS/B") == b, k.bLeftOut);
+    EXPECT_EQ(root.ReadFile("BBS/A"), k.a);
+    EXPECT_EQ(root.ReadFile("BBS/B"), k.b);
+    EXPECT_EQ(Files(), (std::set<std::string>{"A", "B"})) << "no temporary, link or record is left";
+  }
+}
+
 TEST_F(FileTransactionTest, NewFilesTakeTheModeOfTheOldFileOrOfTheirKind) {
   ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
   ASSERT_EQ(::chmod(Host("B").c_str(), 0640), 0);
@@ -173,6 +220,41 @@ TEST_F(FileTransactionTest, AnUnreadableRecordIsReportedAndLeftAlone) {
   EXPECT_TRUE(root.Exists("BBS/LMINTENT.$$$"));
   EXPECT_EQ(root.ReadFile("BBS/A"), "old a");
   EXPECT_EQ(FindInterruptedJob(dos, "C:\\BBS")->job, "unknown");
+}
+
+// The prepare record is written without a flush, so a power failure can
+// leave it cut short: then the job had replaced nothing and the record
+// goes. A record in any other state that cannot be read is left alone.
+TEST_F(FileTransactionTest, APrepareRecordCutShortIsRemovedAndOthersAreLeftAlone) {
+  LeaveRecord("prepare");
+  const std::string prepare = root.ReadFile("BBS/LMINTENT.$$$");
+  LeaveRecord("commit");
+  const std::string commit = root.ReadFile("BBS/LMINTENT.$$$");
+  const std::size_t fileLine = prepare.find("file\t");
+  struct Case {
+    const char* what;
+    std::string text;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"empty", "", true},
+      {"within the header", prepare.substr(0, 7), true},
+      {"after the state line", prepare.substr(0, fileLine), true},
+      {"within a file line", prepare.substr(0, fileLine + 12), true},
+      {"before its end line, zeros after", prepare.substr(0, prepare.rfind("end")) + std::string(100, '\0'), true},
+      {"a commit record cut short", commit.substr(0, commit.rfind("end")), false},
+      {"another header", "LUMORA INTENT 9\njob pack\n", false},
+      {"a line that is no record's", prepare.substr(0, fileLine) + "rm -rf /\n", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    root.WriteFile("BBS/LMINTENT.$$$", k.text);
+    const RecoveryReport report = RecoverInterruptedJob(dos, "C:\\BBS");
+    EXPECT_EQ(report.outcome, k.removed ? RecoveryOutcome::kUndone : RecoveryOutcome::kFailed);
+    EXPECT_EQ(root.Exists("BBS/LMINTENT.$$$"), !k.removed);
+    EXPECT_EQ(root.ReadFile("BBS/A"), "old a");
+    EXPECT_EQ(root.ReadFile("BBS/B"), "old b");
+  }
 }
 
 }  // namespace

@@ -135,6 +135,21 @@ TEST_F(DrivesTest, AJobRemembersTheDirectoriesItFound) {
   EXPECT_EQ(drives.ToHost("C:\\BBS\\GEN\\BLT.LST"), OnC("BBS/Gen/BLT.LST")) << "forgotten when the job ends";
 }
 
+// Within a job a missing file is looked for in the directory's names as
+// read once; a name this program makes, or one that has gone, is seen.
+TEST_F(DrivesTest, AJobReadsADirectoryOnceForMissingFiles) {
+  const RememberedDirectories job(drives);
+  EXPECT_EQ(drives.ToHost("C:\\BBS\\USERS"), OnC("BBS/USERS"));
+  c.WriteFile("BBS/users", "x");
+  NoteNameMade();
+  EXPECT_EQ(drives.ToHost("C:\\BBS\\USERS"), OnC("BBS/users")) << "a name made by the program is seen";
+  fs::remove(c.Path() / "BBS" / "users");
+  c.WriteFile("BBS/Users", "x");
+  EXPECT_EQ(drives.ToHost("C:\\BBS\\USERS"), OnC("BBS/Users")) << "a name that has gone is looked for afresh";
+  fs::remove(c.Path() / "BBS" / "Users");
+  EXPECT_EQ(drives.ToHost("C:\\BBS\\USERS"), OnC("BBS/USERS"));
+}
+
 TEST_F(DrivesTest, RefusesNamesWithoutAHostPath) {
   struct Case {
     std::string dos;
