@@ -189,15 +189,13 @@ IndexNameSearch::IndexNameSearch(std::span<const std::uint8_t> index, std::size_
   // come first.
   const std::size_t bound = FirstNotBefore(entries, from, count, text);
   if (bound < count && StartsWith(entries + bound * kEntry, text)) end = bound;
-  result_ = end;
-  // The start on the calling thread alone: a hit near it costs no thread.
-  const std::size_t head = std::min(end, from + std::max<std::size_t>(tuning.aloneEntries, 1));
-  const std::size_t early = FirstHitIn(entries, from, head, text);
-  if (early < head || head == end) {
-    result_ = early;
+  // A short run on the calling thread alone; a long one with helpers,
+  // started at once, while the caller goes on with its own work.
+  if (end - from <= tuning.aloneEntries) {
+    result_ = FirstHitIn(entries, from, end, text);
     return;
   }
-  spread_ = std::make_shared<SpreadSearch>(entries, head, end, text, tuning);
+  spread_ = std::make_shared<SpreadSearch>(entries, from, end, text, tuning);
   SpreadSearch::Start(spread_);
 }
 

@@ -16,10 +16,11 @@ namespace lumora {
 struct IndexScanTuning {
   // Entries scanned in one piece (about 0.2 MB).
   std::size_t pieceEntries = 8192;
-  // Entries the calling thread searches alone before it starts any thread
-  // (about 1.8 MB, a fifth of a millisecond): most short texts are found
-  // there, and a thread costs about as much to start.
-  std::size_t aloneEntries = 65536;
+  // The most entries the calling thread searches alone (about 0.9 MB, a
+  // tenth of a millisecond: a thread costs about as much to start). A
+  // longer run is spread over threads from its start; a hit near the start
+  // then costs only the starting of one.
+  std::size_t aloneEntries = 32768;
   // The calling thread and its helpers; starting more costs the caller
   // more than they save on a letter file of a few megabytes.
   unsigned mostThreads = 4;
