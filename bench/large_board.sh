@@ -34,6 +34,8 @@
 #   search  Alt-S text search, hit in the last record  grep -c -a -F on USERS   USERS / nothing
 #   lookup  name lookup of the last entry of the largest index file   (goal: 1 ms)
 #                                                           that index file / nothing
+#   lookup-short  name lookup of a short text, JOHN (a first name of the
+#           generator's, found early in pcbndx.J)          pcbndx.J / nothing
 #   list    user list [L], 2,000 names   (goal: 30,000 names a second)
 #   update  lmcfg's user-file update, 38 -> 50 conferences   cp of USERS and the new lmextusr
 #                                                           USERS / the new lmextusr
@@ -191,6 +193,10 @@ for run in $(seq 1 "$runs"); do
   name=$(tail -c 25 "$largest" | sed 's/ *$//')
   out=$(run_job lookup "$board" "$name")
   note lookup "$(field seconds "$out") - $(limit "$largest" -- 0) $(field peak_extra_kb "$out") letter file of $entries entries"
+  # lookup-short: a short text, found at an entry of its own letter file
+  out=$(run_job lookup "$board" JOHN)
+  letter_file=$(find "$bbs" -maxdepth 1 -iname 'pcbndx.j' | head -1)
+  note lookup-short "$(field seconds "$out") - $(limit "${letter_file:-$largest}" -- 0) $(field peak_extra_kb "$out") $(field position "$out" | sed 's/^/entry /')"
 
   # 2,000 names, or half the board on a small one: the list ends with the
   # users not marked deleted, and a page asked for past its end would wait.
@@ -220,7 +226,7 @@ echo "$users users, $runs runs (seconds: min / median / max of the job; the yard
 echo "ratios of the medians; memory = the largest peak beyond the program's start, per user)."
 echo "The machine is shared: figures are noisy."
 printf '%-13s %-26s %-9s %-9s %-7s %-8s %-8s %s\n' job "job seconds" yardstick limit "x yard" "x limit" "B/user" note
-for job in index index-current check lmrasm-index lmrasm-check pack pack-copy purge search lookup list update; do
+for job in index index-current check lmrasm-index lmrasm-check pack pack-copy purge search lookup lookup-short list update; do
   [ -z "${results[$job]:-}" ] && continue
   read -r lo med hi < <(col 1 "$job" | stats)
   yard=$(col 2 "$job" | grep -v '^-$' | median || true)
@@ -235,7 +241,7 @@ for job in index index-current check lmrasm-index lmrasm-check pack pack-copy pu
       extra="x cat USERS: $(ratio "$med" "$(printf '%s\n' "${results[cat]}" | grep . | median)") (cat median $(printf '%s\n' "${results[cat]}" | grep . | median) s)" ;;
     lmrasm-check)
       extra="x lmrasm index: $(ratio "$med" "$(col 1 lmrasm-index | median)")" ;;
-    lookup) extra="$(awk -v s="$med" 'BEGIN { printf "%.2f ms", s * 1000 }'), $extra" ;;
+    lookup | lookup-short) extra="$(awk -v s="$med" 'BEGIN { printf "%.2f ms", s * 1000 }'), $extra" ;;
     list) extra="$(col 5 list | median) names a second (median)" ;;
   esac
   printf '%-13s %-26s %-9s %-9s %-7s %-8s %-8s %s\n' "$job" "$lo / $med / $hi" "${yard:--}" "${lim:--}" "$r" "$rl" "$per" "$extra"

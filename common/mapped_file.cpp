@@ -50,7 +50,7 @@ int OpenForReading(Dos& dos, std::string_view name, std::int64_t* size) {
   return fd;
 }
 
-bool MappedFile::Open(Dos& dos, std::string_view name) {
+bool MappedFile::Open(Dos& dos, std::string_view name, Use use) {
   Close();
   std::int64_t size = 0;
   const int fd = OpenForReading(dos, name, &size);
@@ -62,8 +62,10 @@ bool MappedFile::Open(Dos& dos, std::string_view name) {
       ::close(fd);
       return false;
     }
-    // Records are looked at in no particular order: no read-ahead.
-    ::madvise(at, static_cast<std::size_t>(size), MADV_RANDOM);
+    // Records looked at in no particular order: no read-ahead, and a page
+    // fault maps only the page looked at. Read whole, a fault maps the
+    // pages around it too.
+    if (use == Use::kRecords) ::madvise(at, static_cast<std::size_t>(size), MADV_RANDOM);
     data_ = static_cast<const std::uint8_t*>(at);
     size_ = static_cast<std::size_t>(size);
     mapped_ = true;

@@ -1,8 +1,9 @@
 #pragma once
 // A whole file mapped read-only into memory, for the jobs that look at
 // records of a large file in no particular order (the user list follows the
-// index files through USERS): every record is then a memory access instead
-// of a read call. The mapping shows the file as it was when it was opened;
+// index files through USERS), or that read one through on several threads
+// (the name lookup in an index file): every record is then a memory access
+// instead of a read call. The mapping shows the file as it was when it was opened;
 // the programs never shorten a mapped file themselves.
 #include <cstdint>
 #include <span>
@@ -25,9 +26,12 @@ class MappedFile {
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
+  // How the mapped bytes are going to be read: records here and there, or
+  // the whole file through (a page fault then maps a run of pages).
+  enum class Use { kRecords, kWhole };
   // Maps the file of this DOS name; an empty file maps as no bytes. False
   // (with the error state set) when it cannot be opened.
-  bool Open(Dos& dos, std::string_view name);
+  bool Open(Dos& dos, std::string_view name, Use use = Use::kRecords);
   void Close();
   std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
   // Lets go of the pages looked at so far (they stay in the file cache

@@ -156,12 +156,7 @@ void Dos::Cls() {
   Locate(viewTop_, 1);
 }
 
-void Dos::ScrollTextRegion() {
-  CellScreen& screen = Screen();
-  for (int r = viewTop_; r < viewBottom_; ++r)
-    for (int c = 1; c <= CellScreen::kCols; ++c) screen.Set(r, c, screen.At(r + 1, c));
-  for (int c = 1; c <= CellScreen::kCols; ++c) screen.Set(viewBottom_, c, Cell{' ', textAttr_});
-}
+void Dos::ScrollTextRegion() { Screen().ScrollUp(viewTop_, viewBottom_, Cell{' ', textAttr_}); }
 
 void Dos::NewLine() {
   CursorState cursor = Screen().Cursor();

@@ -4,6 +4,8 @@
 // somebody else's; and the index builder sorts any names into the right
 // files.
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "common/user_records.h"
 #include "fuzz/fuzz_target.h"
@@ -25,10 +27,30 @@ LUMORA_FUZZ_TARGET(index_lookup) {
   const IndexFileOf indexFileOf = [](char l) { return std::string("C:\\BBS\\pcbndx.") + l; };
 
   const std::size_t entries = index.size() / kIndexRecordLength;
+  // What a plain pass from the entry after `after` finds: the first entry
+  // whose name contains the text and that leads to a record.
+  const auto bytesOf = [](const std::string& text) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  IndexResolver resolver(bytesOf(users), bytesOf(index).first(entries * kIndexRecordLength));
+  const bool searchable = !typed.empty() && letter >= 'A' && letter <= 'Z' && typed.find("  ") == std::string::npos;
+  const std::string wanted = TrimRight(typed);
+  const auto plainPass = [&](int after) -> std::optional<NameHit> {
+    if (!searchable || users.empty()) return std::nullopt;
+    for (std::size_t p = static_cast<std::size_t>(after) + 1; p <= entries; ++p) {
+      if (resolver.NameAt(p).find(wanted) == std::string_view::npos) continue;
+      if (const std::int32_t record = resolver.RecordOf(p); record > 0) return NameHit{record, static_cast<int>(p)};
+    }
+    return std::nullopt;
+  };
   int position = 0;
   for (int step = 0; step < 4; ++step) {
     const auto hit = FindUserByName(dos, indexFileOf, "C:\\BBS\\users", typed, position);
+    const auto expected = plainPass(position);
+    FUZZ_CHECK(hit.has_value() == expected.has_value(), "found where a plain pass does not, or the other way");
     if (!hit) break;
+    FUZZ_CHECK(hit->position == expected->position && hit->record == expected->record,
+               std::to_string(hit->position) + " instead of " + std::to_string(expected->position));
     FUZZ_CHECK(hit->position > position && static_cast<std::size_t>(hit->position) <= entries,
                std::to_string(hit->position));
     FUZZ_CHECK(hit->record >= 1 && static_cast<std::size_t>(hit->record) <= users.size() / kUserRecordLength,

@@ -38,6 +38,10 @@ constexpr std::string_view kSearchFailed = "Search failed this time!";
 constexpr int kFailureTone = 5;
 constexpr int kFailurePauseTicks = 36;
 constexpr int kCtrlK = 11;
+// Names the user list shows between its "More Y,n?" prompts, and the most
+// entries whose records it finds at once.
+constexpr std::size_t kListPage = 20;
+constexpr std::size_t kListMostAhead = 1024;
 
 struct Label {
   int row;
@@ -509,7 +513,6 @@ void UserEditor::ListUsers() {
   MappedFile userFile;
   if (!userFile.Open(dos_, users().UsersName())) dos_.ClearError();
   const std::span<const std::uint8_t> userBytes = userFile.Bytes();
-  std::vector<std::uint8_t> entries;
   // Where each page shown so far began (its letter and index position):
   // the wheel turned up at "More Y,n?" shows the page before again.
   struct Place {
@@ -521,19 +524,26 @@ void UserEditor::ListUsers() {
     back = false;
     const Place from = pages.back();
     for (char letter = from.letter; letter <= 'Z' && !stop && !back; ++letter) {
-      DosFile index;
-      if (!index.Open(dos_, app_.IndexFileName(letter), OpenMode::kRead)) {
+      // The index file mapped too: the list reads only the entries it
+      // shows, a few pages of a file of megabytes.
+      MappedFile index;
+      if (!index.Open(dos_, app_.IndexFileName(letter), MappedFile::Use::kWhole)) {
         dos_.ClearError();
         continue;
       }
-      entries.assign(static_cast<std::size_t>(std::max<std::int64_t>(0, index.Size())), 0);
-      entries.resize(std::min(entries.size(), index.ReadAt(0, entries)));
-      index.Close();
+      const std::span<const std::uint8_t> entries = index.Bytes();
       // Each entry leads to the record that holds its name; entries of an
       // index older than the user file that name nobody are passed over.
       IndexResolver resolver(userBytes, entries);
       const std::size_t first = letter == from.letter ? from.position : 1;
+      // The records of the entries to come are found in batches, a page's
+      // worth first, so the first page shows at once, then more at a time.
+      std::size_t batch = kListPage;
       for (std::size_t position = first; position <= resolver.Entries() && !stop && !back; ++position) {
+        if (!resolver.IsAhead(position)) {
+          resolver.ResolveAhead(position, batch);
+          batch = std::min(batch * 2, kListMostAhead);
+        }
         const std::int32_t record = resolver.RecordOf(position);
         if (record <= 0) continue;
         const UserRecord user(std::span<const std::uint8_t, kUserRecordLength>(
@@ -542,7 +552,7 @@ void UserEditor::ListUsers() {
         dos_.Locate(dos_.CursorRow(), 4);
         dos_.Print(std::string(resolver.NameAt(position)) + "  " + user.Get(user_field::kCityState));
         dos_.NewLine();
-        if (++printed % 20 == 0) {
+        if (++printed % kListPage == 0) {
           const int row = dos_.CursorRow();
           dos_.Locate(row, 10);
           dos_.Print("More Y,n? ");

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 #include "common/dos_file.h"
 #include "common/mapped_file.h"
 #include "common/record_layout.h"
+#include "common/run_on_threads.h"
 #include "common/user_records.h"
+#include "maint/index_name_scan.h"
 #include "maint/user_field_editors.h"
 #include "maint/maint_commands.h"
 
@@ -20,6 +23,11 @@ constexpr std::size_t kIndexEntry = kIndexRecordLength;
 constexpr std::size_t kRecord = kUserRecordLength;
 // Users per read of a walk through USERS (about 1.6 MB).
 constexpr std::int64_t kBlockUsers = 4096;
+// Entries resolved ahead are shared among this many threads at most, each
+// given at least this many (fewer are not worth starting a thread for).
+constexpr unsigned kAheadThreads = 4;
+constexpr std::size_t kAheadPerThread = 32;
+constexpr std::size_t kAheadTaken = 8;
 
 std::string_view Chars(const std::uint8_t* bytes, std::size_t length) {
   return {reinterpret_cast<const char*>(bytes), length};
@@ -28,24 +36,6 @@ std::string_view Chars(const std::uint8_t* bytes, std::size_t length) {
 std::uint16_t LowBitsAt(std::span<const std::uint8_t> index, std::size_t position) {
   const std::size_t at = (position - 1) * kIndexEntry;
   return ReadUInt16LE(index, at);
-}
-
-// The first entry from `first` to `end` (from 0) whose 25 name bytes
-// contain the text; `end` when none does. One pass over the bytes: a hit
-// in an entry's record number, or across two entries, is none.
-std::size_t FirstEntryIn(std::span<const std::uint8_t> index, std::size_t first, std::size_t end,
-                         std::string_view text) {
-  const std::uint8_t* const begin = index.data();
-  const std::size_t stop = end * kIndexEntry;
-  for (std::size_t from = first * kIndexEntry; from < stop;) {
-    const void* hit = ::memmem(begin + from, stop - from, text.data(), text.size());
-    if (hit == nullptr) break;
-    const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - begin);
-    const std::size_t inEntry = at % kIndexEntry;
-    if (inEntry >= 2 && inEntry + text.size() <= kIndexEntry) return at / kIndexEntry;
-    from = at + 1;
-  }
-  return end;
 }
 
 }  // namespace
@@ -61,21 +51,46 @@ bool IndexResolver::NameIs(std::int64_t record, std::string_view name) const {
   return Chars(users_.data() + static_cast<std::size_t>(record - 1) * kRecord, kIndexNameLength) == name;
 }
 
-std::int32_t IndexResolver::RecordOf(std::size_t position) {
-  if (position < 1 || position > Entries()) return 0;
+std::int32_t IndexResolver::ProbeRecordOf(std::size_t position, std::size_t* sameName) const {
   const std::string_view name = NameAt(position);
   const std::uint16_t low = LowBitsAt(index_, position);
   // Equal names stand next to each other in an index file, in record order.
-  std::size_t sameName = 0, sameBits = 0;
+  std::size_t same = 0, sameBits = 0;
   for (std::size_t p = position - 1; p >= 1 && NameAt(p) == name; --p) {
-    ++sameName;
+    ++same;
     if (LowBitsAt(index_, p) == low) ++sameBits;
   }
+  *sameName = same;
   std::size_t skip = sameBits;
   for (std::int64_t record = low == 0 ? 65536 : low; record <= userCount_; record += 65536) {
     if (NameIs(record, name) && skip-- == 0) return static_cast<std::int32_t>(record);
   }
-  return FromUserFile(name, sameName);
+  return kNotProbed;
+}
+
+std::int32_t IndexResolver::RecordOf(std::size_t position) {
+  if (position < 1 || position > Entries()) return 0;
+  if (IsAhead(position) && ahead_[position - aheadFirst_] != kNotProbed) return ahead_[position - aheadFirst_];
+  std::size_t sameName = 0;
+  const std::int32_t record = ProbeRecordOf(position, &sameName);
+  return record != kNotProbed ? record : FromUserFile(NameAt(position), sameName);
+}
+
+void IndexResolver::ResolveAhead(std::size_t position, std::size_t count) {
+  position = std::max<std::size_t>(position, 1);
+  count = position > Entries() ? 0 : std::min(count, Entries() - position + 1);
+  aheadFirst_ = position;
+  ahead_.assign(count, kNotProbed);
+  // The threads take a few entries at a time, so that the calling thread
+  // does the share of a helper that is slow to start.
+  std::atomic<std::size_t> next{0};
+  RunOnThreads(ThreadsFor(count, kAheadPerThread, kAheadThreads), [&](unsigned) {
+    std::size_t sameName = 0;
+    for (std::size_t i = next.fetch_add(kAheadTaken); i < count; i = next.fetch_add(kAheadTaken)) {
+      const std::size_t end = std::min(count, i + kAheadTaken);
+      for (std::size_t j = i; j < end; ++j) ahead_[j] = ProbeRecordOf(position + j, &sameName);
+    }
+  });
 }
 
 std::int32_t IndexResolver::FromUserFile(std::string_view name, std::size_t rank) {
@@ -101,27 +116,29 @@ std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, 
   if (text.empty() || text[0] < 'A' || text[0] > 'Z') return std::nullopt;
   if (text.find("  ") != std::string_view::npos) return std::nullopt;
   const std::string wanted = TrimRight(text);
-  // The index file mapped: it is searched where it lies, in one pass over
-  // its bytes, and only the entry found is resolved.
+  // The index file mapped: it is searched where it lies, and only the
+  // entries found are resolved.
   MappedFile index;
-  if (!index.Open(dos, indexFileOf(text[0]))) {
+  if (!index.Open(dos, indexFileOf(text[0]), MappedFile::Use::kWhole)) {
     dos.ClearError();
     return std::nullopt;
   }
+  const std::span<const std::uint8_t> bytes = index.Bytes().first(index.Bytes().size() / kIndexEntry * kIndexEntry);
+  const auto first = static_cast<std::size_t>(std::max(afterPosition, 0));
+  // The search begins before the user file is opened: on a large board its
+  // helper threads get going meanwhile.
+  IndexNameSearch search(bytes, first, wanted);
   MappedFile users;
   if (!users.Open(dos, usersFile)) {
     dos.ClearError();
     return std::nullopt;
   }
-  const std::span<const std::uint8_t> bytes = index.Bytes().first(index.Bytes().size() / kIndexEntry * kIndexEntry);
   IndexResolver resolver(users.Bytes(), bytes);
-  for (std::size_t from = static_cast<std::size_t>(std::max(afterPosition, 0)); from < resolver.Entries();) {
-    const std::size_t found = FirstEntryIn(bytes, from, resolver.Entries(), wanted);
-    if (found >= resolver.Entries()) break;
+  for (std::size_t found = search.Result(); found < resolver.Entries();
+       found = FirstEntryContaining(bytes, found + 1, wanted)) {
     if (const std::int32_t record = resolver.RecordOf(found + 1); record > 0) {
       return NameHit{record, static_cast<int>(found + 1)};
     }
-    from = found + 1;
   }
   return std::nullopt;
 }

@@ -42,9 +42,23 @@ class IndexResolver {
   // The 25 name bytes of entry `position` (from 1).
   std::string_view NameAt(std::size_t position) const;
   std::int32_t RecordOf(std::size_t position);
+  // Finds the records of the `count` entries from `position` on at once, on
+  // a few threads, for RecordOf to answer from: a walk through an index
+  // file in order (the user list) then waits for the user file's pages
+  // once per batch instead of once per probe. The answers are RecordOf's.
+  void ResolveAhead(std::size_t position, std::size_t count);
+  bool IsAhead(std::size_t position) const {
+    return position >= aheadFirst_ && position - aheadFirst_ < ahead_.size();
+  }
 
  private:
+  static constexpr std::int32_t kNotProbed = -1;
   bool NameIs(std::int64_t record, std::string_view name) const;
+  // The record among those that share the entry's low bits (above), or
+  // kNotProbed when none of them holds the name; `sameName` is then the
+  // entry's rank among the entries of its name. Only reads: several
+  // threads may probe at once.
+  std::int32_t ProbeRecordOf(std::size_t position, std::size_t* sameName) const;
   std::int32_t FromUserFile(std::string_view name, std::size_t rank);
 
   std::span<const std::uint8_t> users_;
@@ -54,14 +68,18 @@ class IndexResolver {
   // with the letter of that entry, by name then record number.
   std::vector<NameRecordEntry> byName_;
   bool byNameBuilt_ = false;
+  // ResolveAhead's answers for the entries from aheadFirst_ on: a record,
+  // or kNotProbed for an entry left to the user file.
+  std::size_t aheadFirst_ = 0;
+  std::vector<std::int32_t> ahead_;
 };
 
 // The first entry after `afterPosition` in the index file of the text's
 // first letter whose name contains the text (trailing blanks dropped) and
 // that stands for a record of `usersFile` holding that name (above). The
-// index file is mapped and searched in one pass over its bytes. A text that does not
-// start with A..Z, or that holds two blanks in a row, is never found; so is
-// one whose index file or user file is missing.
+// index file is mapped and searched as FirstEntryContaining does. A text
+// that does not start with A..Z, or that holds two blanks in a row, is never
+// found; so is one whose index file or user file is missing.
 std::optional<NameHit> FindUserByName(Dos& dos, const IndexFileOf& indexFileOf, std::string_view usersFile,
                                       std::string_view text, int afterPosition);
 

@@ -2,6 +2,7 @@
 // The 80x25 text screen as cells of CP437 code and DOS attribute, with the
 // cursor beside them. Both the terminal console and the headless console
 // present this grid; tests read it back as text and attributes.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,21 @@ class CellScreen {
     Cell& target = cells_[Index(row, col)];
     if (target == cell) return;
     target = cell;
+    ++generation_;
+  }
+  // Rows top+1..bottom move up a row and row `bottom` is filled with
+  // `cell`: the text window scrolling as a line is added at its foot.
+  void ScrollUp(int top, int bottom, Cell cell) {
+    top = std::clamp(top, 1, kRows);
+    bottom = std::clamp(bottom, top, kRows);
+    const auto first = cells_.begin() + Index(top, 1);
+    const auto last = cells_.begin() + Index(bottom, 1);
+    const auto end = last + kCols;
+    const bool same = std::equal(first + kCols, end, first) &&
+                      std::all_of(last, end, [&](const Cell& c) { return c == cell; });
+    if (same) return;
+    std::copy(first + kCols, end, first);
+    std::fill(last, end, cell);
     ++generation_;
   }
   void Fill(Cell cell) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/user_records.h"
 #include "tests/support/board_fixture.h"
 #include "tools/board_generator.h"
@@ -150,6 +152,93 @@ TEST(GeneratedLargeBoardTest, EveryUserIsFoundByNameAndOpensTheirOwnRecord) {
     ASSERT_TRUE(hit) << BoardUserName(shape, n);
     EXPECT_EQ(hit->record, n) << BoardUserName(shape, n);
   }
+}
+
+// The lookup against a plain pass over the index file (every entry from the
+// remembered position on whose name contains the text, the first that
+// leads to a record), from every position: the names that start with the
+// text hold entries that lead nowhere (record 0, a record that holds
+// somebody else, a record past the end of the file), first, inside and last.
+TEST_F(NameLookupTest, EveryRepeatFindsWhatAPlainPassFinds) {
+  const std::vector<std::pair<int, std::string>> entries = {
+      {0, "SAL SMITH"},   {2, "SAM SMILEY"},  {77, "SMITH ANN"},   {3, "SMITH BOB"},  {0, "SMITH CAT"},
+      {4, "SMITH DAN"},   {9, "SMITH EVE"},   {5, "SMITH FAY"},    {6, "SMITHERS"},   {1, "SMITHY"},
+      {7, "SOL SMITHSON"}, {8, "SUE SMITH"},  {-2, "SY SMITH"}};
+  std::string index;
+  for (const auto& [record, name] : entries) index += IndexBytes({{record, name}});
+  // Records 1..8 hold the names their entries give, but for 1 (somebody
+  // else's) and 9 (SMITH EVE moved away).
+  root.WriteFile("BBS/PCBNDX.S", index);
+  root.WriteFile("BBS/USERS", UsersBytes(9, {{1, "TOM SMITH"}, {2, "SAM SMILEY"}, {3, "SMITH BOB"}, {4, "SMITH DAN"},
+                                              {5, "SMITH FAY"}, {6, "SMITHERS"}, {7, "SOL SMITHSON"}, {8, "SUE SMITH"},
+                                              {9, "NOBODY"}}));
+  const std::string usersBytes = root.ReadFile("BBS/USERS");
+  IndexResolver resolver({reinterpret_cast<const std::uint8_t*>(usersBytes.data()), usersBytes.size()},
+                         {reinterpret_cast<const std::uint8_t*>(index.data()), index.size()});
+  for (const std::string text : {"S", "SMI", "SMITH", "SMITH ", "SMITH E", "SMITHY", "SY SMITH", "SMITH B", "SMITHSON",
+                                 "SAL SMITH", "SMILEY"}) {
+    for (int after = 0; after <= static_cast<int>(entries.size()); ++after) {
+      std::optional<NameHit> expected;
+      for (std::size_t p = static_cast<std::size_t>(after) + 1; p <= resolver.Entries() && !expected; ++p) {
+        const std::string wanted = TrimRight(text);
+        if (resolver.NameAt(p).find(wanted) == std::string_view::npos) continue;
+        if (const std::int32_t record = resolver.RecordOf(p); record > 0) {
+          expected = NameHit{record, static_cast<int>(p)};
+        }
+      }
+      const auto hit = Find(text, after);
+      ASSERT_EQ(hit.has_value(), expected.has_value()) << text << " after " << after;
+      if (hit) {
+        EXPECT_EQ(hit->position, expected->position) << text << " after " << after;
+        EXPECT_EQ(hit->record, expected->record) << text << " after " << after;
+      }
+    }
+  }
+}
+
+// Resolving entries ahead, on several threads, gives what resolving them
+// one by one gives, on a board of 140,000 users: low bits shared two or
+// three times over, equal names, and entries left to the user file.
+TEST(IndexResolverTest, ResolvingAheadAnswersAsOneByOne) {
+  constexpr std::size_t kUsers = 140000;
+  std::vector<std::pair<std::string, std::int32_t>> named;
+  std::string users(kUsers * kUserRecordLength, ' ');
+  for (std::size_t r = 1; r <= kUsers; ++r) {
+    // Every 1000th name twice over, so equal names share their low bits too.
+    std::string name = "P" + std::to_string(r % 70001 == 0 ? 7 : (r * 7919) % 100003 / (r % 1000 == 0 ? 2 : 1));
+    users.replace((r - 1) * kUserRecordLength, name.size(), name);
+    name.resize(kIndexNameLength, ' ');
+    named.emplace_back(name, static_cast<std::int32_t>(r));
+  }
+  // And names that no record holds.
+  for (std::int32_t r = 1; r <= 40; ++r) named.emplace_back("P-GONE" + std::to_string(r), r * 3001);
+  std::sort(named.begin(), named.end());
+  std::string index;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    // Every 997th entry names a record that holds somebody else: the user
+    // file itself is searched for it.
+    const std::int32_t record = i % 997 == 0 ? named[i].second + 1 : named[i].second;
+    index += IndexBytes({{record & 0xFFFF, named[i].first}});
+  }
+  const std::span<const std::uint8_t> userBytes(reinterpret_cast<const std::uint8_t*>(users.data()), users.size());
+  const std::span<const std::uint8_t> indexBytes(reinterpret_cast<const std::uint8_t*>(index.data()), index.size());
+  IndexResolver oneByOne(userBytes, indexBytes);
+  std::vector<std::int32_t> expected(oneByOne.Entries() + 1);
+  for (std::size_t p = 1; p <= oneByOne.Entries(); ++p) expected[p] = oneByOne.RecordOf(p);
+  ASSERT_EQ(std::count(expected.begin() + 1, expected.end(), 0), 40) << "the names no record holds lead nowhere";
+  for (const std::size_t batch : {std::size_t{1}, std::size_t{20}, std::size_t{777}, std::size_t{4096}}) {
+    IndexResolver ahead(userBytes, indexBytes);
+    for (std::size_t p = 1; p <= ahead.Entries(); ++p) {
+      if (!ahead.IsAhead(p)) ahead.ResolveAhead(p, batch);
+      ASSERT_EQ(ahead.RecordOf(p), expected[p]) << "entry " << p << " in batches of " << batch;
+    }
+  }
+  IndexResolver past(userBytes, indexBytes);
+  past.ResolveAhead(past.Entries() - 2, 100);
+  EXPECT_TRUE(past.IsAhead(past.Entries()));
+  EXPECT_FALSE(past.IsAhead(past.Entries() + 1)) << "a batch ends at the file's last entry";
+  EXPECT_EQ(past.RecordOf(past.Entries()), expected.back());
+  EXPECT_EQ(past.RecordOf(1), expected[1]) << "an entry before the batch";
 }
 
 class SearchFileTest : public BoardTest {
