@@ -227,7 +227,9 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
   return result;
 }
 
-UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps) {
+UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps, std::size_t most) {
+  // Records per read: about 800 kB.
+  constexpr std::int64_t kBlockRecords = 2048;
   UsersLeaving leaving;
   DosFile file;
   if (!file.Open(dos, paths.users, OpenMode::kRead)) {
@@ -235,11 +237,16 @@ UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& 
     return leaving;
   }
   leaving.users = file.Size() / static_cast<std::int64_t>(kUserRecordLength);
-  std::array<std::uint8_t, kUserRecordLength> bytes{};
-  for (std::int64_t n = 0; n < leaving.users; ++n) {
-    if (file.ReadAt(n * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
-    const UserRecord record(bytes);
-    if (!keeps(record)) leaving.gone.emplace_back(n + 1, record.Get(user_field::kName));
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(leaving.users, kBlockRecords)) * kUserRecordLength);
+  for (std::int64_t first = 0; first < leaving.users && leaving.gone.size() < most; first += kBlockRecords) {
+    const std::int64_t records = std::min(kBlockRecords, leaving.users - first);
+    const std::span<std::uint8_t> bytes(block.data(), static_cast<std::size_t>(records) * kUserRecordLength);
+    if (file.ReadAt(first * static_cast<std::int64_t>(kUserRecordLength), bytes) != bytes.size()) return leaving;
+    for (std::int64_t n = 0; n < records && leaving.gone.size() < most; ++n) {
+      const UserRecord record(std::span<const std::uint8_t, kUserRecordLength>(
+          bytes.data() + static_cast<std::size_t>(n) * kUserRecordLength, kUserRecordLength));
+      if (!keeps(record)) leaving.gone.emplace_back(first + n + 1, record.Get(user_field::kName));
+    }
   }
   leaving.ok = true;
   return leaving;
@@ -248,7 +255,8 @@ UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& 
 RewriteStart StartRewrite(Dos& dos, const BoardPaths& paths, std::string_view job, const RecordFilter& keeps,
                           int backupsKept) {
   RewriteStart start;
-  start.leaving = UsersThatGo(dos, paths, keeps);
+  // Whether anyone leaves: the first who does is enough.
+  start.leaving = UsersThatGo(dos, paths, keeps, 1);
   start.nobodyLeaves = start.leaving.ok && start.leaving.gone.empty();
   if (!start.nobodyLeaves && backupsKept > 0) start.backup = MakeBackup(dos, paths, job, backupsKept);
   return start;

@@ -121,7 +121,9 @@ struct UsersLeaving {
   std::vector<std::pair<std::int64_t, std::string>> gone;
 };
 
-UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps);
+// At most `most` of them are gathered (the count of users is whole).
+UsersLeaving UsersThatGo(Dos& dos, const BoardPaths& paths, const RecordFilter& keeps,
+                         std::size_t most = SIZE_MAX);
 
 // What the screens and the scripts do, under the lock, before a pack or a
 // purge: a job that would remove nobody replaces nothing (the backups of

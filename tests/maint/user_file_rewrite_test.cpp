@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "common/services.h"
 #include "maint/user_file_purge.h"
 #include "maint/user_file_sets.h"
+#include "maint/user_jobs.h"
 #include "maint/user_file_rewrite.h"
 #include "tests/support/board_fixture.h"
 
@@ -429,6 +431,35 @@ TEST(ConferenceCount, TheHeaderGivesTheRecordLengthAndAnUnusableHeaderKeepsTheCu
   drives.Map('C', dir.Path().string());
   Dos dos(console, drives);
   EXPECT_EQ(ReadConferenceCount(dos, "C:\\LMCONF.@@@", 7), std::nullopt);
+}
+
+// Who a pack would remove, read a block of records at a time: deleted
+// users at the edges of the blocks are all found, in order, and a partial
+// record at the end is no user; with a most, the first ones only.
+TEST_F(BoardTest, UsersThatGoFindsEveryDeletedUserAcrossTheReadBlocks) {
+  const std::vector<std::int64_t> deleted{1, 2048, 2049, 4096, 4097, 5000};
+  std::string users;
+  for (std::int64_t n = 1; n <= 5000; ++n) {
+    std::string record(400, ' ');
+    const std::string name = "USER" + std::to_string(n);
+    record.replace(0, name.size(), name);
+    if (std::find(deleted.begin(), deleted.end(), n) != deleted.end()) record[224] = 'Y';
+    users += record;
+  }
+  root.WriteFile("BBS/USERS", users + std::string(150, 'Y'));
+  BoardPaths paths;
+  paths.users = "C:\\BBS\\USERS";
+  for (const std::size_t most : {SIZE_MAX, std::size_t{1}, std::size_t{4}}) {
+    SCOPED_TRACE(most);
+    const UsersLeaving leaving = UsersThatGo(dos, paths, PackKeeps, most);
+    ASSERT_TRUE(leaving.ok);
+    EXPECT_EQ(leaving.users, 5000);
+    std::vector<std::int64_t> gone;
+    for (const auto& [record, name] : leaving.gone) gone.push_back(record);
+    const std::size_t expected = std::min(most, deleted.size());
+    EXPECT_EQ(gone, std::vector<std::int64_t>(deleted.begin(), deleted.begin() + static_cast<std::ptrdiff_t>(expected)));
+    EXPECT_EQ(TrimRight(leaving.gone.front().second), "USER1");
+  }
 }
 
 }  // namespace
