@@ -21,10 +21,7 @@
 # after the job.
 #
 # Jobs, yardsticks and what the limit reads / writes:
-#   index   menu item 2, every letter file stale first (so all are replaced)
-#                                        cp USERS           USERS / the index files
-#   index-current  menu item 2 on an index that is current: the letter
-#           files are compared and none is replaced   USERS and the index files / nothing
+#   index   menu item 2                  cp USERS           USERS / the index files
 #   check   lmrasm check                 cp USERS           USERS and the index files / nothing
 #   pack    item 3 with its index rebuild  cp of the three user files, then sync of the copies
 #                                                           the user files / the new user and index files
@@ -99,15 +96,6 @@ run_job() {
 }
 sizes() { local total=0 f; for f in "$@"; do [ -e "$f" ] && total=$((total + $(stat -c %s "$f"))); done; echo "$total"; }
 index_files() { find "$bbs" -maxdepth 1 -iname 'pcbndx.?' | sort; }
-# One byte of each letter file that has entries changed (the first of its
-# first name), so that a rebuild must replace it.
-stale_index() {
-  local f
-  while read -r f; do
-    [ -s "$f" ] && printf '\x7f' | dd of="$f" bs=1 seek=2 conv=notrunc status=none
-  done < <(index_files)
-  sync
-}
 # limit READ_FILES... -- WRITE_BYTES: touch the files, write the bytes directly.
 limit() {
   local files=() bytes t w=0
@@ -122,30 +110,23 @@ user_bytes() { sizes "${user_files[@]}"; }
 for run in $(seq 1 "$runs"); do
   echo "Run $run of $runs"
 
-  # index: cp USERS, cat USERS. Every letter file is made stale first, so
-  # that the rebuild replaces them all; index-current is the rebuild of an
-  # index that is current (it replaces nothing).
+  # index: cp USERS, cat USERS
   rm -rf "$copies"; mkdir -p "$copies"
   t=$(now_ns); cp "$users_file" "$copies/"; yard=$(seconds_since "$t")
   rm -rf "$copies"
   t=$(now_ns); cat "$users_file" >/dev/null; cat_s=$(seconds_since "$t")
-  stale_index
   out=$(run_job index "$board")
   mapfile -t idx < <(index_files)
   lim=$(limit "$users_file" -- "$(sizes "${idx[@]}")")
   note index "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out") cat $cat_s"
   results[cat]+="$cat_s"$'\n'
-  out=$(run_job index "$board")
-  note index-current "$(field seconds "$out") $yard $(limit "$users_file" "${idx[@]}" -- 0) $(field peak_extra_kb "$out") nothing replaced"
 
   # check: cp USERS
   out=$(run_job check "$board")
   lim=$(limit "$users_file" "${idx[@]}" -- 0)
   note check "$(field seconds "$out") $yard $lim $(field peak_extra_kb "$out") $(field problems "$out") problems"
 
-  # The two commands as processes, one after the other (the index again
-  # with every letter file stale).
-  stale_index
+  # The two commands as processes, one after the other.
   t=$(now_ns); (cd "$bbs" && LUMORA_DRIVES="C=$board" "$here/build/bin/lmrasm" index 'C:\BBS' >/dev/null)
   ci=$(seconds_since "$t")
   t=$(now_ns); (cd "$bbs" && LUMORA_DRIVES="C=$board" "$here/build/bin/lmrasm" check 'C:\BBS' >/dev/null) || true
@@ -226,7 +207,7 @@ echo "$users users, $runs runs (seconds: min / median / max of the job; the yard
 echo "ratios of the medians; memory = the largest peak beyond the program's start, per user)."
 echo "The machine is shared: figures are noisy."
 printf '%-13s %-26s %-9s %-9s %-7s %-8s %-8s %s\n' job "job seconds" yardstick limit "x yard" "x limit" "B/user" note
-for job in index index-current check lmrasm-index lmrasm-check pack pack-copy purge search lookup lookup-short list update; do
+for job in index check lmrasm-index lmrasm-check pack pack-copy purge search lookup lookup-short list update; do
   [ -z "${results[$job]:-}" ] && continue
   read -r lo med hi < <(col 1 "$job" | stats)
   yard=$(col 2 "$job" | grep -v '^-$' | median || true)

@@ -565,12 +565,6 @@ bool FileTransaction::Commit() {
     Abandon();
     return false;
   }
-  if (files_.empty()) {
-    // Every file was left out (or none given): only a prepare record goes.
-    Abandon();
-    dos_.ClearError();
-    return true;
-  }
   open_ = true;
   // Whether each old file exists, and no backup name taken by a directory.
   for (Entry& e : files_) {
@@ -724,21 +718,6 @@ bool WriteWholeFile(Dos& dos, std::string_view name, std::span<const std::uint8_
         if (dos.FileExists(name) != 0) dos.KillFile(name);
       },
       bytes);
-}
-
-bool FileTransaction::LeaveOutIfUnchanged(std::string_view tempDos, std::span<const std::uint8_t> bytes) {
-  if (!resolved_) return false;
-  const auto entry =
-      std::find_if(files_.begin(), files_.end(), [&](const Entry& e) { return e.tempDos == tempDos; });
-  if (entry == files_.end()) return false;
-  DosFile live;
-  const bool unchanged = live.OpenHost(dos_, entry->live, OpenMode::kRead) && HoldsExactly(live, bytes);
-  if (live.IsOpen()) live.Close();
-  dos_.ClearError();
-  if (!unchanged) return false;
-  requested_.erase(requested_.begin() + (entry - files_.begin()));
-  files_.erase(entry);
-  return true;
 }
 
 bool FileTransaction::WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes) {

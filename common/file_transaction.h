@@ -106,12 +106,6 @@ class FileTransaction {
   // under the host name the transaction found for it when it began, so the
   // name is not looked up again; as WriteWholeFile otherwise.
   [[nodiscard]] bool WriteTemporary(std::string_view tempDos, std::span<const std::uint8_t> bytes);
-  // Leaves the replacement of a temporary (by its DOS name) out of the
-  // transaction when its live file already holds exactly these bytes: the
-  // temporary is not written and the live file is not touched. True when
-  // it was left out. A transaction left with no replacement commits by
-  // doing nothing.
-  [[nodiscard]] bool LeaveOutIfUnchanged(std::string_view tempDos, std::span<const std::uint8_t> bytes);
 
   TransactionStage FailedStage() const { return failed_; }
   // The DOS name a failure concerned.

@@ -200,13 +200,11 @@ IndexJobResult RunIndexJob(Dos& dos, std::string_view usersName, std::string_vie
     }
   }
   // Each letter's file written as soon as it is sorted; the transaction
-  // flushes all 26 together. A letter file that already holds its bytes
-  // is left as it is: a nightly rebuild writes only the letters that changed.
+  // flushes all 26 together.
   const bool written = table.MakeFiles([&](int letter, std::span<const std::uint8_t> file) {
     const char name = static_cast<char>('A' + letter);
     if (hooks.writing) hooks.writing(name);
     const std::string fileName = IndexFileName(prefix, name);
-    if (transaction->LeaveOutIfUnchanged(fileName + "$", file)) return true;
     if (transaction->WriteTemporary(fileName + "$", file)) return true;
     result.failedFile = fileName;
     result.failure = "Unable to write the index file " + fileName + "$: " + DosErrorText(dos.ErrorNumber());

@@ -65,53 +65,6 @@ TEST_F(FileTransactionTest, CommitReplacesEveryFileKeepsTheOldOneAsAHardLinkAndL
 // The new file comes out with the mode of the file it replaces, and a file
 // made for the first time with that of its kind, never wider (the
 // temporaries are made as the umask leaves them).
-// A file whose live one already holds its bytes is left out: it is not
-// written and its live file is not touched; with all left out the commit
-// does nothing at all.
-TEST_F(FileTransactionTest, AFileThatWouldNotChangeIsLeftOut) {
-  std::filesystem::remove(root.Path() / "BBS/A.new");
-  std::filesystem::remove(root.Path() / "BBS/B.new");
-  struct Case {
-    const char* what;
-    bool aLive;          // A exists before
-    std::string a, b;    // the new bytes
-    bool aLeftOut, bLeftOut;
-  };
-  const Case cases[] = {
-      {"A unchanged, B changed", true, "old a", "new b", true, false},
-      {"A longer by a byte: changed", true, "old aa", "new b", false, false},
-      {"A missing: never unchanged", false, "", "old b", false, true},
-      {"both unchanged", true, "old a", "old b", true, true},
-  };
-  const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    std::filesystem::remove(root.Path() / "BBS/A");
-    if (k.aLive) root.WriteFile("BBS/A", "old a");
-    root.WriteFile("BBS/B", "old b");
-    const ino_t a = Inode("BBS/A"), b = Inode("BBS/B");
-    FileTransaction transaction(dos, "C:\\BBS", "test");
-    transaction.Add({"C:\\BBS\\A.new", "C:\\BBS\\A", {}, {}});
-    transaction.Add({"C:\\BBS\\B.new", "C:\\BBS\\B", {}, {}});
-    ASSERT_TRUE(transaction.Begin());
-    EXPECT_FALSE(transaction.LeaveOutIfUnchanged("C:\\BBS\\NONE.new", bytes("old a"))) << "not in the transaction";
-    EXPECT_EQ(transaction.LeaveOutIfUnchanged("C:\\BBS\\A.new", bytes(k.a)), k.aLeftOut);
-    if (!k.aLeftOut) {
-      ASSERT_TRUE(transaction.WriteTemporary("C:\\BBS\\A.new", bytes(k.a)));
-    }
-    EXPECT_EQ(transaction.LeaveOutIfUnchanged("C:\\BBS\\B.new", bytes(k.b)), k.bLeftOut);
-    if (!k.bLeftOut) {
-      ASSERT_TRUE(transaction.WriteTemporary("C:\\BBS\\B.new", bytes(k.b)));
-    }
-    ASSERT_TRUE(transaction.Commit());
-    EXPECT_EQ(Inode("BBS/A") == a, k.aLeftOut);
-    EXPECT_EQ(Inode("BBS/B") == b, k.bLeftOut);
-    EXPECT_EQ(root.ReadFile("BBS/A"), k.a);
-    EXPECT_EQ(root.ReadFile("BBS/B"), k.b);
-    EXPECT_EQ(Files(), (std::set<std::string>{"A", "B"})) << "no temporary, link or record is left";
-  }
-}
-
 TEST_F(FileTransactionTest, NewFilesTakeTheModeOfTheOldFileOrOfTheirKind) {
   ASSERT_EQ(::chmod(Host("A").c_str(), 0600), 0);
   ASSERT_EQ(::chmod(Host("B").c_str(), 0640), 0);
