@@ -4,6 +4,9 @@
 
 now_ns() { date +%s%N; }
 seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'; }
+# "min median max" of the numbers on standard input, one a line ("- - -"
+# for none).
+bench_stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit } m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s %s\n", v[1], m, v[NR] }'; }
 
 # bench_programs SCRIPT PROGRAM...: stops the script when one is not built.
 bench_programs() {

@@ -198,7 +198,7 @@ for run in $(seq 1 "$runs"); do
 done
 
 # min median max of a column of numbers
-stats() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "- - -"; exit } m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s %s %s\n", v[1], m, v[NR] }'; }
+stats() { bench_stats; }
 median() { stats | cut -d' ' -f2; }
 col() { awk -v c="$1" 'NF { print $c }' <<<"${results[$2]}"; }
 

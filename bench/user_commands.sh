@@ -78,11 +78,7 @@ for run in $(seq 1 "$runs"); do
   done
 done
 
-stats() {  # values... -> "min median max"
-  tr ' ' '\n' <<<"$*" | sed '/^$/d' | sort -g | awk '{ v[NR] = $1 } END {
-    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-    printf "%.4f %.4f %.4f", v[1], m, v[NR] }'
-}
+stats() { tr ' ' '\n' <<<"$*" | sed '/^$/d' | bench_stats; }  # values... -> "min median max"
 echo
 echo "$users users, $runs runs; seconds as min / median / max; ratio of the medians (noisy on a shared machine)"
 printf '%-12s %-26s %-10s %-26s %-7s %s\n' command seconds yardstick seconds ratio goal

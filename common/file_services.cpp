@@ -476,19 +476,10 @@ int Dos::MakeDir(std::string_view path) {
 std::optional<std::vector<std::string>> Dos::DirectoryNames(std::string_view path) {
   const std::optional<std::string> host = drives_.ToHost(path);
   if (!host) return std::nullopt;
-  DIR* stream = ::opendir(host->c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(stream)) {
-    const std::string_view hostName = entry->d_name;
-    if (hostName != "." && hostName != "..") names.push_back(DosSpelling(hostName));
-    errno = 0;
+  std::optional<std::vector<std::string>> names = HostDirectoryNames(*host);
+  if (names) {
+    for (std::string& name : *names) name = DosSpelling(name);
   }
-  // A listing cut short by a read error is no answer.
-  const bool complete = errno == 0;
-  ::closedir(stream);
-  if (!complete) return std::nullopt;
   return names;
 }
 

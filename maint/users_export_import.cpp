@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/run_on_threads.h"
 #include "common/text.h"
 #include "maint/user_command_board.h"
 #include "maint/user_command_change.h"
@@ -25,6 +24,8 @@ namespace lumora {
 using namespace user_command;
 
 namespace {
+// The most threads that make the rows of an export or the users of an import.
+constexpr unsigned kMostThreads = 8;
 
 // A host file written complete under a temporary name beside it, readable
 // by its owner only (it holds the passwords), then renamed into place.
@@ -146,20 +147,16 @@ bool WriteExportRows(const BoardUsers& users, const std::vector<const UserFieldE
     return text;
   };
   constexpr std::int32_t kStretch = 8192;
-  const auto threads = static_cast<std::int32_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const auto threads = static_cast<std::int32_t>(ThreadsFor(1, 1, kMostThreads));
   bool ok = true;
   for (std::int32_t first = 1; first <= users.Count() && ok; first += kStretch * threads) {
-    std::vector<std::future<std::string>> parts;
-    for (std::int32_t t = 0; t < threads; ++t) {
-      const std::int32_t from = first + t * kStretch;
-      if (from > users.Count()) break;
-      const std::int32_t to = std::min(users.Count(), from + kStretch - 1);
-      parts.push_back(std::async(std::launch::async, rowsOf, from, to));
-    }
-    for (std::future<std::string>& part : parts) {
-      std::string text = part.get();
-      ok = ok && write(text, true);
-    }
+    const std::int32_t stretches = std::min(threads, (users.Count() - first) / kStretch + 1);
+    std::vector<std::string> parts(static_cast<std::size_t>(stretches));
+    RunOnThreads(static_cast<unsigned>(stretches), [&](unsigned t) {
+      const std::int32_t from = first + static_cast<std::int32_t>(t) * kStretch;
+      parts[t] = rowsOf(from, std::min(users.Count(), from + kStretch - 1));
+    });
+    for (std::string& text : parts) ok = ok && write(text, true);
   }
   return ok;
 }
@@ -286,15 +283,15 @@ std::string UsersImport::CheckRow(std::int64_t n, const ImportRowResult& row, co
 // The stretches made on a few threads at a time and added in their order;
 // the first error ends it.
 bool UsersImport::AddStretches(std::size_t stretches, const MakeStretch& make, ScriptStreams& streams) {
-  const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const std::size_t threads = ThreadsFor(1, 1, kMostThreads);
   bool ok = true;
   for (std::size_t first = 0; ok && first < stretches; first += threads) {
-    std::vector<std::future<Made>> parts;
-    for (std::size_t i = first; i < std::min(stretches, first + threads); ++i) {
-      parts.push_back(std::async(std::launch::async, make, i, static_cast<std::int64_t>(i * kStretchRows) + 1));
-    }
-    for (std::future<Made>& part : parts) {
-      Made made = part.get();
+    std::vector<Made> parts(std::min(stretches, first + threads) - first);
+    RunOnThreads(static_cast<unsigned>(parts.size()), [&](unsigned t) {
+      const std::size_t i = first + t;
+      parts[t] = make(i, static_cast<std::int64_t>(i * kStretchRows) + 1);
+    });
+    for (Made& made : parts) {
       if (!ok) continue;
       const std::size_t good = made.users.size() - (made.error.empty() || made.users.empty() ? 0 : 1);
       for (std::size_t k = 0; ok && k < good; ++k) {

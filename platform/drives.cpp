@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -99,7 +100,6 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   std::optional<std::string> best;
   // True when the search is over.
   const auto consider = [&](std::string_view candidate) {
-    if (candidate == "." || candidate == "..") return false;
     if (candidate == hostName) {
       best = std::string(candidate);
       return true;
@@ -109,29 +109,17 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
     if (matches && (!best || candidate < *best)) best = std::string(candidate);
     return false;
   };
-  if (const std::vector<std::string>* names = listing ? listing() : nullptr) {
-    for (const std::string& name : *names) {
-      if (consider(name)) break;
-    }
-    return best;
+  std::optional<std::vector<std::string>> read;
+  const std::vector<std::string>* names = listing ? listing() : nullptr;
+  if (names == nullptr) {
+    read = HostDirectoryNames(dir);
+    if (!read) return std::nullopt;
+    names = &*read;
   }
-  DIR* stream = ::opendir(dir.c_str());
-  if (stream == nullptr) return std::nullopt;
-  while (const dirent* entry = ::readdir(stream)) {
-    if (consider(entry->d_name)) break;
+  for (const std::string& name : *names) {
+    if (consider(name)) break;
   }
-  ::closedir(stream);
   return best;
-}
-
-// The names of a host directory; nullopt when it cannot be read.
-std::optional<std::vector<std::string>> ReadListing(const std::string& dir) {
-  DIR* stream = ::opendir(dir.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(stream)) names.emplace_back(entry->d_name);
-  ::closedir(stream);
-  return names;
 }
 
 // Counts the names made on the host by this program (see NoteNameMade).
@@ -452,7 +440,7 @@ const std::vector<std::string>* Drives::ListingOf(const std::string& hostDir, bo
   if (const auto known = listings_.find(hostDir); known != listings_.end() && known->second.made == made) {
     return &known->second.names;
   }
-  std::optional<std::vector<std::string>> names = ReadListing(hostDir);
+  std::optional<std::vector<std::string>> names = HostDirectoryNames(hostDir);
   if (!names) {
     listings_.erase(hostDir);
     return nullptr;
@@ -462,6 +450,23 @@ const std::vector<std::string>* Drives::ListingOf(const std::string& hostDir, bo
   listing.names = std::move(*names);
   listing.made = made;
   return &listing.names;
+}
+
+std::optional<std::vector<std::string>> HostDirectoryNames(const std::string& hostDir) {
+  DIR* stream = ::opendir(hostDir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  // A listing cut short by a read error is no answer.
+  const bool complete = errno == 0;
+  ::closedir(stream);
+  if (!complete) return std::nullopt;
+  return names;
 }
 
 void NoteNameMade() { namesMade.fetch_add(1, std::memory_order_relaxed); }

@@ -135,6 +135,10 @@ class Drives {
   char current_ = 'C';
 };
 
+// The names in a host directory as the host spells them ("." and ".."
+// left out); nullopt when it cannot be opened or its reading fails.
+std::optional<std::vector<std::string>> HostDirectoryNames(const std::string& hostDir);
+
 // Tells the drives that this program made a name on the host (created,
 // linked or renamed a file, made a directory): names of directories read
 // for the running job are read again before a missing name is looked for.

@@ -103,16 +103,8 @@ void ScreenWriter::SetLook(std::string& out, const CellLook& target) {
     if (target.background != current.background && controls_.background) {
       out += controls_.background(target.background);
     }
-  } else {
-    current.foreground = target.foreground;
-    current.background = target.background;
   }
-  CellLook now = target;
-  if (!colours) {
-    now.foreground = target.foreground;
-    now.background = target.background;
-  }
-  look_ = now;
+  look_ = target;
 }
 
 void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<Shown>& line,

@@ -62,10 +62,6 @@ class ScreenWriter {
   Charset GetCharset() const { return charset_; }
 
  private:
-  struct Look {
-    CellLook look;
-    bool operator==(const Look&) const = default;
-  };
   struct Shown {
     bool known = false;
     Cell cell;
